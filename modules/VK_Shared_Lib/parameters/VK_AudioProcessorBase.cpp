@@ -1,0 +1,106 @@
+#include "VK_AudioProcessorBase.h"
+
+namespace vantik
+{
+bool ParameterChangeQueue::write (Parameter* p) noexcept
+{
+    const auto scope = fifo.write (1);
+
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+        return false;
+
+    slots[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = p;
+    return true;
+}
+
+bool ParameterChangeQueue::push (Parameter& p) noexcept
+{
+    if (p.isQueued.exchange (true))
+        return false;
+
+    if (write (&p))
+        return true;
+
+    p.isQueued.store (false);
+    return false;
+}
+
+bool ParameterChangeQueue::pushShared (Parameter& p) noexcept
+{
+    if (p.isQueued.exchange (true))
+        return false;
+
+    const juce::SpinLock::ScopedLockType sl (producerLock);
+
+    if (write (&p))
+        return true;
+
+    p.isQueued.store (false);
+    return false;
+}
+
+int ParameterChangeQueue::drain (float numSamples)
+{
+    const auto n = fifo.getNumReady();
+
+    if (n <= 0)
+        return 0;
+
+    {
+        const auto scope = fifo.read (n);
+
+        std::copy_n (slots.begin() + scope.startIndex1, scope.blockSize1, drainBuffer.begin());
+        std::copy_n (slots.begin() + scope.startIndex2, scope.blockSize2, drainBuffer.begin() + scope.blockSize1);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (auto* p = drainBuffer[(size_t) i])
+        {
+            p->isQueued.store (false);
+            p->tick (numSamples);
+        }
+    }
+
+    return n;
+}
+
+//==============================================================================
+AudioProcessorBase::AudioProcessorBase (juce::AudioProcessorValueTreeState& tree, float initialSampleRate, MacroManager* macros)
+    : parameterTree (tree), macroManager (macros), sampleRate (initialSampleRate)
+{
+}
+
+AudioProcessorBase::~AudioProcessorBase() = default;
+
+void AudioProcessorBase::setSampleRate (float rate)
+{
+    sampleRate = rate;
+
+    for (auto* p : parameters)
+        p->setSampleRate (rate);
+}
+
+void AudioProcessorBase::updateParameters (int numSamples)
+{
+    for (auto* p : parameters)
+        p->tick ((float) numSamples);
+}
+
+void AudioProcessorBase::processParameterChangeQueue (int numSamples)
+{
+    firstChangeQueue.drain ((float) numSamples);
+    secondChangeQueue.drain ((float) numSamples);
+}
+
+void AudioProcessorBase::initialiseParameter (Parameter& parameter, std::function<void (float)> callback, juce::String parameterID)
+{
+    parameter.valueCallback = std::move (callback);
+    parameter.parameterID = parameterID;
+    parameter.setSampleRate (sampleRate);
+    parameter.attachToValueTreeParameter (parameterTree, parameterID);
+    parameter.pushToFirstQueue = [this, &parameter] { firstChangeQueue.pushShared (parameter); };
+    parameter.pushToSecondQueue = [this, &parameter] { secondChangeQueue.push (parameter); };
+    parameters.push_back (&parameter);
+}
+} // namespace vantik

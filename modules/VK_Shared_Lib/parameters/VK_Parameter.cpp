@@ -1,0 +1,214 @@
+#include "VK_Parameter.h"
+#include "VK_AudioThread.h"
+#include "VK_ProcessorParameterBase.h"
+
+#include <cmath>
+
+namespace vantik
+{
+//==============================================================================
+Parameter::~Parameter()
+{
+    if (hostParameter != nullptr)
+        hostParameter->removeListener (this);
+}
+
+void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    hostParameter = tree.getParameter (id);
+
+    if (hostParameter == nullptr)
+    {
+        // An unknown identifier leaves the parameter detached: it keeps its value and never delivers a change.
+        jassertfalse;
+        return;
+    }
+
+    const auto real = hostParameter->convertFrom0to1 (hostParameter->getValue());
+    currentValue = rampTarget = real;
+    targetValue.store (real);
+    rampStepsLeft = 0;
+    hasNewValue.store (true);
+
+    const auto& range = hostParameter->getNormalisableRange();
+    rangeStart = range.start;
+    rangeEnd = range.end;
+    forceDelivery.store (true);
+
+    hostParameter->addListener (this);
+}
+
+void Parameter::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    rampLength = (int32_t) std::floor (rate * rampTime);
+}
+
+void Parameter::killRamp()
+{
+    const auto t = targetValue.load();
+    currentValue = rampTarget = t;
+    targetValue.store (t);
+    rampStepsLeft = 0;
+}
+
+float Parameter::getValue()
+{
+    if (hasNewValue.exchange (false))
+    {
+        const auto t = targetValue.load();
+
+        if (! (t == rampTarget))
+        {
+            rampTarget = t;
+            rampStepsLeft = rampLength;
+
+            if (rampLength > 0)
+                rampIncrement = (t - currentValue) / (float) rampLength;
+            else
+                currentValue = t;
+        }
+    }
+
+    if (rampStepsLeft <= 0)
+        return rampTarget;
+
+    if (rampStepsLeft-- == 1)
+        currentValue = rampTarget;
+    else
+        currentValue += rampIncrement;
+
+    return currentValue;
+}
+
+bool Parameter::hostIsLocked() const noexcept
+{
+    return ProcessorParameterBase::isLocked (hostParameter);
+}
+
+void Parameter::storeTarget (float realValue) noexcept
+{
+    targetValue.store (realValue);
+    hasNewValue.store (true);
+}
+
+void Parameter::queueFromNonAudioThread()
+{
+    if (pushToFirstQueue)
+        pushToFirstQueue();
+}
+
+void Parameter::deliverByThread()
+{
+    switch (currentChangeOrigin())
+    {
+        case ChangeOrigin::audioThread:   tick (0.0f); break;
+        case ChangeOrigin::messageThread:
+        case ChangeOrigin::otherThread:   queueFromNonAudioThread(); break;
+    }
+}
+
+//==============================================================================
+RampedParameter::~RampedParameter() = default;
+
+float RampedParameter::offsetRealValue (float normalised) const
+{
+    auto v = normalised + macroOffset.load();
+    v = v < 0.0f ? 0.0f : std::min (v, 1.0f);
+    return hostParameter->getNormalisableRange().convertFrom0to1 (v);
+}
+
+void RampedParameter::parameterValueChanged (int, float newValue)
+{
+    if (hostIsLocked())
+        return;
+
+    storeTarget (offsetRealValue (newValue));
+}
+
+void RampedParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    Parameter::attachToValueTreeParameter (tree, id);
+
+    rampTime = 0.0001f;
+    sampleRate = 48000.0f;
+    rampLength = 4;
+
+    if (hostParameter != nullptr)
+    {
+        const auto real = hostParameter->convertFrom0to1 (hostParameter->getValue());
+        currentValue = rampTarget = real;
+        targetValue.store (real);
+    }
+
+    rampStepsLeft = 0;
+    hasNewValue.store (true);
+}
+
+void RampedParameter::tick (float)
+{
+    if ((hasNewValue.load() || rampStepsLeft > 0) && valueCallback)
+        valueCallback (getValue());
+}
+
+void RampedParameter::setSampleRate (float rate)
+{
+    Parameter::setSampleRate (rate);
+}
+
+//==============================================================================
+RampedQueueableParameter::~RampedQueueableParameter() = default;
+
+void RampedQueueableParameter::parameterValueChanged (int, float newValue)
+{
+    if (hostIsLocked())
+        return;
+
+    storeTarget (offsetRealValue (newValue));
+    deliverByThread();
+}
+
+void RampedQueueableParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+{
+    RampedParameter::attachToValueTreeParameter (tree, id);
+
+    if (pushToFirstQueue)
+        pushToFirstQueue();
+}
+
+void RampedQueueableParameter::tick (float)
+{
+    if (valueCallback)
+        valueCallback (getValue());
+
+    if (rampStepsLeft > 0 && pushToSecondQueue)
+        pushToSecondQueue();
+}
+
+//==============================================================================
+StaticParameter::~StaticParameter() = default;
+
+void StaticParameter::parameterValueChanged (int, float newValue)
+{
+    if (hostIsLocked())
+        return;
+
+    targetValue.store (hostParameter->getNormalisableRange().convertFrom0to1 (newValue));
+    hasNewValue.store (true);
+    forceDelivery.store (true);
+    deliverByThread();
+}
+
+void StaticParameter::tick (float)
+{
+    if (hasNewValue.load() || forceDelivery.load())
+    {
+        const auto v = getValue();
+
+        if (valueCallback)
+            valueCallback (v);
+
+        forceDelivery.store (false);
+    }
+}
+} // namespace vantik

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <functional>
+
+namespace vantik
+{
+/** A sound module's private view of one host parameter. It turns every normalised change into a
+    real value through the host parameter's range, publishes it atomically and delivers it, on the
+    thread that ticks it (the audio thread), to the module's value callback. */
+class Parameter : public juce::AudioProcessorParameter::Listener
+{
+public:
+    Parameter() = default;
+    ~Parameter() override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override = 0;
+    void parameterGestureChanged (int, bool) override {}
+
+    virtual void attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID);
+    virtual void tick (float numSamples) = 0;
+    virtual void setSampleRate (float rate);
+    virtual void killRamp();
+    /** Takes a pending target and advances the ramp by one step. */
+    virtual float getValue();
+
+    /** Puts the parameter on its module's first queue (message and host threads). */
+    void queueFromNonAudioThread();
+
+    std::function<void (float)> valueCallback;
+    std::function<void()> pushToFirstQueue;
+    std::function<void()> pushToSecondQueue;
+    juce::RangedAudioParameter* hostParameter = nullptr;
+    std::atomic<float> targetValue { 0.0f };
+    std::atomic<bool> hasNewValue { true };
+    float currentValue = 0.0f;
+    float rampTarget = 0.0f;
+    float sampleRate = 48000.0f;
+    int32_t rampStepsLeft = 0;
+    int32_t rampLength = 0;
+    float rampIncrement = 0.0f;
+    float rampTime = 0.0f;
+    float rangeStart = 0.0f;
+    float rangeEnd = 0.0f;
+    std::atomic<bool> forceDelivery { false };
+    juce::String parameterID;
+    /** True while the parameter waits in one of its module's queues; a parameter is queued at most once. */
+    std::atomic<bool> isQueued { false };
+
+protected:
+    /** Whether the host parameter is locked (locked parameters ignore every change). */
+    bool hostIsLocked() const noexcept;
+    /** Stores a new real target for the ticking thread. */
+    void storeTarget (float realValue) noexcept;
+    /** Queues or applies a stored change, depending on the thread it was made on. */
+    void deliverByThread();
+
+    JUCE_DECLARE_NON_COPYABLE (Parameter)
+};
+
+/** Glides to each new value over 0.1 ms in equal linear steps; waits to be ticked by its module. */
+class RampedParameter : public Parameter
+{
+public:
+    RampedParameter() = default;
+    ~RampedParameter() override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID) override;
+    void tick (float numSamples) override;
+    void setSampleRate (float rate) override;
+
+    /** Normalised offset added to every host value before clamping (written by the macro stage). */
+    std::atomic<float> macroOffset { 0.0f };
+
+protected:
+    /** Host value plus macro offset, clamped to 0..1 and denormalised. */
+    float offsetRealValue (float normalised) const;
+};
+
+/** A ramped parameter that queues itself on its module on every change and keeps itself queued while it ramps. */
+class RampedQueueableParameter : public RampedParameter
+{
+public:
+    RampedQueueableParameter() = default;
+    ~RampedQueueableParameter() override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID) override;
+    void tick (float numSamples) override;
+};
+
+/** Delivers each new value once, without ramp or macro offset. */
+class StaticParameter : public Parameter
+{
+public:
+    StaticParameter() = default;
+    ~StaticParameter() override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void tick (float numSamples) override;
+};
+} // namespace vantik
