@@ -1,0 +1,317 @@
+#include "VK_Shared_Lib/parameters/VK_AudioProcessorBase.h"
+#include "VK_Shared_Lib/parameters/VK_AudioThread.h"
+#include "support/ParameterFixture.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace vantik;
+
+namespace
+{
+/** A module with one engine parameter of each kind following "f", and a static one following "i". */
+struct Module : AudioProcessorBase
+{
+    explicit Module (juce::AudioProcessorValueTreeState& tree) : AudioProcessorBase (tree, 48000.0f, nullptr)
+    {
+        initialiseParameter (queued, [this] (float v) { queuedValues.push_back (v); callbackThreads.push_back (std::this_thread::get_id()); }, "f");
+        initialiseParameter (plain, [this] (float v) { plainValues.push_back (v); }, "f");
+        initialiseParameter (stat, [this] (float v) { staticValues.push_back (v); callbackThreads.push_back (std::this_thread::get_id()); }, "i");
+    }
+
+    void clearRecords()
+    {
+        queuedValues.clear();
+        plainValues.clear();
+        staticValues.clear();
+        callbackThreads.clear();
+    }
+
+    RampedQueueableParameter queued;
+    RampedParameter plain;
+    StaticParameter stat;
+    std::vector<float> queuedValues, plainValues, staticValues;
+    std::vector<std::thread::id> callbackThreads;
+};
+
+struct EngineParameters : ::testing::Test
+{
+    void SetUp() override
+    {
+        AudioThread::forget();
+        module.setSampleRate (48000.0f);
+        module.updateParameters (32); // deliver the values found at attach
+        module.clearRecords();
+    }
+
+    void TearDown() override { AudioThread::forget(); }
+
+    krvtest::TreeHolder holder { krvtest::smallLayout() };
+    Module module { holder.tree };
+};
+
+std::vector<float> ramp (float from, float to, int steps)
+{
+    std::vector<float> v;
+    for (int i = 1; i <= steps; ++i)
+        v.push_back (i == steps ? to : from + (to - from) * (float) i / (float) steps);
+    return v;
+}
+} // namespace
+
+TEST_F (EngineParameters, MessageThreadChangeRampsOverFourDrainSteps)
+{
+    holder.set ("f", 1.0f);
+
+    // First drain: step 1 from the first queue, step 2 from its re-push onto the second.
+    module.processParameterChangeQueue (32);
+    EXPECT_EQ (module.queuedValues, std::vector<float> ({ 0.25f, 0.5f }));
+    module.processParameterChangeQueue (32);
+    module.processParameterChangeQueue (32);
+    EXPECT_EQ (module.queuedValues, ramp (0.0f, 1.0f, 4));
+
+    module.processParameterChangeQueue (32); // nothing left queued
+    EXPECT_EQ (module.queuedValues.size(), 4u);
+
+    // Ticked directly, the queueable kind delivers every time; the plain ramped kind ramps once and then stays quiet.
+    module.clearRecords();
+    for (int i = 0; i < 6; ++i)
+        module.updateParameters (32);
+    EXPECT_EQ (module.plainValues, ramp (0.0f, 1.0f, 4));
+    EXPECT_EQ (module.queuedValues, std::vector<float> (6, 1.0f));
+}
+
+TEST_F (EngineParameters, NewTargetDuringARampRestartsFromTheValueReached)
+{
+    holder.set ("f", 1.0f);
+    module.plain.tick (0);
+    module.plain.tick (0); // at 0.5
+    holder.set ("f", 0.0f);
+    module.plainValues.clear();
+    for (int i = 0; i < 5; ++i)
+        module.plain.tick (0);
+    EXPECT_EQ (module.plainValues, ramp (0.5f, 0.0f, 4));
+
+    // Setting the value it already ramps to starts no new ramp.
+    holder.set ("f", 1.0f);
+    module.plain.tick (0);
+    module.plain.tick (0);
+    module.plain.getValue(); // 0.75
+    module.plain.targetValue = 1.0f;
+    module.plain.hasNewValue = true;
+    EXPECT_FLOAT_EQ (module.plain.getValue(), 1.0f);
+    EXPECT_EQ (module.plain.rampStepsLeft, 0);
+}
+
+TEST_F (EngineParameters, StaticParameterDeliversOnceWithoutRamp)
+{
+    Module fresh (holder.tree);
+    fresh.stat.tick (0);
+    fresh.stat.tick (0);
+    EXPECT_EQ (fresh.staticValues, std::vector<float> ({ 0.0f })); // once after attach, no change needed
+
+    holder.set ("i", 1.0f);
+    fresh.processParameterChangeQueue (32);
+    fresh.processParameterChangeQueue (32);
+    EXPECT_EQ (fresh.staticValues, std::vector<float> ({ 0.0f, 9.0f }));
+}
+
+TEST_F (EngineParameters, MacroOffsetIsClampedBeforeDenormalising)
+{
+    module.plain.macroOffset = 0.3f;
+    holder.set ("f", 0.9f);
+    EXPECT_FLOAT_EQ (module.plain.targetValue.load(), 1.0f);
+
+    module.plain.macroOffset = -0.3f;
+    holder.set ("f", 0.1f);
+    EXPECT_FLOAT_EQ (module.plain.targetValue.load(), 0.0f);
+}
+
+TEST_F (EngineParameters, LockedHostParameterChangesNothing)
+{
+    auto* flags = ProcessorParameterBase::of (holder.tree.getParameter ("f"));
+    ASSERT_NE (flags, nullptr);
+    flags->locked = true;
+
+    holder.set ("f", 1.0f);
+    module.processParameterChangeQueue (32);
+    module.updateParameters (32);
+    EXPECT_TRUE (module.queuedValues.empty() || module.queuedValues.back() == 0.0f);
+    EXPECT_TRUE (module.plainValues.empty());
+    EXPECT_EQ (module.plain.targetValue.load(), 0.0f);
+
+    flags->locked = false;
+}
+
+TEST_F (EngineParameters, RampLengthFollowsTheSampleRate)
+{
+    const std::pair<float, int> cases[] { { 44100.0f, 4 }, { 48000.0f, 4 }, { 88200.0f, 8 }, { 96000.0f, 9 }, { 176400.0f, 17 }, { 192000.0f, 19 } };
+
+    for (auto [rate, steps] : cases)
+    {
+        module.setSampleRate (rate);
+        EXPECT_EQ (module.queued.rampLength, steps) << rate;
+        EXPECT_EQ (module.plain.rampLength, steps) << rate;
+        EXPECT_EQ (module.stat.rampLength, 0) << rate;
+    }
+}
+
+TEST_F (EngineParameters, KillRampLandsOnTheTarget)
+{
+    holder.set ("f", 1.0f);
+    module.plain.tick (0);
+    module.plain.killRamp();
+    EXPECT_FLOAT_EQ (module.plain.getValue(), 1.0f);
+}
+
+//==============================================================================
+// Threads: the callback runs only on the audio thread, whoever changes the value.
+
+TEST_F (EngineParameters, MessageThreadChangeReachesTheAudioThreadThroughItsQueue)
+{
+    std::atomic<bool> stop { false };
+    std::thread::id audioId;
+
+    std::thread audio ([&] {
+        AudioThread::markCurrent();
+        audioId = std::this_thread::get_id();
+        while (! stop)
+        {
+            module.processParameterChangeQueue (32);
+            std::this_thread::yield();
+        }
+    });
+
+    holder.set ("f", 1.0f); // on the message thread (this one)
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    while (juce::Time::getMillisecondCounter() < deadline && module.queuedValues.size() < 4)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (module.queuedValues, ramp (0.0f, 1.0f, 4));
+    for (auto id : module.callbackThreads)
+        EXPECT_EQ (id, audioId);
+}
+
+TEST_F (EngineParameters, HostThreadChangeIsQueuedNotApplied)
+{
+    std::thread host ([&] { holder.set ("f", 1.0f); holder.set ("i", 1.0f); });
+    host.join();
+
+    EXPECT_TRUE (module.callbackThreads.empty()); // nothing ran on the host thread
+
+    AudioThread::markCurrent(); // this thread renders from now on
+    module.processParameterChangeQueue (32);
+    EXPECT_EQ (module.queuedValues, std::vector<float> ({ 0.25f, 0.5f }));
+    EXPECT_EQ (module.staticValues, std::vector<float> ({ 9.0f }));
+}
+
+TEST_F (EngineParameters, AudioThreadChangeIsAppliedAtOnce)
+{
+    std::thread audio ([&] {
+        AudioThread::markCurrent();
+        holder.set ("f", 1.0f);
+        holder.set ("i", 1.0f);
+    });
+    audio.join();
+
+    EXPECT_EQ (module.queuedValues, std::vector<float> ({ 0.25f }));
+    EXPECT_EQ (module.staticValues, std::vector<float> ({ 9.0f }));
+}
+
+TEST_F (EngineParameters, ConcurrentHostAndMessageChangesAreNeitherLostNorDuplicated)
+{
+    // Two non-audio producers push while the audio thread drains; the last value always arrives.
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        AudioThread::markCurrent();
+        while (! stop)
+            module.processParameterChangeQueue (32);
+    });
+
+    std::thread host ([&] {
+        for (int i = 0; i < 2000; ++i)
+            holder.tree.getParameter ("i")->setValueNotifyingHost ((float) (i % 10) / 9.0f);
+    });
+
+    for (int i = 0; i < 2000; ++i)
+        holder.set ("f", (float) (i % 7) / 6.0f);
+
+    host.join();
+    holder.set ("f", 0.5f);
+    holder.tree.getParameter ("i")->setValueNotifyingHost (1.0f);
+    juce::Thread::sleep (50);
+    stop = true;
+    audio.join();
+
+    AudioThread::markCurrent();
+    for (int i = 0; i < 8; ++i)
+        module.processParameterChangeQueue (32);
+
+    ASSERT_FALSE (module.queuedValues.empty());
+    EXPECT_FLOAT_EQ (module.queuedValues.back(), 0.5f);
+    ASSERT_FALSE (module.staticValues.empty());
+    EXPECT_FLOAT_EQ (module.staticValues.back(), 9.0f);
+}
+
+//==============================================================================
+namespace
+{
+struct Counted : Parameter
+{
+    void parameterValueChanged (int, float) override {}
+    void tick (float) override { if (log != nullptr) log->push_back (index); }
+    int index = 0;
+    std::vector<int>* log = nullptr;
+};
+} // namespace
+
+TEST (ParameterChangeQueue, HoldsAtMostCapacityLessOneInPushOrderAcrossTheWrap)
+{
+    ParameterChangeQueue queue;
+    std::vector<int> log;
+    std::vector<std::unique_ptr<Counted>> params;
+
+    for (int i = 0; i < ParameterChangeQueue::capacity + 1; ++i)
+    {
+        params.push_back (std::make_unique<Counted>());
+        params.back()->index = i;
+        params.back()->log = &log;
+    }
+
+    EXPECT_EQ (queue.drain (32), 0); // empty queue ticks nothing
+
+    // Move the indices near the end of the ring so the next pushes wrap.
+    for (int i = 0; i < 8000; ++i)
+        queue.push (*params[(size_t) i]);
+    queue.drain (32);
+    log.clear();
+
+    for (int i = 0; i < ParameterChangeQueue::capacity - 1; ++i)
+        EXPECT_TRUE (queue.push (*params[(size_t) i]));
+    EXPECT_FALSE (queue.push (*params[ParameterChangeQueue::capacity - 1])); // full: dropped...
+    EXPECT_FALSE (params[ParameterChangeQueue::capacity - 1]->isQueued.load()); // ...and not marked as queued
+
+    EXPECT_EQ (queue.drain (32), ParameterChangeQueue::capacity - 1);
+    ASSERT_EQ ((int) log.size(), ParameterChangeQueue::capacity - 1);
+    for (int i = 0; i < (int) log.size(); ++i)
+        ASSERT_EQ (log[(size_t) i], i);
+
+    EXPECT_TRUE (queue.push (*params[0])); // room again after the drain
+}
+
+TEST (ParameterChangeQueue, AParameterIsQueuedOnlyOnce)
+{
+    ParameterChangeQueue queue;
+    std::vector<int> log;
+    Counted p;
+    p.log = &log;
+
+    EXPECT_TRUE (queue.push (p));
+    EXPECT_FALSE (queue.push (p));
+    EXPECT_FALSE (queue.pushShared (p));
+    EXPECT_EQ (queue.drain (32), 1);
+    EXPECT_EQ (log.size(), 1u);
+    EXPECT_TRUE (queue.push (p)); // free to queue again once ticked
+}
