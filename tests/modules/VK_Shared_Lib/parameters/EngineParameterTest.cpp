@@ -14,7 +14,7 @@ struct Module : AudioProcessorBase
 {
     explicit Module (juce::AudioProcessorValueTreeState& tree) : AudioProcessorBase (tree, 48000.0f, nullptr)
     {
-        initialiseParameter (queued, [this] (float v) { queuedValues.push_back (v); callbackThreads.push_back (std::this_thread::get_id()); }, "f");
+        initialiseParameter (queued, [this] (float v) { queuedValues.push_back (v); callbackThreads.push_back (std::this_thread::get_id()); ++queuedCount; }, "f");
         initialiseParameter (plain, [this] (float v) { plainValues.push_back (v); }, "f");
         initialiseParameter (stat, [this] (float v) { staticValues.push_back (v); callbackThreads.push_back (std::this_thread::get_id()); }, "i");
     }
@@ -32,6 +32,7 @@ struct Module : AudioProcessorBase
     StaticParameter stat;
     std::vector<float> queuedValues, plainValues, staticValues;
     std::vector<std::thread::id> callbackThreads;
+    std::atomic<int> queuedCount { 0 };
 };
 
 struct EngineParameters : ::testing::Test
@@ -184,7 +185,7 @@ TEST_F (EngineParameters, MessageThreadChangeReachesTheAudioThreadThroughItsQueu
 
     holder.set ("f", 1.0f); // on the message thread (this one)
     const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (juce::Time::getMillisecondCounter() < deadline && module.queuedValues.size() < 4)
+    while (juce::Time::getMillisecondCounter() < deadline && module.queuedCount < 4)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     stop = true;
     audio.join();
