@@ -61,6 +61,14 @@ namespace
 //==============================================================================
 double readLeadingNumber (const juce::String& text)
 {
+    double number = 0.0;
+    tryReadLeadingNumber (text, number);
+    return number;
+}
+
+bool tryReadLeadingNumber (const juce::String& text, double& value)
+{
+    value = 0.0;
     auto p = text.getCharPointer();
 
     while (juce::CharacterFunctions::isWhitespace (*p))
@@ -75,7 +83,10 @@ double readLeadingNumber (const juce::String& text)
     }
 
     if (matchesWordIgnoringCase (p, "inf"))
-        return number == "-" ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    {
+        value = number == "-" ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
 
     bool hasDigits = false;
 
@@ -100,7 +111,7 @@ double readLeadingNumber (const juce::String& text)
     }
 
     if (! hasDigits)
-        return 0.0; // no number (a "nan" also lands here)
+        return false; // no number (a "nan" also lands here)
 
     if (*p == 'e' || *p == 'E')
     {
@@ -143,10 +154,15 @@ double readLeadingNumber (const juce::String& text)
         const auto integerPart = number.substr (0, std::min (number.find ('.'), e));
         const bool tooSmall = e != std::string::npos ? number[e + 1] == '-'
                                                      : integerPart.find_first_of ("123456789") == std::string::npos;
-        return tooSmall ? sign * 0.0 : sign * std::numeric_limits<double>::infinity();
+        value = tooSmall ? sign * 0.0 : sign * std::numeric_limits<double>::infinity();
+        return true;
     }
 
-    return outcome.ec == std::errc() ? result : 0.0;
+    if (outcome.ec != std::errc())
+        return false;
+
+    value = result;
+    return true;
 }
 
 float roundHalfAwayFromZero (float value)
@@ -291,6 +307,23 @@ float preDelayValueFromString (const juce::String& text)
     return (float) readLeadingNumber (text);
 }
 
+juce::String lfoRateStringFromValue (float beats, bool synced, double bpm)
+{
+    float periodSeconds = (float) ((double) beats * 60.0 / bpm);
+
+    if (synced)
+    {
+        constexpr int width = 6;
+        char text[width + 1] {};
+        vantik::ryn::mppi::TimeUnit::print_beat_fraction (text, (double) periodSeconds * bpm / 60.0, width);
+        return juce::String (text) + " Beats";
+    }
+
+    periodSeconds = periodSeconds / 1000.0f;
+    const double hertz = juce::jlimit (0.0078125, 128.0, 1.0 / (double) (periodSeconds * 1000.0f) * 1.00001);
+    return generalFormat (hertz).substring (0, 6) + " Hz";
+}
+
 float lfoRateValueFromString (const juce::String& text, bool synced)
 {
     const double n = readLeadingNumber (text);
@@ -334,5 +367,29 @@ juce::String delayTimeStringFromValue (float beats, bool synced, double bpm)
     const double seconds = (double) beats * 60.0 / bpm;
     const float rounded = roundHalfAwayFromZero ((float) (seconds * 10000.0)) / 10000.0f;
     return generalFormat ((double) rounded) + " S";
+}
+
+float delayTimeValueFromString (const juce::String& text, bool synced, const vantik::ryn::mppi::TimeUnit& clock)
+{
+    constexpr float shortest = 0.03125f, longest = 2.0f;
+    const double bpm = clock.getBpm();
+    double seconds = 0.0;
+    bool valid;
+
+    if (synced)
+    {
+        valid = true;
+        seconds = clock.scan_time_beats (text.toRawUTF8(), valid);
+    }
+    else
+    {
+        valid = tryReadLeadingNumber (text, seconds) && seconds >= 0.0;
+    }
+
+    if (valid && ! std::isnan (seconds))
+        return juce::jlimit (shortest, longest, (float) (seconds * bpm / 60.0));
+
+    // Unreadable: the plain leading number, which the parameter then snaps onto its range.
+    return (float) readLeadingNumber (text);
 }
 } // namespace ScalingFunctions

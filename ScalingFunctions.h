@@ -5,6 +5,8 @@
 // and never cut their text; text-to-value functions return the value in the parameter's own units
 // and leave clamping to the parameter.
 
+#include "VK_Shared_Lib/dsp/TimeUnit.h"
+
 #include <juce_core/juce_core.h>
 
 namespace ScalingFunctions
@@ -14,6 +16,8 @@ namespace ScalingFunctions
         an optional fraction and an optional exponent; "inf" (any case) reads as infinity. A text without
         a number, and "nan", read as 0. The rest of the text is ignored. */
     double readLeadingNumber (const juce::String& text);
+    /** The same reading; false (and 0) when the text does not start with a number. */
+    bool tryReadLeadingNumber (const juce::String& text, double& number);
 
     /** Rounds half away from zero in single precision: adds 0.49999997 with the sign, then truncates. */
     float roundHalfAwayFromZero (float value);
@@ -71,6 +75,9 @@ namespace ScalingFunctions
     juce::String preDelayStringFromValue (float value, int maximumLength);
     float preDelayValueFromString (const juce::String& text);
 
+    /** Global LFO period in beats as a rate: beats (" Beats") while synced, else hertz at the clock's
+        tempo (" Hz", 0.0078 to 128). */
+    juce::String lfoRateStringFromValue (float beats, bool synced, double bpm);
     /** Hertz (not synced, read at 120 beats per minute) or beats (synced) to beats. A text of 0, a
         negative number or no number gives the slowest rate, 256 beats. */
     float lfoRateValueFromString (const juce::String& text, bool synced);
@@ -78,4 +85,7 @@ namespace ScalingFunctions
     /** Delay time in beats: snapped to the nearest delay notch and named while synced ("1 1/2 Beats"),
         else seconds at the tempo with at most four decimals ("0.5 S"). */
     juce::String delayTimeStringFromValue (float beats, bool synced, double bpm);
+    /** A beat text ("1/4", "1 1/2") while synced, else seconds at the clock's tempo, to beats within 1/32..2.
+        A text that cannot be read gives its leading number (0 when there is none), not clamped. */
+    float delayTimeValueFromString (const juce::String& text, bool synced, const vantik::ryn::mppi::TimeUnit& clock);
 } // namespace ScalingFunctions

@@ -338,3 +338,67 @@ TEST (ScalingFunctionsTempo, DelayTimeTexts)
                    vantik::TimebaseProcessorParameterFloat::TimeToStringMap.at (notch) + " Beats");
 }
 } // namespace
+
+namespace
+{
+TEST (ScalingFunctionsTempo, LfoRateTexts)
+{
+    using ScalingFunctions::lfoRateStringFromValue;
+
+    struct Case { float beats; bool synced; double bpm; const char* expected; };
+    const Case cases[] {
+        { 0.015625f, false, 120.0, "128 Hz" },
+        { 2.0f, false, 120.0, "1.0000 Hz" },
+        { 256.0f, false, 120.0, "0.0078 Hz" },
+        { 3.0f, false, 120.0, "0.6666 Hz" }, // cut, not rounded
+        { 4.0f, true, 120.0, "4 Beats" },
+        { 4.0f, true, 97.0, "4 Beats" },
+        { 0.25f, true, 140.0, "1/4 Beats" },
+        { 1.5f, true, 120.0, "1 1/2 Beats" },
+        { 256.0f, true, 120.0, "256 Beats" },
+        { 0.015625f, true, 120.0, "1/64 Beats" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (lfoRateStringFromValue (c.beats, c.synced, c.bpm), juce::String (c.expected))
+            << c.beats << (c.synced ? " synced at " : " at ") << c.bpm;
+}
+
+TEST (ScalingFunctionsTempo, DelayTimeReading)
+{
+    using ScalingFunctions::delayTimeValueFromString;
+
+    vantik::ryn::mppi::TimeUnit unsynced;
+    vantik::ryn::mppi::TimeUnit synced;
+    synced.set_host_bpm (140.0f);
+    synced.set_is_synced (true);
+
+    struct Case { const char* text; bool isSynced; float expected; };
+    const Case cases[] {
+        { "0.25", false, 0.5f },
+        { "2", false, 2.0f },   // 4 beats, clamped
+        { "0", false, 0.03125f },
+        { "-1", false, -1.0f }, // unreadable: the plain number, left for the parameter to snap
+        { "abc", false, 0.0f },
+        { "0.5 S", false, 1.0f },
+        { "1/4", true, 0.25f },
+        { "1 1/2", true, 1.5f },
+        { "3", true, 2.0f },
+        { "1/0", true, 1.0f },
+        { "1/4 Beats", true, 0.25f },
+        { "1 1/2 Beats", true, 1.5f },
+        { "1 Beats", true, 1.0f },
+        { "-1/4", true, -1.0f },
+        { "", true, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (delayTimeValueFromString (c.text, c.isSynced, c.isSynced ? synced : unsynced), c.expected)
+            << "\"" << c.text << "\"" << (c.isSynced ? " synced" : "");
+
+    // Every synced notch text reads back as its notch.
+    for (const auto notch : vantik::TimebaseProcessorParameterFloat::DelayTimeNotchList)
+        EXPECT_FLOAT_EQ (delayTimeValueFromString (ScalingFunctions::delayTimeStringFromValue (notch, true, 140.0), true, synced),
+                         notch);
+}
+} // namespace
