@@ -449,7 +449,7 @@ TEST_F (XModFixture, HostThreadAutomationWhileTheAudioThreadRuns)
         while (! stop.load())
         {
             module.block (64);
-            EXPECT_LE (module.secondQueued(), 3);
+            EXPECT_LE (module.secondQueued(), 45) << "each of the 45 parameters at most once";
             if ((++blocks % 500) == 0)
                 module.noteOn (60 + blocks % 12, 1.0f);
         }
