@@ -6,6 +6,7 @@
 #include "support/MacroFixture.h"
 #include "support/TestSupport.h"
 #include "synth/KRV_MacroParameter.h"
+#include "synth/MacroStage.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
 #include "VK_Shared_Lib/parameters/VK_MacroManager.h"
 
@@ -30,7 +31,7 @@ struct DestinationModule : KorvalindeAudioProcessorBase
     std::atomic<float> delivered { -100.0f };
 };
 
-/** Four macro parameters of one voice, each wired with the macro stage's callback. */
+/** Four macro parameters of any kind for one voice, wired as the macro stage wires its own. */
 struct MacroVoice : KorvalindeAudioProcessorBase
 {
     template <typename Factory>
@@ -83,11 +84,23 @@ struct MacroRig
         for (int v = 0; v < numVoices; ++v)
         {
             if (productKind)
-                voices.push_back (std::make_unique<MacroVoice> (holder.tree, [&, v] { return std::make_unique<KRV_MacroParameter> (manager, v, holder.tree, curves); }));
+            {
+                auto stage = std::make_unique<MacroStage> (holder.tree, v, 48000.0f, clock, manager, curves);
+                stage->setSampleRate (48000.0f);
+                macros.push_back ({ &stage->macro1, &stage->macro2, &stage->macro3, &stage->macro4 });
+                voices.push_back (std::move (stage));
+            }
             else
-                voices.push_back (std::make_unique<MacroVoice> (holder.tree, [&, v] { return std::make_unique<vantik::MacroParameter> (manager, v, holder.tree); }));
+            {
+                auto voice = std::make_unique<MacroVoice> (holder.tree, [&, v] { return std::make_unique<vantik::MacroParameter> (manager, v, holder.tree); });
+                macros.push_back ({ voice->macros[0].get(), voice->macros[1].get(), voice->macros[2].get(), voice->macros[3].get() });
+                voices.push_back (std::move (voice));
+            }
         }
     }
+
+    /** Macro k (1 to 4) of voice v. */
+    vantik::MacroParameter& macro (size_t v, int k) { return *macros[v][(size_t) k - 1]; }
 
     ~MacroRig() { voices.clear(); }
 
@@ -131,11 +144,13 @@ struct MacroRig
     }
 
     MacroTestProcessor holder;
+    vantik::ryn::mppi::TimeUnit clock;
     vantik::MacroManager manager { holder.tree };
     KRV_MidiModCurves curves;
     std::vector<std::unique_ptr<Ramped>> filter, pan, partial;
     std::vector<std::unique_ptr<Static>> shape;
     std::unique_ptr<Ramped> reverb;
-    std::vector<std::unique_ptr<MacroVoice>> voices;
+    std::vector<std::unique_ptr<KorvalindeAudioProcessorBase>> voices; // macro stages, or generic macro voices
+    std::vector<std::array<vantik::MacroParameter*, 4>> macros;
 };
 } // namespace krvtest

@@ -87,8 +87,8 @@ TEST (MacroOffsets, VelocityAndAftertouchAddToTheKnobPerVoice)
     rig.map (1, "FilterFrequency", 0.6);
     rig.settle();
 
-    auto& voice0 = rig.voices[0]->macro (1);
-    auto& voice1 = rig.voices[1]->macro (1);
+    auto& voice0 = rig.macro (0, 1);
+    auto& voice1 = rig.macro (1, 1);
     voice0.velocityAmount = voice1.velocityAmount = 1.0f;
     voice0.velocityValue = 0.5f;
     voice1.velocityValue = 1.0f;
@@ -114,7 +114,7 @@ TEST (MacroOffsets, ProductClampsTheSumWhileTheGenericKindDoesNot)
         rig.holder.set ("macro1", 1.0f);
         rig.settle();
 
-        auto& m = rig.voices[0]->macro (1);
+        auto& m = rig.macro (0, 1);
         m.velocityAmount = 1.0f;
         m.velocityValue = 0.5f; // sum 1.5
         m.updateOffsets();
@@ -206,13 +206,13 @@ TEST (MacroOffsets, AGlobalDestinationTakesTheLastVoicesOffset)
     rig.map (2, "ReverbSize", 0.8);
     rig.settle();
 
-    auto& m = rig.voices[1]->macro (2);
+    auto& m = rig.macro (1, 2);
     m.velocityAmount = 1.0f;
     m.velocityValue = 0.25f;
     m.updateOffsets();
     EXPECT_FLOAT_EQ (offsetOf (rig.reverb->parameter), 0.2f);
 
-    rig.voices[2]->macro (2).updateOffsets();
+    rig.macro (2, 2).updateOffsets();
     EXPECT_FLOAT_EQ (offsetOf (rig.reverb->parameter), 0.0f);
 }
 
@@ -233,8 +233,8 @@ TEST (MacroOffsets, AnOffsetWrittenFromAnOldSnapshotIsClearedWhenTheNewOneIsTake
     EXPECT_FLOAT_EQ (offsetOf (rig.filter[0]->parameter), 0.4f); // stale
 
     // Two resolutions before the audio side takes either: the second must still clear the destination.
-    rig.voices[0]->macro (1).publishMappings();
-    rig.voices[0]->macro (1).publishMappings();
+    rig.macro (0, 1).publishMappings();
+    rig.macro (0, 1).publishMappings();
     rig.settle();
     EXPECT_EQ (offsetOf (rig.filter[0]->parameter), 0.0f);
     EXPECT_FLOAT_EQ (offsetOf (rig.pan[0]->parameter), 0.4f);
@@ -297,8 +297,8 @@ TEST (MacroOffsets, HostileMappingTreesLoadWithoutEffectOnUnsuitableDestinations
     rig.settle();
 
     // Voice 1 has a "Partial" entry, voice 5 does not.
-    EXPECT_EQ (rig.voices[1]->macro (1).getNumResolvedMappings(), 3); // Partial, OutputPan (first wins), ReverbSize
-    EXPECT_EQ (rig.voices[5]->macro (1).getNumResolvedMappings(), 2);
+    EXPECT_EQ (rig.macro (1, 1).getNumResolvedMappings(), 3); // Partial, OutputPan (first wins), ReverbSize
+    EXPECT_EQ (rig.macro (5, 1).getNumResolvedMappings(), 2);
     EXPECT_FLOAT_EQ (offsetOf (rig.partial[1]->parameter), 0.25f);
 
     for (size_t v = 0; v < rig.voices.size(); ++v)
@@ -334,5 +334,5 @@ TEST (MacroOffsets, ALargeHostileTreeIsResolvedOncePerChange)
     rig.settle();
 
     EXPECT_FLOAT_EQ (offsetOf (rig.filter[15]->parameter), 0.5f);
-    EXPECT_EQ (rig.voices[15]->macro (1).getNumResolvedMappings(), 1);
+    EXPECT_EQ (rig.macro (15, 1).getNumResolvedMappings(), 1);
 }
