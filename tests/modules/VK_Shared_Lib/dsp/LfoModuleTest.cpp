@@ -132,7 +132,9 @@ TEST (LfoModuleShapes, ChangingTheShapeKeepsThePhase)
             lfo.set_type (to);
             EXPECT_NEAR (lfo.use_osc().do_get_phase(), before, 1e-12);
             if (from != to)
+            {
                 EXPECT_NEAR (lfo.snh_phase, before, 1e-12);
+            }
         }
 
     // A sine at phase 0.25 switched to the square continues at phase 0.25 with +1; to the saw, -0.5.
