@@ -5,7 +5,7 @@
 KRVAudioProcessor::KRVAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       KorvalindeAudioProcessorBase (parameterState, 44100.0f, nullptr),
-      parameterState (*this, &undoManager, Constants::StateNodes::ParameterStateNode, {})
+      parameterState (*this, &undoManager, Constants::StateNodes::ParameterStateNode, getParameters())
 {
 }
 
