@@ -45,6 +45,12 @@ public:
     VKJuce_UniversalPatchManager* getPatchManager() override { return &universalPatchManager; }
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameterState; }
 
+    /** Hands the clocks a new tempo in beats per minute; 0 is ignored. The tempo is stored at once;
+        on the audio thread the clocks follow at once, on any other thread at the start of the next block. */
+    void storeTempo (float bpm);
+    float getStoredTempo() const noexcept { return storedTempo.load(); }
+    bool isTempoUpdatePending() const noexcept { return tempoCallbackPending.load(); }
+
     /** The tempo clocks of the per-parameter modulation, the delay and the global LFO. */
     vantik::ryn::mppi::TimeUnit xModTimeUnit, delayTimeUnit, globalLfoTimeUnit;
 
@@ -67,8 +73,19 @@ private:
     juce::AudioProcessorValueTreeState parameterState;
     VKJuce_UniversalPatchManager universalPatchManager { parameterState };
 
-    /** The processor's own followers of the three sync switches. */
+    /** Deferred work for the next block: pushing storedTempo into the three clocks. */
+    std::atomic<bool> tempoCallbackPending { false };
+    std::function<void()> tempoCallback;
+    std::atomic<float> storedTempo { 120.0f };
+
+    /** The processor's own followers of the three sync switches, ticked at the start of every block. */
     vantik::StaticParameter delaySyncParameter, xModSyncParameter, globalLfoSyncParameter;
+
+    void delaySyncCallback (float value);
+    void xModSyncCallback (float value);
+    void globalLfoSyncCallback (float value);
+    /** Runs the deferred callbacks that other threads left for this block (audio thread). */
+    void runPendingCallbacks();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRVAudioProcessor)
 };
