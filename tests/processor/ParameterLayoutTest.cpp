@@ -507,6 +507,9 @@ TEST_F (ParameterLayout, TextsOfTheUnitKinds)
         { Osc1Amp, "+6 dB", 1.0f },         { OutputGain, "loud", 1.0f },
         { GlobalTune, "-150 Cents", -2.0f }, { GlobalTune, "+12.6 Cents", 0.0f },
         { FilterAttack, "0.5 s", 0.001f },  { Glide, "250 ms/oct", 0.25f },
+        // Not-a-number reads as no number at all, whatever the text function.
+        { FilterFrequency, "nan", 14.0f },  { PitchBend, "NaN", 0.0f },     { ReverbModFreq, "nan Hz", 0.5f },
+        { FilterAttack, "-5 ms", 0.001f },  { Osc1Amp, "nan dB", 1.0f },
     };
 
     for (const auto& r : parses)
