@@ -23,6 +23,55 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
     return format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
 }
 
+/** The instrument's own parameters are the ones in its twelve groups; a wrapper may add others
+    (the VST3 wrapper's MIDI-controller parameters) outside them. JUCE's LV2 hosting lists the groups
+    sorted by name, so there only the group names and sizes are compared. */
+void checkParameterGroups (juce::AudioPluginInstance& instance, bool groupsInLayoutOrder)
+{
+    static const char* const groupNames[] { "Osc 1", "Osc 2", "Osc 3", "Noise Osc", "Global", "Filter", "VCA",
+                                            "Voicing", "Output", "Effects", "Velocity/Aftertouch", "Macros" };
+    static const int groupSizes[] { 34, 33, 34, 18, 105, 109, 60, 20, 30, 141, 21, 4 };
+
+    const auto groups = instance.getParameterTree().getSubgroups (false);
+    ASSERT_EQ (groups.size(), 12);
+
+    int total = 0;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        const juce::AudioProcessorParameterGroup* group = nullptr;
+
+        if (groupsInLayoutOrder)
+            group = groups[i];
+        else
+            for (auto* g : groups)
+                if (g->getName() == groupNames[i])
+                    group = g;
+
+        ASSERT_NE (group, nullptr) << groupNames[i];
+        EXPECT_EQ (group->getName(), juce::String (groupNames[i]));
+        const auto members = group->getParameters (true);
+        EXPECT_EQ (members.size(), groupSizes[i]) << groupNames[i];
+        total += members.size();
+
+        // LV2 hosting also reorders the members and has no parameter texts.
+        if (groupsInLayoutOrder && i == 0)
+        {
+            ASSERT_FALSE (members.isEmpty());
+            EXPECT_EQ (members.getFirst()->getName (100), "Osc1 Waveform");
+            EXPECT_EQ (members.getFirst()->getCurrentValueAsText(), "Saw");
+        }
+
+        if (groupsInLayoutOrder && i == 11)
+        {
+            ASSERT_FALSE (members.isEmpty());
+            EXPECT_EQ (members.getLast()->getName (100), "Macro 4");
+        }
+    }
+
+    EXPECT_EQ (total, 609);
+}
+
 void checkInstance (juce::AudioPluginInstance& instance)
 {
     EXPECT_EQ (instance.getName(), "Korvalinde2");
@@ -59,6 +108,7 @@ TEST (HostLoad, Vst3)
     auto instance = load (format, vst3Path, error);
     ASSERT_NE (instance, nullptr) << error;
     EXPECT_EQ (instance->getPluginDescription().manufacturerName, "Vantik");
+    checkParameterGroups (*instance, true);
     checkInstance (*instance);
 }
 
@@ -76,6 +126,7 @@ TEST (HostLoad, Lv2)
     juce::String error;
     auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
+    checkParameterGroups (*instance, false);
     checkInstance (*instance);
 }
 

@@ -76,7 +76,13 @@ juce::String ProcessorParameterFloat::getText (float normalisedValue, int maximu
 
 float ProcessorParameterFloat::getValueForText (const juce::String& text) const
 {
-    return convertTo0to1 (textToValueFunction (text));
+    auto v = textToValueFunction (text);
+
+    // A text such as "nan" reads as no number at all, never as a value off every range.
+    if (std::isnan (v))
+        v = 0.0f;
+
+    return convertTo0to1 (v);
 }
 
 //==============================================================================
