@@ -296,7 +296,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
     const auto randomAmount = [&] { return juce::var ((double) ((int) (rng() % 2001) - 1000) / 1000.0); };
     int bursts = 0;
 
-    while (! done)
+    while (! done || bursts <= 10)
     {
         // A burst: a patch load, some edits, a curve change, knob moves, without letting the message loop run in between.
         juce::ValueTree data ("macro_data");
