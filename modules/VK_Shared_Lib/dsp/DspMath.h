@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace vantik::ryn::dsp
+{
+/** Quick 2^x: a second-order fit of the mantissa on [0, 1) scaled by the whole power of two.
+    Within about 0.2 % of the exact value; used where a rough exponential is enough (smoothing
+    factors, LFO rate factors). */
+inline float fast_exp2 (float x) noexcept
+{
+    if (! (x > -200.0f)) // also catches NaN
+        return 0.0f;
+    if (x > 200.0f)
+        return HUGE_VALF;
+
+    const float i = std::floor (x);
+    const float f = x - i;
+    const float mantissa = (0.33333334f * f + 0.6666667f) * f + 1.0f;
+
+    return std::ldexp (mantissa, (int) i);
+}
+
+/** One step of the library's 31-bit linear congruential generator. The seed keeps the low
+    31 bits; the full 32-bit result is returned for callers that look at its low bits. */
+inline std::uint32_t lcg_draw (std::uint64_t& seed) noexcept
+{
+    const std::uint32_t r = (std::uint32_t) seed * 1103515245u + 12345u;
+    seed = r & 0x7fffffffu;
+    return r;
+}
+
+/** base^e for a non-negative whole exponent, by repeated squaring. */
+inline double pow_int (double base, std::int64_t e) noexcept
+{
+    double result = 1.0;
+
+    while (e > 0)
+    {
+        if (e & 1)
+            result *= base;
+        base *= base;
+        e >>= 1;
+    }
+
+    return result;
+}
+} // namespace vantik::ryn::dsp

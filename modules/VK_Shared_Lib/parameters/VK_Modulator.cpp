@@ -1,0 +1,64 @@
+#include "VK_Modulator.h"
+#include "VK_AudioProcessorBase.h"
+#include "VK_XModParameter.h"
+
+namespace vantik
+{
+Modulator::~Modulator() = default;
+
+void Modulator::initialiseParameter (juce::AudioProcessorValueTreeState& tree, Parameter& p, const juce::String& id,
+                                     std::function<void (float)> callback)
+{
+    if (first_queue != nullptr)
+        p.pushToFirstQueue = [q = first_queue, &p] { q->pushShared (p); };
+
+    if (second_queue != nullptr)
+        p.pushToSecondQueue = [q = second_queue, &p] { q->push (p); };
+
+    p.setSampleRate (sample_rate);
+    p.valueCallback = std::move (callback);
+    p.parameterID = id;
+    p.attachToValueTreeParameter (tree, id);
+    parameters.push_back (&p);
+}
+
+void Modulator::startTicking()
+{
+    ticking = true;
+
+    if (active)
+        queueOwner();
+}
+
+void Modulator::queueOwner()
+{
+    if (owner != nullptr && ! owner->isQueued.load() && owner->pushToSecondQueue)
+        owner->pushToSecondQueue();
+}
+
+void Modulator::setActive (bool nowActive)
+{
+    if (nowActive == active)
+        return;
+
+    active = nowActive;
+
+    if (! active)
+    {
+        if (owner != nullptr)
+            owner->killRamp();
+    }
+    else if (ticking)
+    {
+        queueOwner();
+    }
+}
+
+void Modulator::redeliver (Parameter& p)
+{
+    const auto v = p.getValue();
+
+    if (p.valueCallback)
+        p.valueCallback (v);
+}
+} // namespace vantik

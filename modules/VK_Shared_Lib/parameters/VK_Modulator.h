@@ -1,0 +1,64 @@
+#pragma once
+
+#include "VK_Parameter.h"
+
+#include <vector>
+
+namespace vantik
+{
+class XModParameter;
+class ParameterChangeQueue;
+
+/** Shared base of a modulatable parameter's own LFO and envelope: binds the modulator's host
+    sub-parameters to engine parameters that travel through the owning module's change queues,
+    keeps the modulation amount and the active and ticking flags, and puts the owner back on its
+    module's queue when modulation starts.
+
+    A modulator advances only while it is both active (its amount above the threshold) and ticking
+    (started by a note or by its module). Everything but construction and binding runs on the audio thread. */
+class Modulator
+{
+public:
+    explicit Modulator (XModParameter& ownerParameter) : owner (&ownerParameter) {}
+    virtual ~Modulator();
+
+    virtual void attachParameters (juce::AudioProcessorValueTreeState& tree, const juce::String& baseID) = 0;
+    /** The modulator's contribution for the current block. */
+    virtual float getValue() = 0;
+    virtual void setSampleRate (float rate) = 0;
+    /** Advances the modulator by a block of n samples. */
+    virtual void tick (float n) = 0;
+    virtual void clearBuffers() = 0;
+    /** Re-reads the time sub-parameters so that their seconds follow the clock's tempo. */
+    virtual void updateTempo() = 0;
+    /** Lets the modulator advance again, and queues the owner when it is active. */
+    virtual void startTicking();
+
+    /** Wires one sub-parameter: queue pushes, sample rate, callback, identifier, host parameter. */
+    void initialiseParameter (juce::AudioProcessorValueTreeState& tree, Parameter& p, const juce::String& id,
+                              std::function<void (float)> callback);
+
+    /** Whether the modulator moves at all: active and ticking. */
+    bool isRunning() const noexcept { return active && ticking; }
+
+    XModParameter* owner = nullptr;
+    std::vector<Parameter*> parameters;
+    float sample_rate = 44100.0f;
+    float threshold = 0.001f;
+    float amount = 0.0f;
+    bool active = false;
+    ParameterChangeQueue* first_queue = nullptr;
+    ParameterChangeQueue* second_queue = nullptr;
+    bool ticking = false;
+
+protected:
+    /** Puts the owner on its module's second queue unless it waits there already. */
+    void queueOwner();
+    /** Stores a new activity state; stopping freezes the owner's ramps, starting queues it while ticking. */
+    void setActive (bool nowActive);
+    /** Hands a sub-parameter's next value to its callback. */
+    static void redeliver (Parameter& p);
+
+    JUCE_DECLARE_NON_COPYABLE (Modulator)
+};
+} // namespace vantik

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "VK_AudioProcessorBase.h"
+#include "VK_MacroManager.h"
+#include "VK_XModParameter.h"
+#include "VK_Shared_Lib/dsp/TimeUnit.h"
+
+#include <vector>
+
+namespace vantik
+{
+/** Module base with per-parameter modulation: on top of its first base (the product's module base)
+    it keeps the module's modulated parameters, wires them and their 14 sub-parameters into the
+    module and the macro manager, fans note, tempo and start/stop events out to their LFOs and
+    envelopes, and lets the modulators advance once per drain. */
+template <typename ModuleBase>
+class XModdedProcessor : public ModuleBase,
+                         public ryn::mppi::TimeUnit::Listener
+{
+public:
+    XModdedProcessor (juce::AudioProcessorValueTreeState& tree, float initialSampleRate,
+                      ryn::mppi::TimeUnit& clock, MacroManager& macros)
+        : ModuleBase (tree, initialSampleRate, &macros), tempoClock (&clock)
+    {
+        tempoClock->addListener (this);
+    }
+
+    ~XModdedProcessor() override
+    {
+        tempoClock->removeListener (this);
+        xModParameters.clear();
+    }
+
+    /** Wires one modulated parameter and its 14 sub-parameters to this module and registers them
+        with the macro manager (the sub-parameters first, the parameter last). */
+    void initialiseXModParameter (XModParameter& parameter, std::function<void (float)> callback,
+                                  juce::String parameterID, int tickMultiplier)
+    {
+        parameter.valueCallback = std::move (callback);
+        parameter.parameterID = parameterID;
+        parameter.setSampleRate (this->sampleRate);
+        parameter.pushToFirstQueue = [this, &parameter] { this->firstChangeQueue.pushShared (parameter); };
+        parameter.pushToSecondQueue = [this, &parameter] { this->secondChangeQueue.push (parameter); };
+
+        for (Modulator* m : { static_cast<Modulator*> (&parameter.xlfo), static_cast<Modulator*> (&parameter.xadsr) })
+        {
+            m->first_queue = &this->firstChangeQueue;
+            m->second_queue = &this->secondChangeQueue;
+        }
+
+        parameter.attachToValueTreeParameter (this->parameterTree, parameterID);
+        parameter.tick_multiplier = tickMultiplier;
+        this->parameters.push_back (&parameter);
+
+        parameter.sub_parameters.clear();
+        parameter.sub_parameters.insert (parameter.sub_parameters.end(), parameter.xlfo.parameters.begin(), parameter.xlfo.parameters.end());
+        parameter.sub_parameters.insert (parameter.sub_parameters.end(), parameter.xadsr.parameters.begin(), parameter.xadsr.parameters.end());
+
+        for (auto* sub : parameter.sub_parameters)
+            if (this->macroManager != nullptr)
+                this->macroManager->addParameter (sub);
+
+        this->parameters.insert (this->parameters.end(), parameter.sub_parameters.begin(), parameter.sub_parameters.end());
+        xModParameters.push_back (&parameter);
+
+        if (this->macroManager != nullptr)
+            this->macroManager->addParameter (&parameter);
+    }
+
+    /** Drains both change queues, then lets every modulated parameter advance again at the next drain. */
+    void processParameterChangeQueue (int numSamples) override
+    {
+        ModuleBase::processParameterChangeQueue (numSamples);
+
+        for (auto* p : xModParameters)
+            p->advanced.store (false);
+    }
+
+    virtual void noteOn (int note, float velocity)
+    {
+        for (auto* p : xModParameters)
+            p->noteOn (note, velocity);
+    }
+
+    /** Releases every envelope that is in its attack, decay or slope. */
+    virtual void noteOff()
+    {
+        for (auto* p : xModParameters)
+            p->xadsr.noteOff();
+    }
+
+    /** The clock's tempo may have changed: every time sub-parameter re-reads it. */
+    void tempoChanged (float) override
+    {
+        for (auto* p : xModParameters)
+        {
+            p->xlfo.updateTempo();
+            p->xadsr.updateTempo();
+        }
+    }
+
+    /** Stops every LFO and envelope of the module until they are started again. */
+    virtual void terminateXMod()
+    {
+        for (auto* p : xModParameters)
+        {
+            p->xlfo.ticking = false;
+            p->xadsr.ticking = false;
+        }
+    }
+
+    /** Lets every LFO and envelope advance again (the parameters queue themselves when active). */
+    virtual void startTickingXMod()
+    {
+        for (auto* p : xModParameters)
+            p->startTicking();
+    }
+
+    const std::vector<XModParameter*>& getXModParameters() const noexcept { return xModParameters; }
+    ryn::mppi::TimeUnit& getTempoClock() const noexcept { return *tempoClock; }
+
+protected:
+    std::vector<XModParameter*> xModParameters;
+    ryn::mppi::TimeUnit* tempoClock = nullptr;
+};
+} // namespace vantik
