@@ -315,6 +315,7 @@ TEST (MacroOffsets, HostileMappingTreesLoadWithoutEffectOnUnsuitableDestinations
     // Unknown macro children are ignored, the known ones are kept as they came.
     EXPECT_EQ (rig.holder.macro (1).getMappingTree()["name"].toString(), "Hostile");
     EXPECT_EQ (rig.holder.macro (1).getMappingTree().getNumChildren(), 12);
+    EXPECT_EQ (rig.holder.macro (1).getMappingTree().getChild (9).getNumChildren(), 0); // nothing nested is taken over
     EXPECT_EQ (rig.manager.getNumRegisteredIdentifiers(), 5u); // lookups never insert
 }
 

@@ -255,14 +255,15 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
 
     std::atomic<bool> bad { false };
     std::atomic<bool> done { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> bursts { 0 };
 
     std::thread audio ([&]
     {
         vantik::AudioThread::markCurrent();
         std::minstd_rand rng (7);
 
-        for (int samples = 0; samples < 1000000; samples += 32)
+        // At least a million samples, and on until the other thread has loaded its share of bursts.
+        for (int samples = 0; samples < 1000000 || bursts.load() < 200; samples += 32)
         {
             engine.block (32);
 
@@ -282,8 +283,6 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
                 for (auto* p : { &m->filter, &m->pan })
                     if (! std::isfinite (p->macroOffset.load()) || std::abs (p->macroOffset.load()) > 3.0f)
                         bad = true;
-
-            blocks.fetch_add (1);
         }
 
         vantik::AudioThread::forget();
@@ -294,7 +293,6 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
                                   "FilterFrequencyLfoShape", "OutputPanEnvAmp", "Nothing", "macro2", "" };
     std::minstd_rand rng (11);
     const auto randomAmount = [&] { return juce::var ((double) ((int) (rng() % 2001) - 1000) / 1000.0); };
-    int bursts = 0;
 
     while (! done || bursts <= 10)
     {
@@ -328,7 +326,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
 
     audio.join();
     EXPECT_FALSE (bad.load());
-    EXPECT_GT (bursts, 10);
+    EXPECT_GE (bursts.load(), 200);
 
     // Afterwards the offsets follow the last mappings exactly.
     juce::ValueTree last ("macro_data");
