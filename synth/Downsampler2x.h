@@ -98,9 +98,9 @@ public:
         return true;
     }
 
-    float coef[N] {};
-    float x[N] {};
-    float y[N] {};
+    float coef[(std::size_t) N] {};
+    float x[(std::size_t) N] {};
+    float y[(std::size_t) N] {};
 };
 
 /** Memory and coefficients of a half-band allpass interpolator (doubling the rate). The 4x upsampler keeps
@@ -124,9 +124,9 @@ public:
         }
     }
 
-    float coef[N] {};
-    float x[N] {};
-    float y[N] {};
+    float coef[(std::size_t) N] {};
+    float x[(std::size_t) N] {};
+    float y[(std::size_t) N] {};
 };
 } // namespace vantik::ryn::dsp
 
