@@ -469,3 +469,20 @@ TEST_F (DelayLineTest, GainTargetsMayBeSetFromAnotherThreadWhileBlocksRun)
         ASSERT_LT (std::abs (v), 10.0f);
     }
 }
+
+TEST_F (DelayLineTest, ALongFeedbackTailNeverTurnsDenormal)
+{
+    // Echoes of an impulse at feedback 0.999 every 128 samples would fall below the normal range
+    // after about 90000 echoes; the offset on every delayed sample keeps the ring out of it.
+    line.delay_time = seconds (128);
+    line.feedback.jump_to (0.999f);
+    std::vector<float> in ((size_t) fs * 400, 0.0f);
+    in[300] = 1.0f;
+    const auto r = process (line, in, 64);
+
+    for (size_t t = 0; t < r.out.size(); ++t)
+        ASSERT_NE (std::fpclassify (r.out[t]), FP_SUBNORMAL) << t;
+    for (std::int64_t i = 0; i <= line.store.len; ++i)
+        ASSERT_NE (std::fpclassify (line.store.data[i]), FP_SUBNORMAL) << i;
+    EXPECT_LT (std::abs (r.out.back()), 1e-15f);
+}
