@@ -99,8 +99,8 @@ void XModParameter::parameterValueChanged (int, float newValue)
 
 void XModParameter::tick (float numSamples)
 {
-    isQueued.store (false);
-
+    // The queue clears isQueued before it ticks; clearing it again here could drop the flag of a
+    // change that another thread queued in the meantime, and the parameter would sit in a queue twice.
     if (! advanced.load())
     {
         const auto block = (float) tick_multiplier * numSamples;

@@ -1,9 +1,11 @@
 #include "support/XModFixture.h"
 #include "synth/ParameterIDs.h"
+#include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using krvtest::XModTestModule;
 using krvtest::XModTestProcessor;
@@ -428,4 +430,54 @@ TEST_F (XModFixture, InitialisationWiresFifteenParametersAndRegistersThem)
     EXPECT_EQ (main->front(), &module.add);
     EXPECT_EQ (macros.getNumRegisteredIdentifiers(), 45u);
     EXPECT_TRUE (clock.hasListener (&module));
+}
+
+// A host thread automates the parameter and its sub-parameters while the audio thread drains and
+// moves the modulators (run under ThreadSanitizer). Every change must arrive, none twice in a queue.
+TEST_F (XModFixture, HostThreadAutomationWhileTheAudioThreadRuns)
+{
+    set ("AddLfoShape", 3.0f);
+    settle();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&] {
+        vantik::AudioThread::markCurrent();
+        module.noteOn (60, 1.0f);
+
+        while (! stop.load())
+        {
+            module.block (64);
+            EXPECT_LE (module.secondQueued(), 45) << "each of the 45 parameters at most once";
+            if ((++blocks % 500) == 0)
+                module.noteOn (60 + blocks % 12, 1.0f);
+        }
+
+        vantik::AudioThread::forget();
+    });
+
+    std::thread host ([&] {
+        for (int i = 0; i < 3000; ++i)
+        {
+            proc.set ("Add", (float) (i % 10) / 10.0f);
+            proc.set ("AddLfoDepth", (float) (i % 5) / 10.0f);
+            proc.set ("AddEnvAmp", (float) (i % 3) / 4.0f);
+            EXPECT_LE (module.firstQueued(), 45);
+        }
+    });
+
+    host.join();
+    while (blocks.load() < 100)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+
+    // Once everything settles the last host values are what the module sees.
+    proc.set ("AddLfoDepth", 0.0f);
+    proc.set ("AddEnvAmp", 0.0f);
+    proc.set ("Add", 0.3f);
+    for (int k = 0; k < 12; ++k)
+        module.block (64);
+    EXPECT_NEAR (module.deliveredAdd, 0.3f, 1e-5f);
 }

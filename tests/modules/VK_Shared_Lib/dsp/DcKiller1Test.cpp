@@ -1,0 +1,49 @@
+#include "VK_Shared_Lib/dsp/DcKiller1.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using vantik::ryn::dsp::DcKiller1;
+
+TEST (DcKiller1, ANewFilterIsAFiveHertzHighPassAt44100)
+{
+    const DcKiller1 dc;
+    EXPECT_NEAR (dc.b0, 0.99964392f, 1e-7f);
+    EXPECT_NEAR (dc.b1, -0.99964392f, 1e-7f);
+    EXPECT_EQ (dc.a0, 1.0f);
+    EXPECT_NEAR (dc.a1, -0.9992879f, 1e-7f);
+}
+
+TEST (DcKiller1, RemovesDcAndPassesAudio)
+{
+    for (const float rate : { 44100.0f, 88200.0f, 192000.0f })
+    {
+        SCOPED_TRACE (rate);
+        DcKiller1 dc;
+        dc.set_sample_freq (rate);
+        EXPECT_EQ (dc.sample_freq, rate);
+
+        // A step of DC: gone within a second (time constant 1 / (2 pi 5 Hz), about 32 ms).
+        float y = 0.0f;
+        for (int i = 0; i < (int) rate; ++i)
+            y = dc.process_sample (1.0f);
+        EXPECT_LT (std::abs (y), 1e-6f);
+
+        // 5 Hz is the -3 dB corner; 1 kHz passes unchanged.
+        const auto gainAt = [&] (double hz) {
+            dc.clear_buffers();
+            double peak = 0.0;
+            const int n = (int) rate * 2;
+            for (int i = 0; i < n; ++i)
+            {
+                const float out = dc.process_sample ((float) std::sin (2.0 * 3.141592653589793 * hz * i / rate));
+                if (i > n / 2)
+                    peak = std::max (peak, (double) std::abs (out));
+            }
+            return peak;
+        };
+        EXPECT_NEAR (gainAt (1000.0), 1.0, 1e-3);
+        EXPECT_NEAR (gainAt (5.0), std::sqrt (0.5), 0.01);
+    }
+}
