@@ -177,6 +177,10 @@ juce::String toPatchText (const juce::ValueTree& patch)
 
 bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
 {
+    // The framework would replace an empty folder of that name; a folder is never replaced.
+    if (file.isDirectory())
+        return false;
+
     auto xml = patch.createXml();
     return xml != nullptr && xml->writeTo (file);
 }
