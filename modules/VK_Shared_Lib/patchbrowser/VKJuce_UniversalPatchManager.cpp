@@ -19,6 +19,25 @@ const juce::String emptySlot { "Empty" };
 
 juce::String macroName (int number) { return "macro" + juce::String (number); }
 
+/** Different names can make the same file name ("A/B" and "AB"); a save must not replace a
+    patch of another name that way. A file that holds the same patch, or no readable patch, may
+    be replaced, as may the file being rewritten itself. */
+juce::Result checkTargetIsFree (const juce::File& target, const juce::String& patchName, const juce::File& fileBeingRewritten = {})
+{
+    if (! target.existsAsFile() || target == fileBeingRewritten)
+        return juce::Result::ok();
+
+    auto ignored = juce::Result::ok();
+    const auto existing = VKJuce_PatchFileIO::readPatchFile (target, ignored);
+    const auto metadata = existing.getChildWithName (metaDataID);
+
+    if (! metadata.hasProperty (nameID) || metadata[nameID].toString() == patchName)
+        return juce::Result::ok();
+
+    return juce::Result::fail ("The file \"" + target.getFileName() + "\" already holds the patch \""
+                               + metadata[nameID].toString() + "\"; choose another name.");
+}
+
 void setIfAbsent (juce::ValueTree& tree, const juce::Identifier& id, const juce::var& value)
 {
     if (! tree.hasProperty (id))
@@ -228,6 +247,9 @@ juce::Result VKJuce_UniversalPatchManager::savePatch (juce::ValueTree request, c
     if (auto r = VKJuce_PatchFileIO::patchFileFor (folder, request[nameID].toString(), target); r.failed())
         return r;
 
+    if (auto r = checkTargetIsFree (target, request[nameID].toString()); r.failed())
+        return r;
+
     auto patch = createPatchTemplate();
     parseUserInputtedMetadata (patch, request.createCopy());
 
@@ -293,6 +315,9 @@ juce::Result VKJuce_UniversalPatchManager::overwritePatch (juce::ValueTree reque
     juce::File target;
 
     if (auto r = VKJuce_PatchFileIO::patchFileFor (folder, request[nameID].toString(), target); r.failed())
+        return r;
+
+    if (auto r = checkTargetIsFree (target, request[nameID].toString(), juce::File (sourcePath)); r.failed())
         return r;
 
     auto error = juce::Result::ok();

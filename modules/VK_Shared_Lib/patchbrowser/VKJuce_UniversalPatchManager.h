@@ -65,7 +65,8 @@ public:
 
     /** Saves the current sound as a new patch file in the folder, named after the request's
         "name". The file name is the name made legal; names that leave no file name, or would
-        leave the folder, are refused. On success the file joins the library and is selected
+        leave the folder, are refused, as is a file name already taken by a patch of another
+        name. On success the file joins the library and is selected
         (so it loads straight back); a failure changes nothing and says why. */
     virtual juce::Result savePatch (juce::ValueTree request, const juce::String& folder);
 

@@ -191,6 +191,29 @@ INSTANTIATE_TEST_SUITE_P (Hostile, PatchNames, ::testing::Values (
     NameCase { "Bass, Deep: 2", "Bass Deep 2.xml" },
     NameCase { "\xc3\x9cnic\xc3\xb6" "de Pad", "\xc3\x9cnic\xc3\xb6" "de Pad.xml" }));
 
+TEST_F (PatchStorageTest, NamesSharingAFileNameNeverReplaceEachOther)
+{
+    TreeHolder holder { patchLayout() };
+    auto manager = makeManager (holder);
+    const auto folder = userFolder().getFullPathName();
+    const auto file = userFolder().getChildFile ("AB.xml");
+
+    ASSERT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "A/B" }, { "collection", "C" } }), folder).wasOk());
+    const auto firstBytes = fileBytes (file);
+
+    const auto clash = manager->savePatch (juce::ValueTree ("r", { { "name", "AB" }, { "collection", "C" } }), folder);
+    EXPECT_TRUE (clash.failed());
+    EXPECT_TRUE (clash.getErrorMessage().contains ("A/B"));
+    EXPECT_EQ (fileBytes (file), firstBytes);
+    EXPECT_FALSE (manager->mdlManager.findPatch ("AB").isValid());
+
+    // The same name again replaces its own file.
+    holder.set ("Osc1Wave", 1.0f);
+    EXPECT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "A/B" }, { "collection", "C" } }), folder).wasOk());
+    EXPECT_NE (fileBytes (file), firstBytes);
+    pump (20);
+}
+
 TEST (PatchFileIO, FolderMustBeAFullPath)
 {
     juce::File f;
