@@ -151,6 +151,23 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::Res
     return xml;
 }
 
+namespace
+{
+    void dropTextElements (juce::XmlElement& xml)
+    {
+        xml.deleteAllTextElements();
+
+        for (auto* child : xml.getChildIterator())
+            dropTextElements (*child);
+    }
+}
+
+juce::ValueTree toValueTree (juce::XmlElement& xml)
+{
+    dropTextElements (xml); // nesting is bounded by the structure check
+    return juce::ValueTree::fromXml (xml);
+}
+
 juce::ValueTree readPatchFile (const juce::File& file, juce::Result& error)
 {
     auto xml = readXmlFile (file, error);
@@ -164,7 +181,7 @@ juce::ValueTree readPatchFile (const juce::File& file, juce::Result& error)
         return {};
     }
 
-    return juce::ValueTree::fromXml (*xml);
+    return toValueTree (*xml);
 }
 
 juce::String toPatchText (const juce::ValueTree& patch)

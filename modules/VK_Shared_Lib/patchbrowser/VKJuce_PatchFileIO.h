@@ -27,6 +27,10 @@ namespace VKJuce_PatchFileIO
         puts a message in error; nothing is changed anywhere. */
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::Result& error);
 
+    /** The value tree of a parsed document. Text content, which no patch has and a value tree
+        cannot hold, is dropped. */
+    juce::ValueTree toValueTree (juce::XmlElement& xml);
+
     /** Reads a patch file into a value tree: the root must be "patch". The invalid tree, with a
         message in error, for anything else. */
     juce::ValueTree readPatchFile (const juce::File& file, juce::Result& error);

@@ -296,7 +296,7 @@ VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanPatchFolders (VKJ
                 continue;
             }
 
-            const auto patch = juce::ValueTree::fromXml (*xml);
+            const auto patch = VKJuce_PatchFileIO::toValueTree (*xml);
             const auto metadata = patch.getChildWithName (metaDataID);
 
             if (! metadata.isValid())

@@ -18,7 +18,7 @@
 
     Listeners hear prePatchChange synchronously on the restoring thread before any parameter
     changes, and patchChanged afterwards, always asynchronously on the message thread. */
-class VKJuce_UniversalPatchManager : private juce::AsyncUpdater,
+class VKJuce_UniversalPatchManager : protected juce::AsyncUpdater,
                                      public VKJuce_UPB_MDL_Manager::Listener
 {
 public:
@@ -154,8 +154,10 @@ protected:
     vantik::MacroMappingStore* macroManager = nullptr;
     juce::ListenerList<Listener> listeners;
 
-private:
+    /** Delivers patchChanged to every listener (message thread). */
     void handleAsyncUpdate() override;
+
+private:
     void loadBrowserSettings();
     void selectFromProgramChange (const juce::String& patchName);
 

@@ -11,7 +11,7 @@ juce::ValueTree upbPropsWith (std::initializer_list<juce::ValueTree> children)
 {
     juce::ValueTree upb ("UPB_Props");
     for (auto& c : children)
-        upb.appendChild (c, nullptr);
+        upb.appendChild (c.createCopy(), nullptr);
     juce::ValueTree props ("props");
     props.appendChild (upb, nullptr);
     return props;
@@ -99,7 +99,8 @@ TEST_F (PatchStorageTest, StoredSettingsComeBackAndSlotsAreAlways128)
 TEST_F (PatchStorageTest, DamagedPropertiesFileGivesDefaults)
 {
     propertiesFile().getParentDirectory().createDirectory();
-    propertiesFile().replaceWithText ("\x78\x9c not really compressed");
+    const char damaged[] = "\x78\x9c not really compressed";
+    propertiesFile().replaceWithData (damaged, sizeof (damaged) - 1);
 
     TreeHolder holder { patchLayout() };
     auto manager = makeManager (holder);
