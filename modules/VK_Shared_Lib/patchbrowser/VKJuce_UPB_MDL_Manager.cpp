@@ -101,7 +101,11 @@ bool VKJuce_UPB_MDL_Manager::populateVTFromFile()
         const auto name = entry[nameID].toString();
 
         if (entry.hasType (MdlChildID) && fileFromPath (path).existsAsFile() && names.insert (name).second)
-            mdLib.appendChild (entry.createCopy(), nullptr);
+        {
+            auto node = entry.createCopy();
+            node.removeProperty (selectedID, nullptr); // a selection is never taken from a file
+            mdLib.appendChild (node, nullptr);
+        }
         else
             ++removedCount;
     }

@@ -221,6 +221,7 @@ TEST_F (LibraryScan, LibraryFileRoundTripsAndDropsStaleEntries)
     edited.appendChild (juce::ValueTree ("Patch", { { "name", "NoPath" }, { "path", "" } }), nullptr);
     edited.appendChild (edited.getChild (0).createCopy(), nullptr);
     edited.appendChild (juce::ValueTree ("Other", { { "name", "Other" }, { "path", userFolder().getChildFile ("A.xml").getFullPathName() } }), nullptr);
+    edited.getChild (1).setProperty ("selected", true, nullptr);
     ASSERT_TRUE (VK_GzipHandler::writeValueTreeToFile (edited, libraryFile()));
     userFolder().getChildFile ("C.xml").deleteFile();
     userFolder().getChildFile ("D.xml").deleteFile();
@@ -228,6 +229,7 @@ TEST_F (LibraryScan, LibraryFileRoundTripsAndDropsStaleEntries)
 
     ASSERT_TRUE (second.populateVTFromFile());
     EXPECT_EQ (namesOf (second.mdLib), juce::StringArray ("A", "B"));
+    EXPECT_FALSE (second.mdLib.getChild (1).hasProperty ("selected"));
     EXPECT_EQ (second.removedCount, 0);
     EXPECT_EQ (namesOf (VK_GzipHandler::getValueTreeFromFile (libraryFile())), juce::StringArray ("A", "B"));
 }
