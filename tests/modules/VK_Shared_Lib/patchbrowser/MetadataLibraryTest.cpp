@@ -142,6 +142,20 @@ TEST_F (LibraryScan, WithoutALegacyTestLegacyFilesAreJustInvalid)
     EXPECT_EQ (fileNames (library->invalidFiles), juce::StringArray ("Fake.krm", "Old.krm"));
 }
 
+TEST_F (LibraryScan, SymbolicLinkLoopsEndAndListEachPatchOnce)
+{
+    writePatch (factoryFolder(), "Sub/One.xml", makePatch ("One"));
+    writePatch (factoryFolder(), "Two.xml", makePatch ("Two"));
+    ASSERT_TRUE (factoryFolder().createSymbolicLink (factoryFolder().getChildFile ("Sub/back to top"), true));
+    ASSERT_TRUE (factoryFolder().getChildFile ("Sub").createSymbolicLink (factoryFolder().getChildFile ("Sub/self"), true));
+
+    ASSERT_TRUE (library->rescanFromPatchFiles (nullptr, { factoryFolder() }, scanned, {}));
+    auto names = namesOf (library->mdLib);
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ("One", "Two"));
+    EXPECT_TRUE (library->invalidFiles.isEmpty());
+}
+
 TEST_F (LibraryScan, NodesCarryTheMetadataPathTagsAndMacroNames)
 {
     auto patch = makePatch ("Node", "Col");
