@@ -221,12 +221,12 @@ void VKJuce_UPB_MDL_Manager::convertList (juce::ValueTree& node, const juce::Str
 {
     int position = 0;
 
-    for (const auto& piece : juce::StringArray::fromTokens (list.trim(), ",", {}))
+    for (const auto& item : juce::StringArray::fromTokens (list.trim(), ",", {}))
     {
-        if (piece.isEmpty())
+        if (item.isEmpty())
             continue;
 
-        if (const auto tag = piece.trim(); tag.isNotEmpty())
+        if (const auto tag = item.trim(); tag.isNotEmpty())
             node.setProperty (key.toString() + juce::String (position), tag, nullptr);
 
         ++position;

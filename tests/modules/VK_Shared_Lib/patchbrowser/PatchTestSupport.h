@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the patch-storage tests: a parameter layout with skewed, stepped, integer and
+// Shared parts of the patch-storage tests: a parameter layout with skewed, stepped, integer and
 // switch parameters, a stand-in for the macros, a recording patch-manager listener, clean
 // file locations under the test root, and helpers that write patch files.
 
