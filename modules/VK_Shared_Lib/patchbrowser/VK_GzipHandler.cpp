@@ -352,22 +352,30 @@ private:
 };
 
 /** The tree in the binary value-tree form, as one zlib stream: default level (6), 15-bit window,
-    memory level 8, default strategy, which gives the header 78 9C. */
+    memory level 8, default strategy, which gives the header 78 9C. Fails for a tree that the
+    reader would refuse under the default limits, so nothing is stored that cannot be read back. */
 bool compressZlib (const juce::ValueTree& tree, juce::MemoryBlock& dest)
 {
+    const VK_GzipHandler::Limits limits;
     juce::MemoryOutputStream content;
     tree.writeToStream (content); // an invalid tree gives three zero bytes
 
-    auto bound = compressBound ((uLong) content.getDataSize());
+    const auto* bytes = static_cast<const juce::uint8*> (content.getData());
+    const auto numBytes = content.getDataSize();
+    juce::ValueTree unused;
+
+    if (tree.isValid() && ((juce::int64) numBytes > limits.maxContentBytes
+                           || ! TreeDecoder<false> (bytes, numBytes, limits).decodeWhole (unused)))
+        return false;
+
+    auto bound = compressBound ((uLong) numBytes);
     dest.setSize ((size_t) bound);
 
-    if (compress2 (static_cast<Bytef*> (dest.getData()), &bound,
-                   static_cast<const Bytef*> (content.getData()), (uLong) content.getDataSize(),
-                   Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (compress2 (static_cast<Bytef*> (dest.getData()), &bound, bytes, (uLong) numBytes, Z_DEFAULT_COMPRESSION) != Z_OK)
         return false;
 
     dest.setSize ((size_t) bound);
-    return true;
+    return (juce::int64) bound <= limits.maxFileBytes;
 }
 
 juce::File hiddenSiblingFor (const juce::File& target)

@@ -34,7 +34,8 @@ public:
 
     /** Writes the tree to the file, creating missing parent folders. The old content stays
         untouched unless the new one was written completely. Returns false (and leaves the
-        file as it was) when the path is empty, names a folder, or cannot be written. */
+        file as it was) when the path is empty, names a folder, cannot be written, or the tree
+        is beyond the default reading limits (it could not be read back). */
     static bool writeValueTreeToFile (const juce::ValueTree& tree, juce::File file);
 
     /** Reads a tree written by writeValueTreeToFile. Returns a new tree shared with nothing,

@@ -556,6 +556,27 @@ TEST_F (GzipHandlerTest, NestingAndNodeLimitsHoldExactly)
     EXPECT_TRUE (sameTree (VK_GzipHandler::getValueTreeFromFile (file()), library));
 }
 
+TEST_F (GzipHandlerTest, TreesThatCouldNotBeReadBackAreNotWritten)
+{
+    ASSERT_TRUE (VK_GzipHandler::writeValueTreeToFile (sampleTree(), file()));
+
+    juce::ValueTree deep ("level");
+    auto inner = deep;
+    for (int i = 1; i < VK_GzipHandler::Limits().maxDepth + 1; ++i)
+    {
+        juce::ValueTree child ("level");
+        inner.appendChild (child, nullptr);
+        inner = child;
+    }
+
+    EXPECT_FALSE (VK_GzipHandler::writeValueTreeToFile (deep, file()));
+    EXPECT_TRUE (sameTree (VK_GzipHandler::getValueTreeFromFile (file()), sampleTree()));
+
+    deep.getChild (0).removeAllChildren (nullptr);
+    EXPECT_TRUE (VK_GzipHandler::writeValueTreeToFile (deep, file()));
+    EXPECT_TRUE (sameTree (VK_GzipHandler::getValueTreeFromFile (file()), deep));
+}
+
 TEST_F (GzipHandlerTest, DecompressionBombAndOversizedFilesAreRefused)
 {
     // A tree with a 100 MB binary property: about 100 KB compressed, beyond the content limit.
