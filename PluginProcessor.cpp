@@ -19,20 +19,18 @@ const juce::StringArray KRVAudioProcessor::bendRangeLockIDs { ParameterIDs::Pitc
 KRVAudioProcessor::KRVAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       KorvalindeAudioProcessorBase (parameterState, 44100.0f, &macroManager),
-      parameterState (*this, &undoManager, SN::ParameterStateNode, getParameters())
+      parameterState (*this, &undoManager, SN::ParameterStateNode, getParameters()),
+      storedProperties (PluginProperties::readPropertiesFile (Paths::getPluginPropertiesFile())),
+      settingsTree (std::make_shared<juce::ValueTree> (PluginProperties::createDefaultSettings())),
+      patchManager (parameterState,
+                    PluginProperties::readFolderList (storedProperties, defaultFolders()),
+                    defaultFolders(),
+                    Paths::getPluginPropertiesFile(),
+                    Paths::getMetadataLibraryFile())
 {
     // The settings: defaults, then what the properties file holds for them.
-    const auto props = PluginProperties::readPropertiesFile (Paths::getPluginPropertiesFile());
-    auto settings = PluginProperties::createDefaultSettings();
-    PluginProperties::applyStoredSettings (settings, props);
-    settingsTree = std::make_shared<juce::ValueTree> (settings);
-
-    // The patch folders, and the browser's stored trees, which are written back unchanged.
-    folderList = PluginProperties::readFolderList (props, defaultFolders());
-    storedBrowserTrees.clear();
-    for (const auto& child : props.getChildWithName (UPBPropsID))
-        if (! child.hasType ("GlobalDirectoryList"))
-            storedBrowserTrees.add (child.createCopy());
+    PluginProperties::applyStoredSettings (*settingsTree, storedProperties);
+    patchManager.setMacroManager (&macroManager);
 
     for (auto& id : macroManager.getMacroIDs())
         if (auto* macro = macroManager.getMacroParameter (id))
@@ -197,6 +195,9 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
             }
         }
     }
+
+    patchManager.auditionKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    patchManager.progChangeReceiver.processMidi (midi);
 }
 
 float KRVAudioProcessor::summedRms (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
@@ -335,7 +336,11 @@ void KRVAudioProcessor::writePropertiesToFile()
     if (settingsTree == nullptr)
         return;
 
-    const auto props = PluginProperties::buildProperties (*settingsTree, folderList, storedBrowserTrees, midiCCManager.getControllerTree());
+    const juce::Array<juce::ValueTree> browserTrees { patchManager.progChangeSlots, patchManager.andOrStates,
+                                                      patchManager.qsConfimationState, patchManager.progChangeOverwriteState,
+                                                      patchManager.patchSortState };
+    const auto props = PluginProperties::buildProperties (*settingsTree, patchManager.patchFolders, browserTrees,
+                                                          midiCCManager.getControllerTree());
     PluginProperties::writePropertiesFile (props, Paths::getPluginPropertiesFile());
 }
 

@@ -49,7 +49,7 @@ public:
         macros.getReference (macro - 1).appendChild (juce::ValueTree ("Mapping", { { "id", id }, { "amount", amount } }), nullptr);
     }
 
-    juce::ValueTree getMappingTree() override
+    juce::ValueTree getMappingTree() const override
     {
         juce::ValueTree data ("macro_data");
         for (auto& m : macros)
