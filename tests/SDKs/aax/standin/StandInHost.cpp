@@ -92,9 +92,10 @@ bool present (const void* pointer)
 
 intptr_t callSlotWithZeros (void* object, size_t slot)
 {
-    using Fn = intptr_t (*) (void*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+    // Enough zero arguments for the longest operation; surplus ones are ignored by the callee.
+    using Fn = intptr_t (*) (void*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
     void** table = *reinterpret_cast<void***> (object);
-    return reinterpret_cast<Fn> (table[slot]) (object, 0, 0, 0, 0, 0);
+    return reinterpret_cast<Fn> (table[slot]) (object, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 // ---- Host services -------------------------------------------------------------------------------
