@@ -774,7 +774,7 @@ HostPropertyMap* HostContext::findPropertyMap (IACFUnknown* unknown) const
     return nullptr;
 }
 
-bool HostContext::allReleased (std::string* whichNot) const
+bool HostContext::allReleased (std::string* whichNot, int servicesReferences) const
 {
     auto check = [&] (const StandInObject& object, int expected) {
         if (object.refCount() == expected)
@@ -788,7 +788,7 @@ bool HostContext::allReleased (std::string* whichNot) const
     for (const auto& o : components) if (! check (*o, 0)) return false;
     for (const auto& o : propertyMaps) if (! check (*o, 0)) return false;
     for (const auto& o : pageTables) if (! check (*o, 0)) return false;
-    return check (services, 0) && check (stemFormatFeature, 0) && check (*this, 0);
+    return check (services, servicesReferences) && check (stemFormatFeature, 0) && check (*this, 0);
 }
 
 // ---- Chunk records -------------------------------------------------------------------------------

@@ -461,7 +461,7 @@ public:
     HostPropertyMap* findPropertyMap (IACFUnknown* unknown) const;
 
     /** Every object the factory made (and the host's own services and feature info) is back at its start count. */
-    bool allReleased (std::string* whichNot = nullptr) const;
+    bool allReleased (std::string* whichNot = nullptr, int servicesReferences = 0) const;
 
     CallLog callLog;
     HostServices services;
