@@ -60,7 +60,7 @@ struct Offer
 class StandInObject
 {
 public:
-    StandInObject (CallLog& log, std::string name) : log (log), name (std::move (name)) {}
+    StandInObject (CallLog& sink, std::string objectName) : log (sink), name (std::move (objectName)) {}
     virtual ~StandInObject() = default;
 
     void leaveOut (const acfIID& iid) { leftOut.push_back (iid); }
@@ -108,7 +108,7 @@ struct AssertReport
 class HostServices : public AAX_IACFHostServices_V3, public StandInObject
 {
 public:
-    explicit HostServices (CallLog& log) : StandInObject (log, "HostServices") {}
+    explicit HostServices (CallLog& sink) : StandInObject (sink, "HostServices") {}
     IACFUnknown* unknown() { return static_cast<AAX_IACFHostServices*> (this); }
     STANDIN_UNKNOWN ({ IID_IAAXHostServicesV1, static_cast<AAX_IACFHostServices*> (this) },
                      { IID_IAAXHostServicesV2, static_cast<AAX_IACFHostServices_V2*> (this) },
@@ -128,7 +128,7 @@ public:
 class HostPageTable : public AAX_IACFPageTable_V2, public StandInObject
 {
 public:
-    explicit HostPageTable (CallLog& log) : StandInObject (log, "PageTable") {}
+    explicit HostPageTable (CallLog& sink) : StandInObject (sink, "PageTable") {}
     IACFUnknown* unknown() { return static_cast<AAX_IACFPageTable*> (this); }
     STANDIN_UNKNOWN ({ IID_IAAXPageTableV1, static_cast<AAX_IACFPageTable*> (this) },
                      { IID_IAAXPageTableV2, static_cast<AAX_IACFPageTable_V2*> (this) })
@@ -160,7 +160,7 @@ public:
 class HostViewContainer : public AAX_IACFViewContainer_V2, public StandInObject
 {
 public:
-    explicit HostViewContainer (CallLog& log) : StandInObject (log, "View") {}
+    explicit HostViewContainer (CallLog& sink) : StandInObject (sink, "View") {}
     IACFUnknown* unknown() { return static_cast<AAX_IACFViewContainer*> (this); }
     STANDIN_UNKNOWN ({ IID_IAAXViewContainerV1, static_cast<AAX_IACFViewContainer*> (this) },
                      { IID_IAAXViewContainerV2, static_cast<AAX_IACFViewContainer_V2*> (this) })
@@ -205,7 +205,7 @@ class HostController : public AAX_IACFController_V3,
                        public StandInObject
 {
 public:
-    explicit HostController (CallLog& log) : StandInObject (log, "Controller") {}
+    explicit HostController (CallLog& sink) : StandInObject (sink, "Controller") {}
     ~HostController() override;
 
     /** The controller as the unknown handed to the plug-in. */
@@ -305,7 +305,7 @@ public:
 class HostPropertyMap : public AAX_IACFPropertyMap_V3, public StandInObject
 {
 public:
-    explicit HostPropertyMap (CallLog& log) : StandInObject (log, "PropertyMap") {}
+    explicit HostPropertyMap (CallLog& sink) : StandInObject (sink, "PropertyMap") {}
     IACFUnknown* unknown() { return static_cast<AAX_IACFPropertyMap*> (this); }
     STANDIN_UNKNOWN ({ IID_IAAXPropertyMapV1, static_cast<AAX_IACFPropertyMap*> (this) },
                      { IID_IAAXPropertyMapV2, static_cast<AAX_IACFPropertyMap_V2*> (this) },
@@ -327,7 +327,7 @@ public:
 class HostFeatureInfo : public AAX_IACFFeatureInfo, public StandInObject
 {
 public:
-    explicit HostFeatureInfo (CallLog& log) : StandInObject (log, "FeatureInfo"), properties (log) {}
+    explicit HostFeatureInfo (CallLog& sink) : StandInObject (sink, "FeatureInfo"), properties (sink) {}
     STANDIN_UNKNOWN ({ IID_IAAXFeatureInfoV1, static_cast<AAX_IACFFeatureInfo*> (this) })
 
     AAX_Result SupportLevel (AAX_ESupportLevel& out) const override;
@@ -340,7 +340,7 @@ public:
 class HostComponentDescriptor : public AAX_IACFComponentDescriptor_V3, public StandInObject
 {
 public:
-    explicit HostComponentDescriptor (CallLog& log) : StandInObject (log, "Component") {}
+    explicit HostComponentDescriptor (CallLog& sink) : StandInObject (sink, "Component") {}
     STANDIN_UNKNOWN ({ IID_IAAXComponentDescriptorV1, static_cast<AAX_IACFComponentDescriptor*> (this) },
                      { IID_IAAXComponentDescriptorV2, static_cast<AAX_IACFComponentDescriptor_V2*> (this) },
                      { IID_IAAXComponentDescriptorV3, static_cast<AAX_IACFComponentDescriptor_V3*> (this) })
@@ -381,7 +381,7 @@ public:
 class HostEffectDescriptor : public AAX_IACFEffectDescriptor_V2, public StandInObject
 {
 public:
-    explicit HostEffectDescriptor (CallLog& log) : StandInObject (log, "Effect") {}
+    explicit HostEffectDescriptor (CallLog& sink) : StandInObject (sink, "Effect") {}
     STANDIN_UNKNOWN ({ IID_IAAXEffectDescriptorV1, static_cast<AAX_IACFEffectDescriptor*> (this) },
                      { IID_IAAXEffectDescriptorV2, static_cast<AAX_IACFEffectDescriptor_V2*> (this) })
 
@@ -404,7 +404,7 @@ public:
 class HostCollection : public AAX_IACFCollection, public IACFPluginDefinition, public StandInObject
 {
 public:
-    explicit HostCollection (CallLog& log) : StandInObject (log, "Collection") {}
+    explicit HostCollection (CallLog& sink) : StandInObject (sink, "Collection") {}
     ACFRESULT QueryInterface (const acfIID& iid, void** out) override
     {
         return answer (iid, out, { { IID_IAAXCollectionV1, static_cast<AAX_IACFCollection*> (this) },
