@@ -32,8 +32,8 @@ protected:
 class EffectOnHost
 {
 public:
-    explicit EffectOnHost (std::vector<standin::ParameterSpec> specs = standin::TestEffectParameters::defaultSpecs(), bool initialise = true)
-        : controller (log), effect (new standin::TestEffectParameters (std::move (specs)))
+    explicit EffectOnHost (std::vector<standin::ParameterDef> definitions = standin::TestEffectParameters::defaultParameters(), bool initialise = true)
+        : controller (log), effect (new standin::TestEffectParameters (std::move (definitions)))
     {
         effect->AddRef();
         controller.plugIn = effect;

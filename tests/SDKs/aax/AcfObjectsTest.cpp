@@ -6,6 +6,8 @@
 #include "AAX_UIDs.h"
 #include "CACFUnknown.h"
 
+#include <cstring>
+
 using namespace standin;
 
 TEST (AcfResults, NamesFollowTheCodeTable)
@@ -161,4 +163,29 @@ TEST (AcfObjects, SlotOrderOfTheUnknowns)
     const int live = liveTestEffects();
     EXPECT_EQ ((callSlot<acfUInt32> (base, 7)), 0u);
     EXPECT_EQ (liveTestEffects(), live - 1);
+}
+
+TEST (AcfIdentifiers, SixteenBytesInNativeOrderComparedWhole)
+{
+    static_assert (sizeof (acfUID) == 16, "identifiers are 16 bytes");
+    uint8_t bytes[16];
+    std::memcpy (bytes, &IID_IAAXEffectParametersV1, sizeof (bytes)); // 964E333D-334C-533F-C2C7-3834C3C23E3E
+    const uint32_t data1 = 0x964E333Du;
+    const uint16_t data2 = 0x334C;
+    const uint16_t data3 = 0x533F;
+    EXPECT_EQ (std::memcmp (bytes, &data1, 4), 0);
+    EXPECT_EQ (std::memcmp (bytes + 4, &data2, 2), 0);
+    EXPECT_EQ (std::memcmp (bytes + 6, &data3, 2), 0);
+    const uint8_t tail[8] = { 0xC2, 0xC7, 0x38, 0x34, 0xC3, 0xC2, 0x3E, 0x3E };
+    EXPECT_EQ (std::memcmp (bytes + 8, tail, 8), 0);
+
+    acfUID changed = IID_IAAXEffectParametersV1;
+    EXPECT_TRUE (changed == IID_IAAXEffectParametersV1);
+    changed.Data4[7] ^= 1;
+    EXPECT_FALSE (changed == IID_IAAXEffectParametersV1);
+    EXPECT_FALSE (IID_IAAXEffectParametersV1 == IID_IAAXEffectParametersV2);
+    EXPECT_EQ (IID_IACFUnknown.Data4[0], 0xC0);
+    EXPECT_EQ (IID_IACFUnknown.Data4[7], 0x46);
+    EXPECT_EQ (AAXCompID_HostServices.Data1, 0x88882C2Du);
+    EXPECT_EQ (IID_IAAXTransportV3.Data3, 0x1FB4);
 }

@@ -58,7 +58,7 @@ TEST_F (ControlsChunk, BypassIsFilteredAndItemsFollowParameterOrder)
 
 TEST_F (ControlsChunk, NoParametersGivesTheBareHeader)
 {
-    EffectOnHost host (std::vector<ParameterSpec> {});
+    EffectOnHost host (std::vector<ParameterDef> {});
     uint32_t size = 0;
     EXPECT_EQ (host.effect->GetChunkSize (cControlsStateChunkID, &size), AAX_SUCCESS);
     EXPECT_EQ (size, 4u);

@@ -123,7 +123,7 @@ TEST_F (EffectGUI, WithoutEffectParametersNothingIsAnnounced)
     gui->SetViewContainer (view.unknown());
     EXPECT_TRUE (updates().empty());
 
-    aaxtest::EffectOnHost empty (std::vector<ParameterSpec> {});
+    aaxtest::EffectOnHost empty (std::vector<ParameterDef> {});
     TestEffectGUI* other = new TestEffectGUI();
     other->AddRef();
     other->Initialize (empty.controller.unknown());

@@ -285,7 +285,7 @@ public:
 
 TEST_F (EffectParameters, PreviewNotificationReachesABoolPreview)
 {
-    EffectOnHost host (std::vector<ParameterSpec> {});
+    EffectOnHost host (std::vector<ParameterDef> {});
     auto* preview = new BoolPreview();
     host.effect->manager().AddParameter (preview);
     const int32_t on = 1;

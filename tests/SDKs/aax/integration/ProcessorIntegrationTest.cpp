@@ -84,14 +84,14 @@ public:
     std::map<std::string, juce::AudioProcessorParameter*> bridged;
 };
 
-/** A small processor with every kind of framework parameter, one of them with a long identifier. */
+/** A small processor with every kind of framework parameter, one identifier at the 31-character limit. */
 class SampleProcessor : public juce::AudioProcessor
 {
 public:
     SampleProcessor()
     {
         addParameter (new juce::AudioParameterFloat (juce::ParameterID { "Cutoff", 1 }, "Cutoff", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.3f), 1000.0f));
-        addParameter (new juce::AudioParameterFloat (juce::ParameterID { "FilterFrequencyEnvelopeReleaseTime", 1 }, "Release", juce::NormalisableRange<float> (0.0f, 10.0f, 0.01f), 1.0f));
+        addParameter (new juce::AudioParameterFloat (juce::ParameterID { "FilterFrequencyEnvReleaseTimeXY", 1 }, "Release", juce::NormalisableRange<float> (0.0f, 10.0f, 0.01f), 1.0f));
         addParameter (new juce::AudioParameterInt (juce::ParameterID { "Voices", 1 }, "Voices", 1, 16, 8));
         addParameter (new juce::AudioParameterBool (juce::ParameterID { "Hold", 1 }, "Hold", false));
         addParameter (new juce::AudioParameterChoice (juce::ParameterID { "Mode", 1 }, "Mode", juce::StringArray { "Poly", "Legato", "Mono" }, 0));

@@ -43,10 +43,10 @@ AAX_CParameter<float>* makeParameter (const std::string& id, const std::string& 
                                       AAX_CNumberDisplayDelegate<float, 3u, 0u>(), automatable);
 }
 
-TestEffectParameters::TestEffectParameters (std::vector<ParameterSpec> s) : specs (std::move (s)) { ++gLiveEffects; }
+TestEffectParameters::TestEffectParameters (std::vector<ParameterDef> s) : definitions (std::move (s)) { ++gLiveEffects; }
 TestEffectParameters::~TestEffectParameters() { --gLiveEffects; }
 
-std::vector<ParameterSpec> TestEffectParameters::defaultSpecs()
+std::vector<ParameterDef> TestEffectParameters::defaultParameters()
 {
     return { { "MasterBypassID", "Master Bypass", 0.0f }, { "Gain", "Gain", 0.5f }, { "Cutoff", "Cutoff", 0.25f } };
 }
@@ -63,11 +63,11 @@ AAX_Result TestEffectParameters::EffectInit()
         return effectInitResult;
 
     AAX_CFieldIndex field = 0;
-    for (const auto& spec : specs)
+    for (const auto& definition : definitions)
     {
-        mParameterManager.AddParameter (makeParameter (spec.id, spec.name, spec.defaultValue));
+        mParameterManager.AddParameter (makeParameter (definition.id, definition.name, definition.defaultValue));
         if (registerPackets)
-            mPacketDispatcher.RegisterPacket (spec.id.c_str(), field++);
+            mPacketDispatcher.RegisterPacket (definition.id.c_str(), field++);
     }
     return AAX_SUCCESS;
 }

@@ -40,7 +40,7 @@ inline constexpr uint32_t kCategory = 2048;
 /** Plug-in side events (GUI hooks, effect hooks), in order. */
 CallLog& plugInLog();
 
-struct ParameterSpec
+struct ParameterDef
 {
     std::string id;
     std::string name;
@@ -51,10 +51,10 @@ struct ParameterSpec
 class TestEffectParameters : public AAX_CEffectParameters
 {
 public:
-    explicit TestEffectParameters (std::vector<ParameterSpec> specs = defaultSpecs());
+    explicit TestEffectParameters (std::vector<ParameterDef> definitions = defaultParameters());
     ~TestEffectParameters() override;
 
-    static std::vector<ParameterSpec> defaultSpecs();
+    static std::vector<ParameterDef> defaultParameters();
     static IACFUnknown* Create();
 
     AAX_Result EffectInit() override;
@@ -66,7 +66,7 @@ public:
     int32_t changes() const { return mNumPlugInChanges; }
     AAX_IAutomationDelegate* automation() { return mAutomationDelegate; }
 
-    std::vector<ParameterSpec> specs;
+    std::vector<ParameterDef> definitions;
     AAX_Result effectInitResult = AAX_SUCCESS;
     bool registerPackets = true;
 };
