@@ -28,6 +28,13 @@ struct DispatcherOnHost
         return handlerResult;
     }
 
+    /** Marks another packet from inside a dispatch, as a handler may. */
+    AAX_Result fillAndMarkOther (AAX_CParamID id, AAX_CPacket& packet)
+    {
+        dispatcher.SetDirty ("other");
+        return fill (id, packet);
+    }
+
     AAX_Result fillPacketOnly (AAX_CPacket& packet)
     {
         calls.push_back ("packet-only");
@@ -140,6 +147,25 @@ TEST (PacketDispatcher, HandlersAndRegistration)
     EXPECT_EQ (empty.Call ("x", packet), AAX_ERROR_NULL_OBJECT);
     std::unique_ptr<AAX_IPacketHandler> clone (packetOnly.Clone());
     EXPECT_EQ (clone->Call ("x", packet), AAX_SUCCESS);
+}
+
+TEST (PacketDispatcher, HandlerMayReenterTheDispatcher)
+{
+    DispatcherOnHost host;
+    const AAX_CPacketHandler<DispatcherOnHost> reentering (&host, &DispatcherOnHost::fillAndMarkOther);
+    ASSERT_EQ (host.dispatcher.RegisterPacket ("first", 0, &reentering), AAX_SUCCESS);
+    host.add ("other", 1);
+    host.dispatcher.Dispatch(); // "first" sorts before "other": the mark is made and then served
+    host.calls.clear();
+    host.controller.packets.clear();
+    host.dispatcher.SetDirty ("first");
+    EXPECT_EQ (host.dispatcher.Dispatch(), AAX_SUCCESS);
+    EXPECT_EQ (host.calls, (std::vector<std::string> { "first", "other" }));
+    EXPECT_EQ (host.controller.packets.size(), 2u);
+
+    // The dispatcher's mutex is free again afterwards: another thread can mark packets.
+    std::thread other ([&] { host.dispatcher.SetDirty ("first"); });
+    other.join();
 }
 
 TEST (PacketDispatcher, PacketBuffersResizeExactly)
