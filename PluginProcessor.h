@@ -67,6 +67,9 @@ public:
     /** Sets or clears the lock of the named host parameters and of their modulation sub-parameters. */
     void lockParameters (const juce::StringArray& parameterIDs, bool locked);
 
+    /** The plug-in state "STATE": the current patch's metadata, the parameters, macros, processor tree and curves. */
+    juce::ValueTree createStateTree();
+
     /** Writes the settings, the browser's folders and trees and the controller mappings to the properties file. */
     void writePropertiesToFile();
 
