@@ -401,20 +401,39 @@ void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! state.isValid())
         return;
 
-    patchManager.restoreState (state);
-    macroManager.restoreMappings (state.getChildWithName (SN::MacroStateNode));
-
-    if (auto curves = state.getChildWithName (SN::MidiModCurveStateNode); curves.isValid() && curves.getNumChildren() > 0)
-        midiModCurves.tree.copyPropertiesAndChildrenFrom (curves, nullptr);
-
+    juce::ValueTree restoredProcessorTree;
     for (auto* child : xml->getChildIterator())
     {
         if (child->getTagName().equalsIgnoreCase (SN::ProcessorStateNode.toString()))
         {
-            processorTree = VKJuce_PatchFileIO::toValueTree (*child);
+            restoredProcessorTree = VKJuce_PatchFileIO::toValueTree (*child);
             break;
         }
     }
+
+    // Parameter values are set on the calling thread; the trees are the message thread's.
+    patchManager.restoreStateParameters (state);
+
+    auto restoreTrees = [this, state, restoredProcessorTree]
+    {
+        patchManager.finishStateRestore (state);
+        macroManager.restoreMappings (state.getChildWithName (SN::MacroStateNode));
+
+        if (auto curves = state.getChildWithName (SN::MidiModCurveStateNode); curves.isValid() && curves.getNumChildren() > 0)
+            midiModCurves.tree.copyPropertiesAndChildrenFrom (curves, nullptr);
+
+        if (restoredProcessorTree.isValid())
+            processorTree = restoredProcessorTree;
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        restoreTrees();
+    else
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KRVAudioProcessor> (this), restoreTrees]
+                                         {
+                                             if (weakThis != nullptr)
+                                                 restoreTrees();
+                                         });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -175,5 +175,6 @@ private:
     /** Runs the deferred callbacks that other threads left for this block (audio thread). */
     void runPendingCallbacks();
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KRVAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRVAudioProcessor)
 };

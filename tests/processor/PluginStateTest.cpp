@@ -162,8 +162,28 @@ TEST_F (PluginState, RestoreFromAHostThread)
     const auto block = save (a);
 
     KRVAudioProcessor b;
-    std::thread host ([&] { b.setStateInformation (block.getData(), (int) block.getSize()); });
+    b.getProcessorTree().setProperty (SN::DelayLock, false, nullptr);
+    auto stateWithLock = save (a);
+    {
+        // Make the saved state lock the delay, to see when the processor tree arrives.
+        auto xml = juce::AudioProcessor::getXmlFromBinary (stateWithLock.getData(), (int) stateWithLock.getSize());
+        xml->getChildByName ("processor_data")->setAttribute ("DelayLock", 1);
+        stateWithLock.reset();
+        juce::AudioProcessor::copyXmlToBinary (*xml, stateWithLock);
+    }
+
+    std::thread host ([&] { b.setStateInformation (stateWithLock.getData(), (int) stateWithLock.getSize()); });
     host.join();
+
+    // The values are set at once; the trees follow on the message thread.
     EXPECT_NEAR (value (b, "FilterEmphasis"), 0.66f, 1e-6f);
+    EXPECT_FALSE (vantik::ProcessorParameterBase::isLocked (b.getValueTreeState().getParameter ("DelayAmount")));
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return vantik::ProcessorParameterBase::isLocked (b.getValueTreeState().getParameter ("DelayAmount")); }));
+
+    // A processor gone before the message thread runs is not touched.
+    auto doomed = std::make_unique<KRVAudioProcessor>();
+    std::thread late ([&] { doomed->setStateInformation (stateWithLock.getData(), (int) stateWithLock.getSize()); });
+    late.join();
+    doomed.reset();
     krvtest::pump (50);
 }
