@@ -558,94 +558,115 @@ TEST (LegacyMacroRouting, AmountsAndNamesFromARoutingTree)
 TEST_F (LegacyConversion, MutatedFilesNeverCrashAndConvertOnlyIntoLoadablePatches)
 {
     // Truncations, bit flips, random bytes and hostile words at the length and count fields of a
-    // valid file, each converted by the same converter. Fixed seed: every run tries the same files.
+    // valid file, each converted by the same converter. Fixed seeds: every run tries the same files.
+    // The first program is the reader tests' own, with their seed; the second routes more.
     using namespace ParameterIDs;
-    const std::vector<Route> routes { route (VcaAttack, 3, 0.5f, 1), route (OutputGain, 3, 0.3f), route (FilterFrequency, 5, -1.0f, 3),
-                                      route (OscModState, 5, 0.7f, 2), route (DelayFeedback + "EnvVelo", 3, 0.2f, 25) };
-    const auto program = makeSlot ("Warm Pad", valuesWith ({ { FilterAttack, 0.4f }, { Glide, 0.2f } }), typicalChunks (6, routes));
-    const auto file = fileOf ({ recordOf (program) });
-    const size_t record = 16;
-    const size_t chunks = record + 76 + 4 * program.values.size();
-    const size_t chunksEnd = chunks + program.chunk_data.size();
 
-    std::vector<size_t> lengthFields { record + 4, record + 6, record + 8 };
-    for (size_t at = chunks; at + 8 <= chunksEnd;)
+    std::vector<float> ramp (LegacyParameterTable::numEntries);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) i * 0.002f - 0.25f;
+
+    const std::vector<Route> readerRoutes { { 4, 3, 1, 0.5f }, { 300, 5, 2, -1.0f }, { 428, 1, 0, 0.1f } };
+    const std::vector<Route> moreRoutes { route (VcaAttack, 3, 0.5f, 1), route (OutputGain, 3, 0.3f), route (FilterFrequency, 5, -1.0f, 3),
+                                          route (OscModState, 5, 0.7f, 2), route (DelayFeedback + "EnvVelo", 3, 0.2f, 25) };
+
+    struct Setup
     {
-        lengthFields.push_back (at + 4);
-        if (std::memcmp (file.data() + at, "KRST", 4) == 0)
-        {
-            lengthFields.push_back (at + 8); // the count
-            for (size_t e = 0; e < routes.size(); ++e)
-                lengthFields.push_back (at + 12 + 8 * e); // an entry's param, source and curve
-        }
-        at += 8 + (size_t) vantik::ryn::mppi::BigEndian::readS32 (file.data() + at + 4);
-    }
+        vantik::ryn::mppi::ProgramSlot program;
+        std::vector<Route> routes;
+        uint32_t seed;
+        int rounds;
+    };
+
+    const Setup setups[] { { makeSlot ("Warm Pad", ramp, typicalChunks (8, readerRoutes)), readerRoutes, 20261212, 3000 },
+                           { makeSlot ("Warm Pad", valuesWith ({ { FilterAttack, 0.4f }, { Glide, 0.2f } }), typicalChunks (6, moreRoutes)),
+                             moreRoutes, 41, 3000 } };
 
     // Besides lengths and counts: entries whose param lies outside the table, with sources 3 and 5 and odd curves.
-    const uint32_t hostileWords[] = { 0x01ad0302, 0xffff0503, 0x80000381, 0x7fff057f, 0, 1, 7, 8, 0x01ad, 0x7fff, 0x8000, 0xffff, 0x10000, 0x7fffffff, 0x80000000, 0xfffffff8, 0xffffffff };
+    const uint32_t hostileWords[] = { 0x01ad0302, 0xffff0503, 0x80000381, 0x7fff057f, 0, 1, 7, 8, 0x01ad, 0x7fff, 0x8000, 0xffff,
+                                      0x10000, 0x7fffffff, 0x80000000, 0xfffffff8, 0xffffffff };
     const auto& tree = processor->getValueTreeState();
 
-    std::mt19937 rng (41);
-    int converted = 0;
-
-    for (int round = 0; round < 3000; ++round)
+    for (const auto& setup : setups)
     {
-        auto damaged = file;
-        const int mutations = 1 + (int) (rng() % 3);
+        SCOPED_TRACE (setup.seed);
+        const auto file = fileOf ({ recordOf (setup.program) });
+        const size_t record = 16;
+        const size_t chunks = record + 76 + 4 * setup.program.values.size();
+        const size_t chunksEnd = chunks + setup.program.chunk_data.size();
 
-        for (int m = 0; m < mutations && ! damaged.empty(); ++m)
+        std::vector<size_t> lengthFields { record + 4, record + 6, record + 8 };
+        for (size_t at = chunks; at + 8 <= chunksEnd;)
         {
-            switch (rng() % 4)
+            lengthFields.push_back (at + 4);
+            if (std::memcmp (file.data() + at, "KRST", 4) == 0)
             {
-                case 0: damaged[rng() % damaged.size()] ^= (uint8_t) (1u << (rng() % 8)); break;
-                case 1: damaged[record + rng() % (damaged.size() - record)] = (uint8_t) rng(); break;
-                case 2:
+                lengthFields.push_back (at + 8); // the count
+                for (size_t e = 0; e < setup.routes.size(); ++e)
+                    lengthFields.push_back (at + 12 + 8 * e); // an entry's param, source and curve
+            }
+            at += 8 + (size_t) vantik::ryn::mppi::BigEndian::readS32 (file.data() + at + 4);
+        }
+
+        std::mt19937 rng (setup.seed);
+        int converted = 0;
+
+        for (int round = 0; round < setup.rounds; ++round)
+        {
+            auto damaged = file;
+            const int mutations = 1 + (int) (rng() % 3);
+
+            for (int m = 0; m < mutations && damaged.size() > record; ++m)
+            {
+                switch (rng() % 4)
                 {
-                    const auto at = lengthFields[rng() % lengthFields.size()];
-                    const auto word = (rng() % 4 == 0) ? (uint32_t) rng() : hostileWords[rng() % std::size (hostileWords)];
-                    if (at + 4 <= damaged.size())
-                        vantik::ryn::mppi::BigEndian::writeU32 (damaged.data() + at, word);
-                    break;
+                    case 0: damaged[rng() % damaged.size()] ^= (uint8_t) (1u << (rng() % 8)); break;
+                    case 1: damaged[record + rng() % (damaged.size() - record)] = (uint8_t) rng(); break;
+                    case 2:
+                    {
+                        const auto at = lengthFields[rng() % lengthFields.size()];
+                        const auto word = (rng() % 4 == 0) ? (uint32_t) rng() : hostileWords[rng() % std::size (hostileWords)];
+                        if (at + 4 <= damaged.size())
+                            vantik::ryn::mppi::BigEndian::writeU32 (damaged.data() + at, word);
+                        break;
+                    }
+                    default: damaged.resize (rng() % damaged.size()); break;
                 }
-                default: damaged.resize (rng() % damaged.size()); break;
             }
 
-            if (damaged.size() <= record)
-                break;
-        }
+            const auto patch = convertBytes (damaged);
 
-        const auto patch = convertBytes (damaged);
+            if (! patch.isValid())
+                continue;
 
-        if (! patch.isValid())
-            continue;
+            ++converted;
+            ASSERT_EQ (patch.getNumChildren(), 4) << "round " << round;
 
-        ++converted;
-        ASSERT_EQ (patch.getNumChildren(), 4) << "round " << round;
-
-        for (const auto& param : patch.getChildWithName ("parameter_data"))
-        {
-            const auto value = (double) param["value"];
-            ASSERT_TRUE (value >= 0.0 && value <= 1.0) << "round " << round << " " << param["id"].toString() << " " << value;
-            ASSERT_FALSE (param["id"].toString().isEmpty()) << "round " << round;
-        }
-
-        for (const auto& macro : patch.getChildWithName ("macro_data"))
-            for (const auto& mapping : macro)
+            for (const auto& param : patch.getChildWithName ("parameter_data"))
             {
-                const auto id = mapping["id"].toString();
-                ASSERT_NE (tree.getParameter (id), nullptr) << "round " << round << " " << id;
-                ASSERT_FALSE (Converter::nonMacroParamList.contains (id)) << "round " << round;
-                const auto amount = (double) mapping["amount"];
-                ASSERT_TRUE (amount >= -1.0 && amount <= 1.0 && amount != 0.0) << "round " << round;
+                const auto value = (double) param["value"];
+                ASSERT_TRUE (value >= 0.0 && value <= 1.0) << "round " << round << " " << param["id"].toString() << " " << value;
+                ASSERT_FALSE (param["id"].toString().isEmpty()) << "round " << round;
             }
 
-        for (const auto& node : patch.getChildWithName ("curve_data"))
-        {
-            ASSERT_NE (tree.getParameter (node["id"].toString()), nullptr) << "round " << round;
-            ASSERT_TRUE ((int) node["curve"] >= 1 && (int) node["curve"] <= 25) << "round " << round;
-        }
-    }
+            for (const auto& macro : patch.getChildWithName ("macro_data"))
+                for (const auto& mapping : macro)
+                {
+                    const auto id = mapping["id"].toString();
+                    ASSERT_NE (tree.getParameter (id), nullptr) << "round " << round << " " << id;
+                    ASSERT_FALSE (Converter::nonMacroParamList.contains (id)) << "round " << round;
+                    const auto amount = (double) mapping["amount"];
+                    ASSERT_TRUE (amount >= -1.0 && amount <= 1.0 && amount != 0.0) << "round " << round;
+                }
 
-    EXPECT_GT (converted, 100);
+            for (const auto& node : patch.getChildWithName ("curve_data"))
+            {
+                ASSERT_NE (tree.getParameter (node["id"].toString()), nullptr) << "round " << round;
+                ASSERT_TRUE ((int) node["curve"] >= 1 && (int) node["curve"] <= 25) << "round " << round;
+            }
+        }
+
+        EXPECT_GT (converted, setup.rounds / 20);
+    }
 }
 } // namespace
