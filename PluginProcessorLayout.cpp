@@ -104,7 +104,8 @@ public:
         auto group = std::make_unique<vantik::ProcessorParameterGroup> (groupID, name, " ");
 
         for (const auto& id : plainIDs)
-            group->addChild (take (plain, id));
+            if (auto parameter = take (plain, id))
+                group->addChild (std::move (parameter));
 
         for (const auto& id : modulatableIDs)
         {
@@ -124,7 +125,13 @@ private:
     static typename Map::mapped_type take (Map& map, const juce::String& id)
     {
         auto found = map.find (id);
-        jassert (found != map.end()); // every member of a group is made exactly once
+
+        if (found == map.end())
+        {
+            jassertfalse; // every member of a group is made exactly once
+            return {};
+        }
+
         auto item = std::move (found->second);
         map.erase (found);
         return item;

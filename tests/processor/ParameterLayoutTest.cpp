@@ -12,7 +12,7 @@
 
 namespace
 {
-struct GroupSpec
+struct GroupRow
 {
     const char* id;
     const char* name;
@@ -21,10 +21,10 @@ struct GroupSpec
     int hostCount;
 };
 
-const std::vector<GroupSpec>& expectedGroups()
+const std::vector<GroupRow>& expectedGroups()
 {
     using namespace ParameterIDs;
-    static const std::vector<GroupSpec> groups {
+    static const std::vector<GroupRow> groups {
         { "Osc1Group", "Osc 1", { Osc1Waveform, Osc1Detune, Osc1Range, Osc1State }, { Osc1Amp, Osc1PWM }, 34 },
         { "Osc2Group", "Osc 2", { Osc2Waveform, Osc2Range, Osc2State }, { Osc2Amp, Osc2Detune }, 33 },
         { "Osc3Group", "Osc 3", { Osc3Waveform, Osc3Range, Osc3State, Osc3ControlState }, { Osc3Amp, Osc3Detune }, 34 },

@@ -254,15 +254,18 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
     Engine engine (numVoices);
 
     std::atomic<bool> bad { false };
+    std::atomic<int> changesSeen { 0 };
     std::atomic<bool> done { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> bursts { 0 };
 
     std::thread audio ([&]
     {
         vantik::AudioThread::markCurrent();
         std::minstd_rand rng (7);
+        float lastSeen = 0.0f;
 
-        for (int samples = 0; samples < 1000000; samples += 32)
+        // At least a million samples, and on until the other thread has loaded its share of bursts.
+        for (int samples = 0; samples < 1000000 || bursts.load() < 200; samples += 32)
         {
             engine.block (32);
 
@@ -283,7 +286,11 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
                     if (! std::isfinite (p->macroOffset.load()) || std::abs (p->macroOffset.load()) > 3.0f)
                         bad = true;
 
-            blocks.fetch_add (1);
+            // The offsets the audio side sees keep changing with the loaded mappings.
+            const auto now = engine.modules[0]->filter.macroOffset.load();
+            if (now != lastSeen)
+                changesSeen.fetch_add (1);
+            lastSeen = now;
         }
 
         vantik::AudioThread::forget();
@@ -294,9 +301,8 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
                                   "FilterFrequencyLfoShape", "OutputPanEnvAmp", "Nothing", "macro2", "" };
     std::minstd_rand rng (11);
     const auto randomAmount = [&] { return juce::var ((double) ((int) (rng() % 2001) - 1000) / 1000.0); };
-    int bursts = 0;
 
-    while (! done)
+    while (! done || bursts <= 10)
     {
         // A burst: a patch load, some edits, a curve change, knob moves, without letting the message loop run in between.
         juce::ValueTree data ("macro_data");
@@ -328,7 +334,8 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
 
     audio.join();
     EXPECT_FALSE (bad.load());
-    EXPECT_GT (bursts, 10);
+    EXPECT_GE (bursts.load(), 200);
+    EXPECT_GT (changesSeen.load(), 20);
 
     // Afterwards the offsets follow the last mappings exactly.
     juce::ValueTree last ("macro_data");

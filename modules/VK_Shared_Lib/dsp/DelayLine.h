@@ -22,6 +22,25 @@ struct DelayLineData
     std::int64_t len = 0;
     std::int64_t mask = 0;
 
+    DelayLineData() = default;
+    DelayLineData (const DelayLineData& other) { *this = other; }
+    DelayLineData& operator= (const DelayLineData& other)
+    {
+        if (this != &other)
+        {
+            buffer = other.buffer;
+            data = buffer.empty() ? nullptr : buffer.data() + other.unroll_pre;
+            sample_freq = other.sample_freq;
+            max_delay_time = other.max_delay_time;
+            unroll_pre = other.unroll_pre;
+            unroll_post = other.unroll_post;
+            extra_len = other.extra_len;
+            len = other.len;
+            mask = other.mask;
+        }
+        return *this;
+    }
+
     /** Ring long enough for the longest delay plus room for one block. Allocates: call it off the
         audio path. Does nothing while the longest delay or the rate is not positive. */
     void update_buffer_size();

@@ -202,7 +202,9 @@ void LfoModule::update_smooth()
     if (! smooth_flag)
         smooth_val = snh_flag ? snh_val : osc_ptr->do_get_val();
 
-    smooth_coef = fast_exp2 (-5.75f / (smooth_time * period * sample_freq + 0.1f));
+    // A period that makes no sense gives no smoothing time: the smoother then follows at once.
+    const float len = smooth_time * period * sample_freq;
+    smooth_coef = len >= 0.0f ? fast_exp2 (-5.75f / (len + 0.1f)) : 0.0f;
     smooth_flag = true;
 }
 

@@ -9,6 +9,9 @@ namespace vantik::ryn::dsp
     (each access on its own, so a reader may see a set half done; the next set or advance repairs it). */
 struct LinearRamp
 {
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free,
+                   "the audio thread must never wait on a ramp");
+
     std::atomic<float> ramp_time { 128.0f };
     std::atomic<float> ramp_rate { 1.0f };
     std::atomic<float> value { 0.0f };   // where the current move started

@@ -86,7 +86,17 @@ void MacroManager::restoreMappingsForMacro (juce::ValueTree macroData, juce::Str
     for (int i = mappingTree.getNumChildren(); --i >= 0;)
         mappingTree.removeChild (i, undo);
 
-    mappingTree.copyPropertiesAndChildrenFrom (source, undo);
+    // The macro's properties, then each mapping with its properties, in order. Mappings carry no
+    // children of their own, so nothing nested below them is taken over: a stored tree cannot make
+    // the live one (and every copy of it) deeper than the format is.
+    mappingTree.copyPropertiesFrom (source, undo);
+
+    for (const auto& child : source)
+    {
+        juce::ValueTree copy (child.getType());
+        copy.copyPropertiesFrom (child, nullptr);
+        mappingTree.appendChild (copy, undo);
+    }
 }
 
 void MacroManager::setMacroNames (juce::ValueTree names)

@@ -101,7 +101,11 @@ bool VKJuce_UPB_MDL_Manager::populateVTFromFile()
         const auto name = entry[nameID].toString();
 
         if (entry.hasType (MdlChildID) && fileFromPath (path).existsAsFile() && names.insert (name).second)
-            mdLib.appendChild (entry.createCopy(), nullptr);
+        {
+            auto node = entry.createCopy();
+            node.removeProperty (selectedID, nullptr); // a selection is never taken from a file
+            mdLib.appendChild (node, nullptr);
+        }
         else
             ++removedCount;
     }
@@ -217,12 +221,12 @@ void VKJuce_UPB_MDL_Manager::convertList (juce::ValueTree& node, const juce::Str
 {
     int position = 0;
 
-    for (const auto& piece : juce::StringArray::fromTokens (list.trim(), ",", {}))
+    for (const auto& item : juce::StringArray::fromTokens (list.trim(), ",", {}))
     {
-        if (piece.isEmpty())
+        if (item.isEmpty())
             continue;
 
-        if (const auto tag = piece.trim(); tag.isNotEmpty())
+        if (const auto tag = item.trim(); tag.isNotEmpty())
             node.setProperty (key.toString() + juce::String (position), tag, nullptr);
 
         ++position;

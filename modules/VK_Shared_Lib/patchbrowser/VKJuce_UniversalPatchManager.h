@@ -152,7 +152,8 @@ protected:
 
     juce::AudioProcessorValueTreeState& parameterTree;
     vantik::MacroMappingStore* macroManager = nullptr;
-    juce::ListenerList<Listener> listeners;
+    /** Locked: prePatchChange may be sent on a host thread while patchChanged goes out on the message thread. */
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
 
     /** Delivers patchChanged to every listener (message thread). */
     void handleAsyncUpdate() override;

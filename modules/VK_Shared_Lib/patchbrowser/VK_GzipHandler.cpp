@@ -508,9 +508,21 @@ juce::ValueTree VK_GzipHandler::getValueTreeFromFile (juce::File file, const Lim
         if (! in.openedOk())
             return {};
 
-        // Read at most one byte beyond the limit, in case the file grew since its size was taken.
+        // Read the opened file to its end, at most one byte beyond the limit. The stream's own
+        // length query looks at the path again, which may name a newer file by now.
         juce::MemoryBlock compressed;
-        in.readIntoMemoryBlock (compressed, (ssize_t) limits.maxFileBytes + 1);
+        {
+            juce::MemoryOutputStream collected (compressed, false);
+            char chunk[16384];
+
+            while ((juce::int64) collected.getDataSize() <= limits.maxFileBytes)
+            {
+                const auto n = in.read (chunk, (int) sizeof (chunk));
+                if (n <= 0)
+                    break;
+                collected.write (chunk, (size_t) n);
+            }
+        }
 
         if ((juce::int64) compressed.getSize() > limits.maxFileBytes)
             return {};

@@ -13,7 +13,7 @@ public:
     virtual ~MacroMappingStore() = default;
 
     /** A new "macro_data" tree holding a deep copy of each macro's mapping tree, "macro1" to "macro4". */
-    virtual juce::ValueTree getMappingTree() = 0;
+    virtual juce::ValueTree getMappingTree() const = 0;
 
     /** Replaces the mapping of every macro that has a child of its identifier in macroData;
         macros without one, and all of them for an invalid tree, keep theirs. */

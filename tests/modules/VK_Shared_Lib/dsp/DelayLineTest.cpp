@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using vantik::ryn::dsp::DelayLine;
@@ -425,4 +427,62 @@ TEST_F (DelayLineTest, NonsenseDelayTimesStayInsideTheRing)
         EXPECT_GE (line.delay_samples, 0.0f);
         EXPECT_LT (line.delay_samples, (float) line.store.len);
     }
+}
+
+TEST_F (DelayLineTest, ACopyOwnsItsRing)
+{
+    line.delay_time = seconds (1024);
+    process (line, std::vector<float> (2000, 1.0f), 32);
+
+    DelayLine copy (line);
+    EXPECT_NE (copy.store.data, line.store.data);
+    line.clear();
+
+    const auto r = process (copy, std::vector<float> (100, 0.0f), 32);
+    EXPECT_NEAR (r.delayed[50], 1.0f, 1e-6f);
+}
+
+TEST_F (DelayLineTest, GainTargetsMayBeSetFromAnotherThreadWhileBlocksRun)
+{
+    line.delay_time = seconds (1024);
+    std::atomic<bool> done { false };
+
+    std::thread setter ([&] {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            line.mix.set ((float) (i % 10) / 10.0f);
+            line.feedback.set ((float) (i % 7) / 10.0f);
+            std::this_thread::yield();
+        }
+    });
+
+    std::vector<float> in (20000);
+    for (size_t t = 0; t < in.size(); ++t)
+        in[t] = (float) std::sin ((double) t * 0.01);
+    const auto r = process (line, in, 32);
+    done = true;
+    setter.join();
+
+    for (float v : r.out)
+    {
+        ASSERT_TRUE (std::isfinite (v));
+        ASSERT_LT (std::abs (v), 10.0f);
+    }
+}
+
+TEST_F (DelayLineTest, ALongFeedbackTailNeverTurnsDenormal)
+{
+    // Echoes of an impulse at feedback 0.999 every 128 samples would fall below the normal range
+    // after about 90000 echoes; the offset on every delayed sample keeps the ring out of it.
+    line.delay_time = seconds (128);
+    line.feedback.jump_to (0.999f);
+    std::vector<float> in ((size_t) fs * 400, 0.0f);
+    in[300] = 1.0f;
+    const auto r = process (line, in, 64);
+
+    for (size_t t = 0; t < r.out.size(); ++t)
+        ASSERT_NE (std::fpclassify (r.out[t]), FP_SUBNORMAL) << t;
+    for (std::int64_t i = 0; i <= line.store.len; ++i)
+        ASSERT_NE (std::fpclassify (line.store.data[i]), FP_SUBNORMAL) << i;
+    EXPECT_LT (std::abs (r.out.back()), 1e-15f);
 }

@@ -529,9 +529,13 @@ TEST (LfoModuleTiming, NonsensePeriodsStopTheOscillatorInsteadOfBreakingIt)
         for (const float period : { 0.0f, -1.0f, std::nanf ("") })
         {
             lfo.set_period (period);
-            lfo.tick (1000);
-            ASSERT_TRUE (std::isfinite (lfo.get_val()));
-            ASSERT_TRUE (std::isfinite (lfo.use_osc().do_get_phase()));
+            for (int i = 0; i < 100; ++i)
+            {
+                lfo.tick (100);
+                ASSERT_TRUE (std::isfinite (lfo.get_val()));
+                ASSERT_LT (std::abs (lfo.get_val()), 10.0f);
+                ASSERT_TRUE (std::isfinite (lfo.use_osc().do_get_phase()));
+            }
         }
         lfo.tick (0);
         lfo.tick (-5);

@@ -176,3 +176,32 @@ TEST_F (MacroManagerTest, MacroNamesComeFromTheChildrenInOrderAndLeaveMappingsAl
     EXPECT_EQ (holder.macro (1).getMappingTree().getNumProperties(), 0);
     EXPECT_EQ (holder.macro (1).getMappingTree().getNumChildren(), 1);
 }
+
+TEST_F (MacroManagerTest, RestoreTakesNothingNestedBelowTheMappings)
+{
+    // A mapping with a deep chain of children below it, as a hostile file could carry.
+    auto hostile = krvtest::mapping ("ReverbSize", 0.5);
+    auto tip = hostile;
+    for (int depth = 0; depth < 2000; ++depth)
+    {
+        juce::ValueTree deeper ("Deep", { { "id", "FilterFrequency" } });
+        tip.appendChild (deeper, nullptr);
+        tip = deeper;
+    }
+
+    juce::ValueTree data ("macro_data");
+    data.appendChild (juce::ValueTree ("macro1", { { "name", "Deep" } }, { hostile, krvtest::mapping ("OutputPan", -0.25) }), nullptr);
+    manager.restoreMappings (data);
+
+    const auto& tree = holder.macro (1).getMappingTree();
+    ASSERT_EQ (tree.getNumChildren(), 2);
+    EXPECT_EQ (tree.getChild (0)["id"].toString(), "ReverbSize");
+    EXPECT_EQ ((double) tree.getChild (0)["amount"], 0.5);
+    EXPECT_EQ (tree.getChild (0).getNumChildren(), 0);
+    EXPECT_EQ ((double) tree.getChild (1)["amount"], -0.25);
+    EXPECT_EQ (tree["name"].toString(), "Deep");
+
+    // Undo brings back the previous (empty) mappings.
+    ASSERT_TRUE (holder.undo.undo());
+    EXPECT_EQ (holder.macro (1).getMappingTree().getNumChildren(), 0);
+}

@@ -142,6 +142,20 @@ TEST_F (LibraryScan, WithoutALegacyTestLegacyFilesAreJustInvalid)
     EXPECT_EQ (fileNames (library->invalidFiles), juce::StringArray ("Fake.krm", "Old.krm"));
 }
 
+TEST_F (LibraryScan, SymbolicLinkLoopsEndAndListEachPatchOnce)
+{
+    writePatch (factoryFolder(), "Sub/One.xml", makePatch ("One"));
+    writePatch (factoryFolder(), "Two.xml", makePatch ("Two"));
+    ASSERT_TRUE (factoryFolder().createSymbolicLink (factoryFolder().getChildFile ("Sub/back to top"), true));
+    ASSERT_TRUE (factoryFolder().getChildFile ("Sub").createSymbolicLink (factoryFolder().getChildFile ("Sub/self"), true));
+
+    ASSERT_TRUE (library->rescanFromPatchFiles (nullptr, { factoryFolder() }, scanned, {}));
+    auto names = namesOf (library->mdLib);
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ("One", "Two"));
+    EXPECT_TRUE (library->invalidFiles.isEmpty());
+}
+
 TEST_F (LibraryScan, NodesCarryTheMetadataPathTagsAndMacroNames)
 {
     auto patch = makePatch ("Node", "Col");
@@ -221,6 +235,7 @@ TEST_F (LibraryScan, LibraryFileRoundTripsAndDropsStaleEntries)
     edited.appendChild (juce::ValueTree ("Patch", { { "name", "NoPath" }, { "path", "" } }), nullptr);
     edited.appendChild (edited.getChild (0).createCopy(), nullptr);
     edited.appendChild (juce::ValueTree ("Other", { { "name", "Other" }, { "path", userFolder().getChildFile ("A.xml").getFullPathName() } }), nullptr);
+    edited.getChild (1).setProperty ("selected", true, nullptr);
     ASSERT_TRUE (VK_GzipHandler::writeValueTreeToFile (edited, libraryFile()));
     userFolder().getChildFile ("C.xml").deleteFile();
     userFolder().getChildFile ("D.xml").deleteFile();
@@ -228,6 +243,7 @@ TEST_F (LibraryScan, LibraryFileRoundTripsAndDropsStaleEntries)
 
     ASSERT_TRUE (second.populateVTFromFile());
     EXPECT_EQ (namesOf (second.mdLib), juce::StringArray ("A", "B"));
+    EXPECT_FALSE (second.mdLib.getChild (1).hasProperty ("selected"));
     EXPECT_EQ (second.removedCount, 0);
     EXPECT_EQ (namesOf (VK_GzipHandler::getValueTreeFromFile (libraryFile())), juce::StringArray ("A", "B"));
 }

@@ -127,6 +127,66 @@ TEST_F (PatchStorageTest, SaveAndLoadRoundTripKeepsEveryValueAndMapping)
     EXPECT_DOUBLE_EQ ((double) macros.macros[1].getChild (0)["amount"], -0.75);
 }
 
+TEST_F (PatchStorageTest, LargeLayoutRoundTripsInIdentifierOrder)
+{
+    // 609 parameters of every kind with assorted ranges and skews, named so that upper-case,
+    // lower-case and macro identifiers all occur.
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    juce::Random random (609);
+    for (int i = 0; i < 605; ++i)
+    {
+        const auto id = juce::String (i % 3 == 0 ? "param" : "Param") + juce::String (i);
+        switch (i % 4)
+        {
+            case 0: layout.add (std::make_unique<vantik::ProcessorParameterInt> (id, id, -5, 20 + i % 7, 0)); break;
+            case 1: layout.add (std::make_unique<vantik::ProcessorParameterBool> (id, id, false)); break;
+            default:
+            {
+                const auto low = -100.0f + random.nextFloat() * 100.0f;
+                const auto high = low + 0.5f + random.nextFloat() * 20000.0f;
+                const auto skew = 0.2f + random.nextFloat() * 3.0f;
+                const auto step = i % 5 == 0 ? 0.01f : 0.0f;
+                layout.add (std::make_unique<vantik::ProcessorParameterFloat> (id, id, juce::NormalisableRange<float> (low, high, step, skew), low));
+            }
+        }
+    }
+    for (int m = 1; m <= 4; ++m)
+        layout.add (std::make_unique<vantik::ProcessorParameterFloat> ("macro" + juce::String (m), "Macro", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
+
+    TreeHolder holder { std::move (layout) };
+    ASSERT_EQ (holder.getParameters().size(), 609);
+    auto manager = makeManager (holder);
+
+    for (auto* p : holder.getParameters())
+        p->setValueNotifyingHost (random.nextFloat());
+    const auto saved = parameterValues (holder);
+
+    ASSERT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "Big" }, { "collection", "C" } }), userFolder().getFullPathName()).wasOk());
+    const auto file = userFolder().getChildFile ("Big.xml");
+
+    // PARAM children in byte order of their identifiers, every value normalised.
+    const auto params = juce::ValueTree::fromXml (*juce::parseXML (file)).getChildWithName ("parameter_data");
+    ASSERT_EQ (params.getNumChildren(), 609);
+    for (int i = 1; i < params.getNumChildren(); ++i)
+        EXPECT_LT (params.getChild (i - 1)["id"].toString().compare (params.getChild (i)["id"].toString()), 0);
+    EXPECT_EQ (params.getChild (403)["id"].toString(), "macro1"); // after every upper-case identifier
+    EXPECT_EQ (params.getChild (608)["id"].toString(), "param99");
+    for (const auto& param : params)
+    {
+        const auto v = (double) param["value"];
+        EXPECT_TRUE (v >= 0.0 && v <= 1.0) << param["id"].toString();
+    }
+
+    for (auto* p : holder.getParameters())
+        p->setValueNotifyingHost (p->getDefaultValue());
+
+    ASSERT_TRUE (manager->handlePatchLoad (file.getFullPathName()).wasOk());
+    for (auto& [id, value] : parameterValues (holder))
+        EXPECT_NEAR (value, saved.at (id), 1.0e-6) << id;
+
+    pump (20);
+}
+
 //==============================================================================
 struct NameCase
 {

@@ -255,6 +255,32 @@ TEST_F (PatchStorageTest, PatchLoadLeavesLockedAndUnnamedParametersAlone)
     pump (10);
 }
 
+TEST_F (PatchStorageTest, MacroAmountsFromAPatchAreFiniteAndInRange)
+{
+    TreeHolder holder { patchLayout() };
+    FakeMacros macros;
+    auto manager = makeManager (holder);
+    manager->setMacroManager (&macros);
+
+    const auto file = writeText (userFolder(), "Macros.xml",
+                                 "<patch><metadata name=\"Macros\"/><macro_data><macro1 name=\"One\">"
+                                 "<Mapping id=\"FilterFrequency\" amount=\"nan\"/>"
+                                 "<Mapping id=\"Osc2Detune\" amount=\"3.5\"/>"
+                                 "<Mapping id=\"VcaRelease\" amount=\"-0.5\"/>"
+                                 "<Mapping id=\"Osc1Wave\" amount=\"-inf\"/>"
+                                 "</macro1></macro_data></patch>");
+    ASSERT_TRUE (manager->handlePatchLoad (file.getFullPathName()).wasOk());
+
+    const auto macro1 = macros.macros[0];
+    ASSERT_EQ (macro1.getNumChildren(), 2);
+    EXPECT_EQ (macro1.getChild (0)["id"].toString(), "Osc2Detune");
+    EXPECT_EQ ((double) macro1.getChild (0)["amount"], 1.0);
+    EXPECT_EQ ((double) macro1.getChild (1)["amount"], -0.5);
+    EXPECT_EQ (macro1["name"].toString(), "One");
+    EXPECT_EQ (macros.name (2), "Macro 2"); // no child for it: kept
+    pump (10);
+}
+
 //==============================================================================
 TEST_F (PatchStorageTest, SavingOverTheCurrentFileIsAnnouncedAsAnOverwrite)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the patch-storage tests: a parameter layout with skewed, stepped, integer and
+// Shared parts of the patch-storage tests: a parameter layout with skewed, stepped, integer and
 // switch parameters, a stand-in for the macros, a recording patch-manager listener, clean
 // file locations under the test root, and helpers that write patch files.
 
@@ -49,7 +49,7 @@ public:
         macros.getReference (macro - 1).appendChild (juce::ValueTree ("Mapping", { { "id", id }, { "amount", amount } }), nullptr);
     }
 
-    juce::ValueTree getMappingTree() override
+    juce::ValueTree getMappingTree() const override
     {
         juce::ValueTree data ("macro_data");
         for (auto& m : macros)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "VK_Shared_Lib/parameters/VK_XModdedProcessor.h"
+#include "synth/KRV_XModParameter.h"
+#include "synth/KorvalindeAudioProcessorBase.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** The master output gain: the value of "OutputGain", modulated by its own LFO and envelope,
+    ramped across each block so that gain changes never step. */
+class VK_OutputAmpStage : public vantik::XModdedProcessor<KorvalindeAudioProcessorBase>
+{
+public:
+    VK_OutputAmpStage (juce::AudioProcessorValueTreeState& tree, float sampleRate,
+                       vantik::ryn::mppi::TimeUnit& xModTimeUnit, vantik::MacroManager& macros);
+    ~VK_OutputAmpStage() override;
+
+    /** Binds the gain to "OutputGain" and its modulation sub-parameters. */
+    void initialiseParameters();
+
+    /** Drains the queues once for the block, then applies the gain to every channel: a linear ramp
+        from the previous gain when it changed, else a plain scale (nothing at exactly 1, a clear at exactly 0). */
+    void process (juce::AudioBuffer<float>& buffer);
+
+    KRV_XModParameter outputGain;
+    float gainTarget = 1.0f;
+    float previousGain = 0.0f;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+// The voice's four-pole ladder low-pass, run at four times the voice rate: four bilinear one-pole stages
+// with soft-limited states, a shaped feedback path for resonance, an optional input drive that makes up
+// for the resonance's loss of low end, a resonance fade for low cutoffs and a smoothed output gain.
+
+#include <cmath>
+
+class FilterWrapper
+{
+public:
+    FilterWrapper();
+
+    /** Ladder rate (four times the voice rate) and the output-gain smoothing that goes with it. */
+    void set_sample_freq (float ladderRate) noexcept;
+
+    /** Stores cutoff (Hz) and resonance (0 .. 1) and computes the coefficients. */
+    void update_eq (float cutoff, float resonance) noexcept;
+
+    /** One ladder step on one input sample at the ladder rate, with the stored coefficients. */
+    float process_sample_cpp (float u) noexcept
+    {
+        gain += (gainTarget - gain) * gainSmoothing;
+
+        if (drive)
+        {
+            float q = k / 5.5f;
+            if (q > 1.0f)
+                q = 1.0f;
+            if (! (q >= 0.0f))
+                q = 0.0f;
+            const float c = q - 0.5f;
+            const float v = (1.0f - 4.0f * (c * c)) * 4.0f * (1.0f - q);
+            u = u * (padeTanh (v) * 1.017294f * 0.625f + 1.0f);
+        }
+
+        float s = y4 + 0.125f;
+        s = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
+        u = u - k * ((std::fabs (s) - s * s) * s + s - 0.138671875f);
+
+        const float l1 = softLimit (y1);
+        const float l2 = softLimit (y2);
+        const float l3 = softLimit (y3);
+        const float l4 = softLimit (y4);
+
+        const float o1 = (x1 + u) * g - h * l1;
+        const float o2 = (o1 + l1) * g - h * l2;
+        const float o3 = (o2 + l2) * g - h * l3;
+        const float o4 = (o3 + l3) * g - h * l4;
+
+        y1 = o1;
+        y2 = o2;
+        y3 = o3;
+        y4 = o4;
+        x1 = u;
+
+        return gain * o4;
+    }
+
+    /** Four ladder steps on buffer[j .. j+3] in place, the cutoff modulated by fm[i] (1/65536 octave)
+        and held at maxCutoff. */
+    void process_sample_fm_spl_cpp (float* buffer, const int* fm, float cutoff, float maxCutoff, long i, long j) noexcept;
+
+    /** Clears the ladder's memories; the output gain jumps to its target. */
+    void clear_buffers() noexcept;
+
+    /** [7/6] Pade approximant of tanh. */
+    static float padeTanh (float v) noexcept
+    {
+        const float v2 = v * v;
+        return v * (((v2 + 378.0f) * v2 + 17325.0f) * v2 + 135135.0f)
+               / (((28.0f * v2 + 3150.0f) * v2 + 62370.0f) * v2 + 135135.0f);
+    }
+
+    /** Values within [-1, 1] pass; beyond, the excess e is reduced by |e| e / 2. */
+    static float softLimit (float y) noexcept
+    {
+        const float e = y - (std::fabs (y + 1.0f) - std::fabs (y - 1.0f)) * 0.5f;
+        return y - std::fabs (e) * e * 0.5f;
+    }
+
+    float sampleRate = 44100.0f;     // ladder rate
+    float cutoff = 1000.0f;          // Hz, last applied
+    float resonance = 0.0f;          // effective, after the low-cutoff fade
+    float resonanceSet = 0.0f;       // as set, 0 .. 1
+    float fade = 0.0f;               // low-cutoff resonance fade applies while > 0
+    float x1 = 0.0f;                 // previous ladder input
+    float y1 = 0.0f, y2 = 0.0f, y3 = 0.0f, y4 = 0.0f; // stage outputs of the last step
+    float h = -0.8667884f;           // pole coefficient
+    float g = 0.06660578f;           // gain coefficient
+    float k = 0.0f;                  // feedback amount
+    float gainTarget = 1.0f;
+    float gain = 1.0f;
+    float gainSmoothing = 0.00390625f;
+    bool drive = false;
+
+private:
+    float fadedResonance (float c) const noexcept;
+    void applyGainTarget (float f, float r) noexcept;
+};
