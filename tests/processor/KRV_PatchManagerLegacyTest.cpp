@@ -294,4 +294,25 @@ TEST_F (LegacyImport, ConversionOnAWorkerHandsTheLibraryToTheMessageThread)
     EXPECT_EQ (libraryNames (*manager).size(), 5);
     EXPECT_EQ (manager->mdlManager.legacyFiles.size(), 5);
 }
+TEST_F (LegacyImport, TheProcessorsPatchManagerImportsLegacyFiles)
+{
+    writeLegacy (userFolder(), "Brass Stab.krm", legacyProgram (12));
+
+    KRVAudioProcessor instrument;
+    auto* manager = dynamic_cast<KRV_PatchManager*> (instrument.getPatchManager());
+    ASSERT_NE (manager, nullptr);
+
+    rescan (*manager);
+    EXPECT_EQ (fileNames (manager->mdlManager.legacyFiles), juce::StringArray ({ "Brass Stab.krm" }));
+
+    manager->convertLegacyPatches (nullptr, userFolder().getFullPathName());
+    ASSERT_TRUE (manager->mdlManager.findPatch ("Brass Stab").isValid());
+
+    // Chosen in the library, the converted patch loads into the instrument.
+    manager->mdlManager.selectPatch ("Brass Stab", true);
+    auto* polyphony = instrument.getValueTreeState().getParameter (ParameterIDs::Polyphony);
+    EXPECT_EQ (juce::roundToInt (polyphony->convertFrom0to1 (polyphony->getValue())), 12);
+    EXPECT_EQ (instrument.getValueTreeState().getParameter (ParameterIDs::FilterAttack)->getCurrentValueAsText(), "135 ms");
+    krvtest::pump (20);
+}
 } // namespace
