@@ -27,7 +27,8 @@ KRVAudioProcessor::KRVAudioProcessor()
                     PluginProperties::readFolderList (storedProperties, defaultFolders()),
                     defaultFolders(),
                     Paths::getPluginPropertiesFile(),
-                    Paths::getMetadataLibraryFile())
+                    Paths::getMetadataLibraryFile(),
+                    midiModCurves)
 {
     // The settings: defaults, then what the properties file holds for them.
     PluginProperties::applyStoredSettings (*settingsTree, storedProperties);

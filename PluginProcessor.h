@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRV_PatchManager.h"
 #include "synth/KRV_MidiCCManager.h"
 #include "synth/KRV_MidiModCurves.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
@@ -121,7 +122,7 @@ private:
     juce::MidiKeyboardState keyboardState;
     vantik::XModClipboard xModClipboard { parameterState };
     vantik::MacroManager macroManager { parameterState };
-    VKJuce_UniversalPatchManager patchManager;
+    KRV_PatchManager patchManager;
     VK_OutputAmpStage outputStage { parameterState, 44100.0f, xModTimeUnit, macroManager };
     KRV_MidiModCurves midiModCurves;
 

@@ -1,0 +1,131 @@
+#include "KRV_PatchManager.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
+
+namespace
+{
+const juce::String legacyCollection { "User Legacy" };
+} // namespace
+
+KRV_PatchManager::KRV_PatchManager (juce::AudioProcessorValueTreeState& tree,
+                                    juce::Array<juce::File> folders,
+                                    juce::Array<juce::File> defaultFolders,
+                                    juce::File properties,
+                                    juce::File libraryFile,
+                                    KRV_MidiModCurves& curves)
+    : VKJuce_UniversalPatchManager (tree, std::move (folders), std::move (defaultFolders), std::move (properties),
+                                    std::move (libraryFile)),
+      legacyConverter (tree),
+      midiModCurves (curves)
+{
+    // The base constructor's first scan, if it made one, ran without these; the next one uses them.
+    setMdlWildCard();
+    isLegacyFile = [this] (const juce::File& file) { return legacyFileTest (file); };
+}
+
+KRV_PatchManager::~KRV_PatchManager() = default;
+
+void KRV_PatchManager::setMdlWildCard()
+{
+    mdlManager.wildcard = "*.xml;*.krm";
+}
+
+bool KRV_PatchManager::legacyFileTest (const juce::File& file)
+{
+    return file.hasFileExtension (".krm") && legacyConverter.validate (file);
+}
+
+void KRV_PatchManager::convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder)
+{
+    if (folder.isEmpty())
+        return;
+
+    LegacyConversionReport report;
+    const auto files = mdlManager.legacyFiles;
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        if (job != nullptr)
+        {
+            if (job->shouldStop())
+            {
+                report.stopped = true;
+                break;
+            }
+
+            job->setProgress ((double) (i + 1) / (double) files.size());
+        }
+
+        auto patch = legacyConverter.convert_KRM_File (files.getReference (i));
+        auto metadata = patch.getChildWithName (metaDataID);
+
+        if (! metadata.isValid())
+        {
+            ++report.failed;
+            continue;
+        }
+
+        metadata.setProperty (collectionID, legacyCollection, nullptr);
+
+        bool renamed = false;
+
+        if (writeConvertedPatch (patch, folder, renamed).wasOk())
+        {
+            ++report.converted;
+            report.renamed += renamed ? 1 : 0;
+        }
+        else
+        {
+            ++report.failed;
+        }
+    }
+
+    lastLegacyConversion = report;
+
+    // The legacy files stay where they are, so the rescan lists them again.
+    mdlManager.rescanFromPatchFiles (job, patchFolders, scannedFiles, isLegacyFile);
+}
+
+juce::Result KRV_PatchManager::writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed)
+{
+    renamed = false;
+
+    auto metadata = patch.getChildWithName (metaDataID);
+    const auto name = metadata[nameID].toString();
+
+    juce::File target;
+
+    if (auto r = VKJuce_PatchFileIO::patchFileFor (folder, name, target); r.failed())
+        return r;
+
+    if (target.exists())
+    {
+        bool found = false;
+
+        for (int n = 2; n <= maxNameSuffix && ! found; ++n)
+        {
+            const auto candidate = name + " (" + juce::String (n) + ")";
+
+            if (auto r = VKJuce_PatchFileIO::patchFileFor (folder, candidate, target); r.failed())
+                return r;
+
+            if (! target.exists())
+            {
+                metadata.setProperty (nameID, candidate, nullptr);
+                found = true;
+            }
+        }
+
+        if (! found)
+            return juce::Result::fail ("There is no free file name for the patch \"" + name + "\".");
+
+        renamed = true;
+    }
+
+    if (auto r = target.getParentDirectory().createDirectory(); r.failed())
+        return r;
+
+    if (! VKJuce_PatchFileIO::writePatchFile (patch, target))
+        return juce::Result::fail ("The patch \"" + metadata[nameID].toString() + "\" could not be written.");
+
+    return juce::Result::ok();
+}

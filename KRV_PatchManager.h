@@ -1,0 +1,64 @@
+#pragma once
+
+#include "legacy/KRV_LegacyStateConverter.h"
+#include "synth/KRV_MidiModCurves.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UniversalPatchManager.h"
+
+/** The instrument's patch manager: the general patch manager with the import of legacy program
+    files (".krm"). The library scan sees legacy files and lists them apart (they must hold an
+    importable program), and convertLegacyPatches turns them into patch files in one batch.
+
+    A converted patch never replaces an existing file: when its name is taken in the target folder
+    it is saved under the first free name "<name> (2)", "<name> (3)", ... and its patch name follows
+    the file name. The last conversion's counts are kept for the browser to show. */
+class KRV_PatchManager : public VKJuce_UniversalPatchManager
+{
+public:
+    /** What the last convertLegacyPatches did. */
+    struct LegacyConversionReport
+    {
+        int converted = 0; ///< patch files written
+        int renamed = 0;   ///< of those, written under a new name because theirs was taken
+        int failed = 0;    ///< legacy files that did not convert or could not be written
+        bool stopped = false;
+    };
+
+    /** The most siblings "<name> (n)" tried before a name counts as unusable. */
+    static constexpr int maxNameSuffix = 9999;
+
+    KRV_PatchManager (juce::AudioProcessorValueTreeState& parameterTree,
+                      juce::Array<juce::File> patchFolders,
+                      juce::Array<juce::File> defaultPatchFolders,
+                      juce::File propertiesFile,
+                      juce::File libraryFile,
+                      KRV_MidiModCurves& curves);
+
+    ~KRV_PatchManager() override;
+
+    /** Patch files and legacy program files. */
+    void setMdlWildCard() override;
+
+    /** True for a file with the extension ".krm" (any case) that holds an importable legacy
+        program. Files of any other extension are not read. */
+    bool legacyFileTest (const juce::File& file);
+
+    /** Converts the library's legacy files (from the last scan) into patch files in the folder
+        (a full path; created when missing), collection "User Legacy", then rescans the library.
+        Runs on the worker of the conversion job; a stop request ends the batch before the next
+        file. An empty folder text does nothing at all. */
+    void convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder) override;
+
+    /** Writes a converted patch into the folder under its metadata "name", or under the first free
+        "<name> (n)" when that file exists, whose name then becomes the patch name too. */
+    static juce::Result writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed);
+
+    LegacyConversionReport getLastLegacyConversion() const noexcept { return lastLegacyConversion; }
+
+    KRV_LegacyStateConverter legacyConverter;
+    KRV_MidiModCurves& midiModCurves;
+
+private:
+    LegacyConversionReport lastLegacyConversion;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRV_PatchManager)
+};

@@ -1,0 +1,318 @@
+// The instrument's patch manager and legacy program files: recognising them in library scans,
+// converting them into patch files that load, and never replacing a file already there.
+
+#include "../legacy/LegacyTestFiles.h"
+#include "../modules/VK_Shared_Lib/patchbrowser/PatchTestSupport.h"
+#include "KRV_PatchManager.h"
+#include "legacy/LegacyParameterTable.h"
+#include "PluginProcessor.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using namespace legacytest;
+using krvtest::PatchStorageTest;
+
+int16_t positionOf (const juce::String& id)
+{
+    const LegacyParameterTable table;
+    for (int i = 0; i < LegacyParameterTable::numEntries; ++i)
+        if (table.lookup (i) == id)
+            return (int16_t) i;
+    return -1;
+}
+
+/** A legacy program: a filter attack at half way, glide on, velocity to the cutoff with curve 4. */
+Bytes legacyProgram (int32_t polyphony = 8)
+{
+    std::vector<float> values (LegacyParameterTable::numEntries, 0.0f);
+    values[(size_t) positionOf (ParameterIDs::FilterAttack)] = 0.5f;
+    values[(size_t) positionOf ("GlideState")] = 1.0f;
+    values[(size_t) positionOf (ParameterIDs::Glide)] = 0.25f;
+    values[(size_t) positionOf (ParameterIDs::FilterFrequency)] = 0.6f;
+
+    const std::vector<Route> routes { { positionOf (ParameterIDs::FilterFrequency), 3, 4, 0.4f } };
+    return fileOf ({ recordOf (makeSlot ("Stored", values, typicalChunks (polyphony, routes))) });
+}
+
+struct TestJob : public VKJuce_JobProgress
+{
+    bool shouldStop() const override { return stop.load(); }
+    void setProgress (double p) override { progress.push_back (p); }
+
+    std::atomic<bool> stop { false };
+    std::vector<double> progress;
+};
+
+class LegacyImport : public PatchStorageTest
+{
+protected:
+    static void SetUpTestSuite() { processor = std::make_unique<KRVAudioProcessor>(); }
+    static void TearDownTestSuite() { processor.reset(); }
+
+    std::unique_ptr<KRV_PatchManager> makeManager()
+    {
+        return std::make_unique<KRV_PatchManager> (processor->getValueTreeState(),
+                                                   juce::Array<juce::File> { factoryFolder(), userFolder() },
+                                                   juce::Array<juce::File> { factoryFolder(), userFolder() },
+                                                   propertiesFile(), libraryFile(), curves);
+    }
+
+    static juce::File writeLegacy (const juce::File& folder, const juce::String& name, const Bytes& bytes = legacyProgram())
+    {
+        auto file = folder.getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        writeFile (file, bytes);
+        return file;
+    }
+
+    static void rescan (KRV_PatchManager& manager)
+    {
+        manager.mdlManager.rescanFromPatchFiles (nullptr, manager.patchFolders, manager.scannedFiles, manager.isLegacyFile);
+    }
+
+    static juce::StringArray libraryNames (const KRV_PatchManager& manager)
+    {
+        juce::StringArray names;
+        for (const auto& node : manager.mdlManager.mdLib)
+            names.add (node["name"].toString());
+        names.sort (false);
+        return names;
+    }
+
+    static juce::StringArray fileNames (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+        for (const auto& f : files)
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    static inline std::unique_ptr<KRVAudioProcessor> processor;
+    KRV_MidiModCurves curves;
+};
+
+//==============================================================================
+TEST_F (LegacyImport, LegacyFilesAreKnownByExtensionAndContent)
+{
+    auto manager = makeManager();
+    EXPECT_EQ (manager->mdlManager.wildcard, "*.xml;*.krm");
+
+    const auto dir = scratch();
+    EXPECT_TRUE (manager->legacyFileTest (writeLegacy (dir, "a.krm")));
+    EXPECT_TRUE (manager->legacyFileTest (writeLegacy (dir, "b.KRM")));
+    EXPECT_TRUE (manager->legacyFileTest (writeLegacy (dir, "c.Krm")));
+
+    for (auto name : { "d.xml", "e.krmx", "f", "g.krm.bak" })
+        EXPECT_FALSE (manager->legacyFileTest (writeLegacy (dir, name))) << name;
+
+    EXPECT_FALSE (manager->legacyFileTest (writeLegacy (dir, "h.krm", { 1, 2, 3, 4 })));
+    EXPECT_FALSE (manager->legacyFileTest (krvtest::writeText (dir, "i.krm", "<patch/>")));
+    dir.getChildFile ("j.krm").createDirectory();
+    EXPECT_FALSE (manager->legacyFileTest (dir.getChildFile ("j.krm")));
+    EXPECT_FALSE (manager->legacyFileTest (dir.getChildFile ("missing.krm")));
+}
+
+TEST_F (LegacyImport, ScanListsLegacyFilesApart)
+{
+    const auto user = userFolder();
+    krvtest::writePatch (user, "Keep.xml", krvtest::makePatch ("Keep", "User"));
+    writeLegacy (user, "Lead (A).krm");
+    writeLegacy (user, "sub/Bass-1.krm");
+    writeLegacy (user, "Broken.krm", { 9, 9, 9 });
+    writeLegacy (user, ".Hidden.krm");
+
+    auto manager = makeManager();
+    // The first scan, made while the base part was built, knew neither the pattern nor the test.
+    EXPECT_TRUE (manager->mdlManager.legacyFiles.isEmpty());
+
+    rescan (*manager);
+    EXPECT_EQ (fileNames (manager->mdlManager.legacyFiles), juce::StringArray ({ "Bass-1.krm", "Lead (A).krm" }));
+    EXPECT_EQ (fileNames (manager->mdlManager.invalidFiles), juce::StringArray ({ "Broken.krm" }));
+    EXPECT_EQ (libraryNames (*manager), juce::StringArray ({ "Keep" }));
+}
+
+TEST_F (LegacyImport, ConversionWritesPatchesThatLoadWithTheConvertedValues)
+{
+    const auto user = userFolder();
+    writeLegacy (user, "Lead (A).krm");
+    writeLegacy (user, "sub/Bass-1.krm", legacyProgram (4));
+
+    auto manager = makeManager();
+    rescan (*manager);
+    ASSERT_EQ (manager->mdlManager.legacyFiles.size(), 2);
+
+    TestJob job;
+    manager->convertLegacyPatches (&job, user.getFullPathName());
+
+    const auto report = manager->getLastLegacyConversion();
+    EXPECT_EQ (report.converted, 2);
+    EXPECT_EQ (report.renamed, 0);
+    EXPECT_EQ (report.failed, 0);
+    EXPECT_FALSE (report.stopped);
+    // One step per legacy file, then the rescan's own.
+    ASSERT_GE (job.progress.size(), 2u);
+    EXPECT_EQ (job.progress[0], 0.5);
+    EXPECT_EQ (job.progress[1], 1.0);
+
+    // The legacy files stay and are listed again; the patches join the library.
+    EXPECT_TRUE (user.getChildFile ("Lead (A).krm").existsAsFile());
+    EXPECT_EQ (manager->mdlManager.legacyFiles.size(), 2);
+    EXPECT_EQ (libraryNames (*manager), juce::StringArray ({ "Bass_1", "Lead _A_" }));
+    EXPECT_TRUE (manager->mdlManager.invalidFiles.isEmpty());
+
+    const auto lead = user.getChildFile ("Lead _A_.xml");
+    auto error = juce::Result::ok();
+    const auto written = VKJuce_PatchFileIO::readPatchFile (lead, error);
+    ASSERT_TRUE (written.isValid()) << error.getErrorMessage();
+    EXPECT_EQ (written.getChildWithName ("metadata")["collection"].toString(), "User Legacy");
+    EXPECT_EQ (written.getChildWithName ("parameter_data").getChild (0)["id"].toString(), "PI_GLOB_TEMPO");
+    const auto curve = written.getChildWithName ("curve_data").getChild (0);
+    EXPECT_EQ (curve["id"].toString(), "FilterFrequency");
+    EXPECT_EQ ((int) curve["curve"], 4);
+    const auto mapping = written.getChildWithName ("macro_data").getChildWithName ("macro1").getChild (0);
+    EXPECT_EQ (mapping["id"].toString(), "FilterFrequency");
+    EXPECT_NEAR ((double) mapping["amount"], 0.3, 1e-6);
+
+    // Loaded, the instrument plays what the legacy program held.
+    ASSERT_TRUE (manager->handlePatchLoad (lead.getFullPathName()).wasOk());
+    auto& tree = processor->getValueTreeState();
+    auto plain = [&tree] (const juce::String& id)
+    {
+        auto* p = tree.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    };
+
+    EXPECT_NEAR (plain (ParameterIDs::FilterAttack), 0.1352, 1e-4);
+    EXPECT_EQ (tree.getParameter (ParameterIDs::FilterAttack)->getCurrentValueAsText(), "135 ms");
+    EXPECT_EQ (juce::roundToInt (plain (ParameterIDs::Polyphony)), 8);
+    EXPECT_NEAR (tree.getParameter (ParameterIDs::Glide)->getValue(), 0.25, 1e-6);
+    EXPECT_NEAR (tree.getParameter (ParameterIDs::FilterFrequency)->getValue(), 0.6, 1e-6);
+    EXPECT_NEAR (tree.getParameter (ParameterIDs::Macro1VelAmount)->getValue(), 1.0, 1e-6);
+    EXPECT_EQ (juce::roundToInt (plain (ParameterIDs::DelayState)), 1);
+
+    ASSERT_TRUE (manager->handlePatchLoad (user.getChildFile ("Bass_1.xml").getFullPathName()).wasOk());
+    EXPECT_EQ (juce::roundToInt (plain (ParameterIDs::Polyphony)), 4);
+    krvtest::pump (20);
+}
+
+TEST_F (LegacyImport, ConvertedPatchNeverReplacesAFile)
+{
+    const auto user = userFolder();
+    const auto existing = krvtest::writePatch (user, "Lead _A_.xml", krvtest::makePatch ("Other Sound", "User"));
+    writeLegacy (user, "Lead (A).krm");
+    writeLegacy (user, "Lead _A_.krm"); // converts to the same name
+    const auto before = krvtest::snapshot (user);
+
+    auto manager = makeManager();
+    rescan (*manager);
+    manager->convertLegacyPatches (nullptr, user.getFullPathName());
+
+    auto report = manager->getLastLegacyConversion();
+    EXPECT_EQ (report.converted, 2);
+    EXPECT_EQ (report.renamed, 2);
+
+    juce::MemoryBlock now;
+    existing.loadFileAsData (now);
+    EXPECT_EQ (now, before.at (existing.getFullPathName()));
+
+    // Each new name is a new patch name too, so none counts as a duplicate.
+    EXPECT_EQ (libraryNames (*manager), juce::StringArray ({ "Lead _A_ (2)", "Lead _A_ (3)", "Other Sound" }));
+    EXPECT_TRUE (manager->mdlManager.duplicateFiles.isEmpty());
+    EXPECT_TRUE (user.getChildFile ("Lead _A_ (3).xml").existsAsFile());
+
+    // Converting again adds two more rather than touching the first ones.
+    const auto afterFirst = krvtest::snapshot (user);
+    manager->convertLegacyPatches (nullptr, user.getFullPathName());
+    report = manager->getLastLegacyConversion();
+    EXPECT_EQ (report.converted, 2);
+    EXPECT_EQ (report.renamed, 2);
+
+    const auto afterSecond = krvtest::snapshot (user);
+    EXPECT_EQ (afterSecond.size(), afterFirst.size() + 2);
+    for (const auto& [path, data] : afterFirst)
+        EXPECT_EQ (afterSecond.at (path), data) << path;
+    EXPECT_EQ (libraryNames (*manager).size(), 5);
+}
+
+TEST_F (LegacyImport, NothingIsWrittenWithoutAFolderAfterAStopOrForUnusableNames)
+{
+    const auto user = userFolder();
+    writeLegacy (user, "Pad.krm");
+    writeLegacy (user, " .krm"); // a name that leaves no file name
+
+    auto manager = makeManager();
+    rescan (*manager);
+    ASSERT_EQ (manager->mdlManager.legacyFiles.size(), 2);
+    const auto before = krvtest::snapshot (user);
+
+    manager->convertLegacyPatches (nullptr, "");
+    EXPECT_EQ (krvtest::snapshot (user), before);
+    EXPECT_EQ (manager->getLastLegacyConversion().converted, 0);
+
+    TestJob stopped;
+    stopped.stop = true;
+    manager->convertLegacyPatches (&stopped, user.getFullPathName());
+    EXPECT_EQ (krvtest::snapshot (user), before);
+    EXPECT_TRUE (manager->getLastLegacyConversion().stopped);
+    EXPECT_TRUE (stopped.progress.empty());
+
+    // A folder that is not a full path makes no file anywhere.
+    manager->convertLegacyPatches (nullptr, "relative/folder");
+    EXPECT_EQ (manager->getLastLegacyConversion().failed, 2);
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("relative").exists());
+
+    // The unusable name fails alone; the other file converts.
+    manager->convertLegacyPatches (nullptr, user.getFullPathName());
+    EXPECT_EQ (manager->getLastLegacyConversion().converted, 1);
+    EXPECT_EQ (manager->getLastLegacyConversion().failed, 1);
+    EXPECT_TRUE (user.getChildFile ("Pad.xml").existsAsFile());
+}
+
+TEST_F (LegacyImport, ConversionOnAWorkerHandsTheLibraryToTheMessageThread)
+{
+    const auto user = userFolder();
+    for (int i = 0; i < 5; ++i)
+        writeLegacy (user, "Program " + juce::String (i) + ".krm", legacyProgram (i + 2));
+
+    auto manager = makeManager();
+    rescan (*manager);
+    ASSERT_EQ (manager->mdlManager.legacyFiles.size(), 5);
+
+    TestJob job;
+    std::atomic<bool> done { false };
+    std::thread worker ([&] { manager->convertLegacyPatches (&job, user.getFullPathName()); done = true; });
+
+    EXPECT_TRUE (krvtest::pumpUntil ([&] { return done.load(); }, 20000));
+    worker.join();
+
+    EXPECT_EQ (manager->getLastLegacyConversion().converted, 5);
+    EXPECT_EQ (libraryNames (*manager).size(), 5);
+    EXPECT_EQ (manager->mdlManager.legacyFiles.size(), 5);
+}
+TEST_F (LegacyImport, TheProcessorsPatchManagerImportsLegacyFiles)
+{
+    writeLegacy (userFolder(), "Brass Stab.krm", legacyProgram (12));
+
+    KRVAudioProcessor instrument;
+    auto* manager = dynamic_cast<KRV_PatchManager*> (instrument.getPatchManager());
+    ASSERT_NE (manager, nullptr);
+
+    rescan (*manager);
+    EXPECT_EQ (fileNames (manager->mdlManager.legacyFiles), juce::StringArray ({ "Brass Stab.krm" }));
+
+    manager->convertLegacyPatches (nullptr, userFolder().getFullPathName());
+    ASSERT_TRUE (manager->mdlManager.findPatch ("Brass Stab").isValid());
+
+    // Chosen in the library, the converted patch loads into the instrument.
+    manager->mdlManager.selectPatch ("Brass Stab", true);
+    auto* polyphony = instrument.getValueTreeState().getParameter (ParameterIDs::Polyphony);
+    EXPECT_EQ (juce::roundToInt (polyphony->convertFrom0to1 (polyphony->getValue())), 12);
+    EXPECT_EQ (instrument.getValueTreeState().getParameter (ParameterIDs::FilterAttack)->getCurrentValueAsText(), "135 ms");
+    krvtest::pump (20);
+}
+} // namespace
