@@ -185,6 +185,11 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
 
     if (midiCCManager.learnActive.load())
     {
+        // The collector places messages by their time in seconds on the high-resolution clock;
+        // any other time base puts them far outside its window.
+        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        const auto rate = juce::AudioProcessor::getSampleRate() > 0.0 ? juce::AudioProcessor::getSampleRate() : 44100.0;
+
         for (const auto metadata : midi)
         {
             const auto message = metadata.getMessage();
@@ -192,7 +197,7 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
             if (message.isController())
             {
                 auto copy = message;
-                copy.setTimeStamp (metadata.samplePosition == 0 ? 1.0 : (double) metadata.samplePosition);
+                copy.setTimeStamp (now + (double) metadata.samplePosition / rate);
                 midiCCManager.addLearnMessage (copy);
             }
         }
