@@ -31,45 +31,6 @@ void SimpleDelay::reset() noexcept
     lastOutput = 0.0f;
 }
 
-float SimpleDelay::processFrame (float x, float seconds) noexcept
-{
-    if (buffer.empty())
-        return 0.0f;
-
-    float* b = buffer.data();
-    b[write] = x;
-
-    double d = (double) seconds * (double) rate;
-    if (! (d > 0.0))
-        d = 0.0; // also NaN
-    else if (d > (double) length)
-        d = (double) length;
-
-    double r = (double) write - d;
-    if (r < 0.0)
-        r += (double) size;
-
-    auto i = (std::int32_t) r;
-    const auto f = (float) (r - (double) i);
-    if (i >= size)
-        i -= size;
-
-    const std::int32_t im1 = i > 0 ? i - 1 : size - 1;
-    const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
-    const std::int32_t ip2 = i + 2 < size ? i + 2 : i + 2 - size;
-
-    const float a = b[im1], c0 = b[i], c = b[ip1], e = b[ip2];
-    const float k1 = 0.5f * (c - a);
-    const float k2 = a - 2.5f * c0 + 2.0f * c - 0.5f * e;
-    const float k3 = 1.5f * (c0 - c) + 0.5f * (e - a);
-    const float y = ((k3 * f + k2) * f + k1) * f + c0;
-
-    lastOutput = y;
-    if (++write >= size)
-        write = 0;
-    return y;
-}
-
 //==============================================================================
 void MatrixReverb8x8::setSampleRate (float rate)
 {
@@ -126,12 +87,19 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
     for (int k = 0; k < numLines; ++k)
         lengths[k] = u * lineSeconds[k];
 
+    float prev[numLines], x[numLines], y[numLines];
+    for (int k = 0; k < numLines; ++k)
+        prev[k] = previousOutputs[k];
+
+    float hpState = highPassState, lpState = lowPassState;
+    const float hpCoef = highPassCoefficient, lpCoef = lowPassCoefficient;
+
     for (int i = 0; i < n; ++i)
     {
         // Sylvester-Hadamard product of the previous outputs, as a fast Walsh-Hadamard transform.
         float h[numLines];
         for (int k = 0; k < numLines; ++k)
-            h[k] = previousOutputs[k];
+            h[k] = prev[k];
 
         for (int half = 1; half < numLines; half <<= 1)
             for (int j = 0; j < numLines; j += half << 1)
@@ -142,27 +110,37 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
                     h[k + half] = a - b;
                 }
 
-        const float x = in[i];
+        const float input = in[i];
         const float g = feedback[i];
         const float swing = spread + modulation[i];
 
         for (int k = 0; k < numLines; ++k)
         {
-            inputs[k] = x + g * h[k];
+            x[k] = input + g * h[k];
             const float seconds = (k & 1) == 0 ? lengths[k] + swing : lengths[k] - swing;
-            outputs[k] = lines[(size_t) k].processFrame (inputs[k], seconds);
+            y[k] = lines[(size_t) k].processFrame (x[k], seconds);
         }
 
         // Tone filter on line 0: high-pass, then low-pass.
-        highPassState += (outputs[0] - highPassState) * highPassCoefficient;
-        const float z = outputs[0] - highPassState;
-        lowPassState += (z - lowPassState) * lowPassCoefficient;
-        outputs[0] = lowPassState;
+        hpState += (y[0] - hpState) * hpCoef;
+        const float z = y[0] - hpState;
+        lpState += (z - lpState) * lpCoef;
+        y[0] = lpState;
 
         for (int k = 0; k < numLines; ++k)
-            previousOutputs[k] = outputs[k];
+            prev[k] = y[k];
 
-        out[i] = outputGain * outputs[0];
+        out[i] = outputGain * y[0];
+    }
+
+    highPassState = hpState;
+    lowPassState = lpState;
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        inputs[k] = x[k];
+        outputs[k] = y[k];
+        previousOutputs[k] = prev[k];
     }
 }
 

@@ -22,7 +22,7 @@ public:
     /** Zeroes the ring, the write index and the last output. */
     void reset() noexcept;
     /** Writes x and returns the sample `seconds` back (held to 0 .. the capacity); 0 without a ring. */
-    float processFrame (float x, float seconds) noexcept;
+    inline float processFrame (float x, float seconds) noexcept;
 
     std::vector<float> buffer;
     std::int32_t size = 0;   // ring length: length + 2
@@ -32,6 +32,49 @@ public:
     float capacity = 1.0f;   // seconds
     float lastOutput = 0.0f;
 };
+
+inline float SimpleDelay::processFrame (float x, float seconds) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    float* b = buffer.data();
+    b[write] = x;
+
+    float d = seconds * rate;
+    if (! (d > 0.0f))
+        d = 0.0f; // also NaN
+    else if (d > (float) length)
+        d = (float) length;
+
+    // write - d, split into whole samples and a fraction so that no precision is lost on the ring index.
+    const auto whole = (std::int32_t) d;
+    const float part = d - (float) whole;
+    std::int32_t i = write - whole;
+    float f = 0.0f;
+    if (part > 0.0f)
+    {
+        --i;
+        f = 1.0f - part;
+    }
+    if (i < 0)
+        i += size;
+
+    const std::int32_t im1 = i > 0 ? i - 1 : size - 1;
+    const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
+    const std::int32_t ip2 = i + 2 < size ? i + 2 : i + 2 - size;
+
+    const float a = b[im1], c0 = b[i], c = b[ip1], e = b[ip2];
+    const float k1 = 0.5f * (c - a);
+    const float k2 = a - 2.5f * c0 + 2.0f * c - 0.5f * e;
+    const float k3 = 1.5f * (c0 - c) + 0.5f * (e - a);
+    const float y = ((k3 * f + k2) * f + k1) * f + c0;
+
+    lastOutput = y;
+    if (++write >= size)
+        write = 0;
+    return y;
+}
 
 /** Eight delay lines fed back through an 8 x 8 Hadamard matrix (not normalised), with lengths of
     7 to 31 ms scaled by the size, modulated, and offset between the two sides of the reverb by the
