@@ -13,13 +13,10 @@ DelayFx::DelayFx (juce::AudioProcessorValueTreeState& tree, float rate, vantik::
       delayTimeR (modulationClock, 1, 1, vantik::XModExponent),
       delayFeedback (modulationClock, 1, 1, vantik::XModAdd)
 {
+    // Rings for the longest delay at the lines' own starting rate; setSampleRate sizes them for the real one.
     for (auto* line : { &leftLine, &rightLine })
-    {
         line->set_max_delay_time (longestDelaySeconds);
-        line->set_sample_freq (rate);
-    }
 
-    routing.set_sample_freq (rate);
     silenceLimit = (std::int64_t) std::floor (silenceSeconds * (double) rate + 0.5);
     silenceCounter = silenceLimit;
     lastTempo = delayTimeUnit->getBpm();

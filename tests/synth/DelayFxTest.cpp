@@ -1,5 +1,6 @@
 #include "synth/DelayFx.h"
 #include "EffectsTestSupport.h"
+#include "support/AllocationProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -403,4 +404,49 @@ TEST_F (Delay, LongHotFeedbackStaysFiniteAndFreeOfDenormals)
         run (q, 64);
         ASSERT_TRUE (krvtest::allNormalOrZero (q)) << "second " << k;
     }
+}
+
+TEST_F (Delay, TimeChangeWaitsForTheRunningTransition)
+{
+    configure (0.8f, 0.0f, 0.5f, 0.5f);
+    juce::AudioBuffer<float> b (2, 32);
+    b.clear();
+
+    set ("DelayTimeL", 1.0f);
+    delay.delayTimeL.killRamp(); // the knob's value arrives whole
+    delay.process (b, 0, 32); // the new time is handed over at the end of this chunk
+    delay.process (b, 0, 32); // and a cross-fade step starts
+    ASSERT_NE (delay.leftLine.fade_pos, 0);
+    EXPECT_NEAR (delay.leftLine.delay_time, 0.5f, 1.0e-5f);
+
+    set ("DelayTimeL", 0.25f);
+    delay.delayTimeL.killRamp();
+    delay.process (b, 0, 32);
+    EXPECT_NEAR (delay.leftLine.delay_time, 0.5f, 1.0e-5f) << "held while the step runs";
+    EXPECT_TRUE (delay.leftTimeChanged);
+
+    for (int k = 0; k < 4; ++k)
+        delay.process (b, 0, 32);
+    EXPECT_NEAR (delay.leftLine.delay_time, 0.125f, 1.0e-5f) << "taken once the step is over";
+}
+
+TEST_F (Delay, ChunksDoNotAllocate)
+{
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    configure (0.8f, 0.7f, 0.5f, 0.25f);
+    juce::AudioBuffer<float> b (2, 4096);
+    juce::Random r (2);
+    for (int i = 0; i < 4096; ++i)
+        b.setSample (0, i, r.nextFloat() - 0.5f);
+
+    krvtest::AllocationProbe probe;
+    run (b);
+    delay.resetRequest.store (true);
+    run (b);
+    delayClock.set_is_synced (true);
+    delayClock.set_host_bpm (97.0f);
+    run (b);
+    EXPECT_EQ (probe.count(), 0);
 }

@@ -1,5 +1,6 @@
 #include "synth/Reverb.h"
 #include "EffectsTestSupport.h"
+#include "support/AllocationProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -444,4 +445,24 @@ TEST (ReverbPresets, EachPresetHoldsItsSevenValuesInOrder)
     EXPECT_FALSE (reverb.getPreset (5).isValid());
     EXPECT_FALSE (reverb.getPreset (-1).isValid());
     EXPECT_TRUE (Reverb::getPresetXml (5).isEmpty());
+}
+
+TEST_F (ReverbFx, ChunksDoNotAllocate)
+{
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    configure (0.6f, 0.8f, -0.3f, 0.05f, 0.5f);
+    juce::AudioBuffer<float> b (2, 8192);
+    juce::Random r (2);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 8192; ++i)
+            b.setSample (ch, i, r.nextFloat() - 0.5f);
+
+    krvtest::AllocationProbe probe;
+    run (b);
+    reverb.resetRequest.store (true);
+    run (b, 64);
+    reverb.process (b, 0, 8192);
+    EXPECT_EQ (probe.count(), 0);
 }
