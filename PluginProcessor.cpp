@@ -1,16 +1,72 @@
 #include "PluginProcessor.h"
+#include "Paths.h"
+#include "PluginProperties.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "synth/ParameterIDs.h"
 
+namespace SN = Constants::StateNodes;
+
+const juce::StringArray KRVAudioProcessor::reverbLockIDs {
+    ParameterIDs::ReverbState, ParameterIDs::ReverbSize, ParameterIDs::ReverbDamping, ParameterIDs::ReverbModFreq,
+    ParameterIDs::ReverbModDepth, ParameterIDs::ReverbPreDelay, ParameterIDs::ReverbDecay, ParameterIDs::ReverbMix
+};
+const juce::StringArray KRVAudioProcessor::delayLockIDs {
+    ParameterIDs::DelayMode, ParameterIDs::DelayAmount, ParameterIDs::DelayFeedback, ParameterIDs::DelayTimeL,
+    ParameterIDs::DelayTimeR, ParameterIDs::DelayLink, ParameterIDs::DelayState, ParameterIDs::DelaySync
+};
+const juce::StringArray KRVAudioProcessor::bendRangeLockIDs { ParameterIDs::PitchBendRange };
+
 KRVAudioProcessor::KRVAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      KorvalindeAudioProcessorBase (parameterState, 44100.0f, nullptr),
-      parameterState (*this, &undoManager, Constants::StateNodes::ParameterStateNode, getParameters())
+      KorvalindeAudioProcessorBase (parameterState, 44100.0f, &macroManager),
+      parameterState (*this, &undoManager, SN::ParameterStateNode, getParameters()),
+      storedProperties (PluginProperties::readPropertiesFile (Paths::getPluginPropertiesFile())),
+      settingsTree (std::make_shared<juce::ValueTree> (PluginProperties::createDefaultSettings())),
+      patchManager (parameterState,
+                    PluginProperties::readFolderList (storedProperties, defaultFolders()),
+                    defaultFolders(),
+                    Paths::getPluginPropertiesFile(),
+                    Paths::getMetadataLibraryFile())
 {
+    // The settings: defaults, then what the properties file holds for them.
+    PluginProperties::applyStoredSettings (*settingsTree, storedProperties);
+    patchManager.setMacroManager (&macroManager);
+
+    for (auto& id : macroManager.getMacroIDs())
+        if (auto* macro = macroManager.getMacroParameter (id))
+            macro->setParameterTree (&parameterState);
+
+    patchCallback = [this]
+    {
+        // The effects are reset by the patch change only while no key is down (the engine adds that test).
+    };
+
+    scratchBank->fill ({});
+
+    keyboardState.addListener (this);
+
     // The sync switches are ticked by the processor itself; binding marks them, so the first block applies all three.
     initialiseParameter (delaySyncParameter, [this] (float v) { delaySyncCallback (v); }, ParameterIDs::DelaySync);
     initialiseParameter (globalLfoSyncParameter, [this] (float v) { globalLfoSyncCallback (v); }, ParameterIDs::GlobalLfoSync);
     initialiseParameter (xModSyncParameter, [this] (float v) { xModSyncCallback (v); }, ParameterIDs::XModSync);
+
+    outputStage.initialiseParameters();
+
+    processorTree.setProperty (SN::GlobalTempo, 120, nullptr);
+    processorTree.setProperty (SN::ReverbLock, false, nullptr);
+    processorTree.setProperty (SN::DelayLock, false, nullptr);
+    processorTree.setProperty (SN::ReleaseLock, (double) parameterState.getParameter (ParameterIDs::EnvType)->getValue(), nullptr);
+    processorTree.setProperty (SN::BendRangeLock, false, nullptr);
+    processorTree.setProperty (SN::CurrentReverbPreset, false, nullptr);
+
+    processorTree.addListener (this);
+    settingsTree->addListener (this);
+    settingsTree->addListener (&midiCCManager);
+
+    // Announce every stored setting once, so that each listener applies it.
+    for (int i = 0; i < settingsTree->getNumProperties(); ++i)
+        settingsTree->sendPropertyChangeMessage (settingsTree->getPropertyName (i));
 
     tempoCallback = [this]
     {
@@ -18,36 +74,153 @@ KRVAudioProcessor::KRVAudioProcessor()
             clock->set_host_bpm (storedTempo.load());
     };
     tempoCallbackPending.store (true);
+
+    tempoPublisher.startTimerHz (20);
+    undoManager.clearUndoHistory();
 }
 
 KRVAudioProcessor::~KRVAudioProcessor()
 {
-    universalPatchManager.removeListener (this);
+    tempoPublisher.stopTimer();
+    writePropertiesToFile();
+
+    processorTree.removeListener (this);
+    keyboardState.removeListener (this);
+    settingsTree->removeListener (this);
+    settingsTree->removeListener (&midiCCManager);
+    patchManager.removeListener (this);
 }
 
-void KRVAudioProcessor::prepareToPlay (double, int)
+juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
 {
-    universalPatchManager.addListener (this);
+    return { juce::File (Paths::getPathToPresetsFolder()), juce::File (Paths::getPathToUserPresetsFolder()) };
+}
+
+//==============================================================================
+void KRVAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const auto r = (float) sampleRate;
+    outputStage.setSampleRate (r);
+    midiCCManager.setLearnSampleRate (sampleRate);
+
+    if (! patchManager.isListening (this))
+        patchManager.addListener (this);
 }
 
 void KRVAudioProcessor::releaseResources() {}
 
 bool KRVAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (layouts.getMainInputChannelSet() != juce::AudioChannelSet::disabled())
-        return false;
-
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }
 
-void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+//==============================================================================
+void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     vantik::AudioThread::markCurrent();
-    juce::ScopedNoDenormals noDenormals;
-    updateParameters (buffer.getNumSamples());
+    const int n = buffer.getNumSamples();
+
+    updateParameters (n);
+
     runPendingCallbacks();
-    buffer.clear();
+    followHostPosition();
+
+    juce::ScopedNoDenormals noDenormals;
+
+    if (! buffer.hasBeenCleared())
+        for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels() && ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, n);
+
+    routeMidi (midi, n);
+
+    publishedVoiceLevel.store (0.0f);
+
+    outputStage.process (buffer);
+
+    if (buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRms (buffer, 0, n) < 1.0e-5f)
+        outputStage.terminateXMod();
+}
+
+void KRVAudioProcessor::followHostPosition()
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+
+    const auto position = head->getPosition();
+    if (! position.hasValue())
+        return;
+
+    const auto bpm = position->getBpm();
+    const double tempo = (bpm.hasValue() && *bpm > 0.0) ? *bpm : 120.0;
+
+    if (tempo != (double) storedTempo.load())
+    {
+        // The clocks follow at once; the tree is written on the message thread.
+        storedTempo.store ((float) tempo);
+        if (tempoCallback)
+            tempoCallback();
+        tempoPublisher.hostTempo.store (tempo);
+        tempoPublisher.changed.store (true);
+    }
+
+    const bool playing = position->getIsPlaying();
+
+    if (playing != lastTransportPlaying)
+    {
+        lastTransportPlaying = playing;
+
+        if (! playing && ! (bool) settingsTree->getProperty (SN::TailOffOnTransportStop))
+        {
+            // The voices and effects are cut here once the engine is in place.
+        }
+    }
+}
+
+void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
+{
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    if (midiCCManager.learnActive.load())
+    {
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+
+            if (message.isController())
+            {
+                auto copy = message;
+                copy.setTimeStamp (metadata.samplePosition == 0 ? 1.0 : (double) metadata.samplePosition);
+                midiCCManager.addLearnMessage (copy);
+            }
+        }
+    }
+
+    patchManager.auditionKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    patchManager.progChangeReceiver.processMidi (midi);
+}
+
+float KRVAudioProcessor::summedRms (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+{
+    float sum = 0.0f;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* d = buffer.getReadPointer (ch, start);
+        double squares = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+            squares += (double) d[i] * (double) d[i];
+        sum += (float) std::sqrt (squares / (double) std::max (1, numSamples));
+    }
+
+    return sum;
+}
+
+void KRVAudioProcessor::TempoPublisher::timerCallback()
+{
+    if (changed.exchange (false))
+        owner.processorTree.setProperty (SN::GlobalTempo, hostTempo.load(), nullptr);
 }
 
 //==============================================================================
@@ -67,9 +240,11 @@ void KRVAudioProcessor::storeTempo (float bpm)
 
 void KRVAudioProcessor::runPendingCallbacks()
 {
-    // The flag drops before the call, so a request made while the callback runs is served by the next block.
+    // A flag drops before its call, so a request made while the callback runs is served by the next block.
     if (tempoCallbackPending.exchange (false) && tempoCallback)
         tempoCallback();
+    if (patchCallbackPending.exchange (false) && patchCallback)
+        patchCallback();
 }
 
 void KRVAudioProcessor::delaySyncCallback (float value)
@@ -87,8 +262,160 @@ void KRVAudioProcessor::globalLfoSyncCallback (float value)
     globalLfoTimeUnit.set_is_synced (value != 0.0f);
 }
 
-void KRVAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void KRVAudioProcessor::setStateInformation (const void*, int) {}
+//==============================================================================
+void KRVAudioProcessor::patchChanged (VKJuce_UniversalPatchManager* manager)
+{
+    KorvalindeAudioProcessorBase::patchChanged (manager);
+    patchCallbackPending.store (true);
+}
+
+void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    const auto value = tree.getProperty (property);
+
+    if (tree.hasType (SN::UserStateNode))
+    {
+        if (property == SN::SubBlockProcessingSize)
+        {
+            // Only the four chunk lengths the engine is built for: 8, 16, 32 or 64 samples.
+            const int index = juce::jlimit (0, 3, (int) value);
+            internalBufferSize.store (1 << (index + 3));
+        }
+        return;
+    }
+
+    if (property == SN::ReverbLock)
+        lockParameters (reverbLockIDs, (bool) value);
+    else if (property == SN::DelayLock)
+        lockParameters (delayLockIDs, (bool) value);
+    else if (property == SN::ReleaseLock)
+        lockParameters (ParameterIDs::getReleaseParamIDs(), (bool) value);
+    else if (property == SN::GlobalTempo)
+        storeTempo ((float) (double) value);
+    else if (property == SN::BendRangeLock)
+        lockParameters (bendRangeLockIDs, (bool) value);
+}
+
+void KRVAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
+{
+    if (! tree.hasType (SN::ProcessorStateNode))
+        return;
+
+    for (auto* key : { &SN::GlobalTempo, &SN::ReverbLock, &SN::DelayLock, &SN::ReleaseLock, &SN::BendRangeLock })
+        valueTreePropertyChanged (tree, *key);
+}
+
+void KRVAudioProcessor::lockParameters (const juce::StringArray& parameterIDs, bool locked)
+{
+    auto setLock = [this, locked] (const juce::String& id) -> juce::RangedAudioParameter*
+    {
+        auto* p = parameterState.getParameter (id);
+        if (auto* flags = vantik::ProcessorParameterBase::of (p))
+        {
+            flags->locked.store (locked);
+            return p;
+        }
+        return nullptr;
+    };
+
+    for (auto& id : parameterIDs)
+    {
+        auto* p = setLock (id);
+
+        if (auto* modulatable = dynamic_cast<vantik::XModProcessorParameterGenerator::ParameterBase*> (p))
+        {
+            for (auto& sub : modulatable->lfoParamIDs)
+                setLock (sub);
+            for (auto& sub : modulatable->envParamIDs)
+                setLock (sub);
+        }
+    }
+}
+
+void KRVAudioProcessor::writePropertiesToFile()
+{
+    if (settingsTree == nullptr)
+        return;
+
+    const juce::Array<juce::ValueTree> browserTrees { patchManager.progChangeSlots, patchManager.andOrStates,
+                                                      patchManager.qsConfimationState, patchManager.progChangeOverwriteState,
+                                                      patchManager.patchSortState };
+    const auto props = PluginProperties::buildProperties (*settingsTree, patchManager.patchFolders, browserTrees,
+                                                          midiCCManager.getControllerTree());
+    PluginProperties::writePropertiesFile (props, Paths::getPluginPropertiesFile());
+}
+
+//==============================================================================
+juce::ValueTree KRVAudioProcessor::createStateTree()
+{
+    juce::ValueTree state (SN::EntireStateNode);
+
+    if (auto metadata = patchManager.currentMetadata; metadata.isValid())
+        state.appendChild (metadata.createCopy(), nullptr);
+
+    state.appendChild (patchManager.getParameterDataFromTreeState(), nullptr);
+    state.appendChild (macroManager.getMappingTree(), nullptr);
+
+    if (processorTree.isValid())
+        state.appendChild (processorTree.createCopy(), nullptr);
+    if (midiModCurves.tree.isValid())
+        state.appendChild (midiModCurves.tree.createCopy(), nullptr);
+
+    return state;
+}
+
+void KRVAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writePropertiesToFile();
+
+    if (auto xml = createStateTree().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The framework's binary XML: magic "VC2!", a little-endian length, the text, a zero byte.
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return;
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return;
+
+    const auto textLength = std::min ((size_t) length, (size_t) sizeInBytes - 8);
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) textLength);
+
+    // Host state is outside input: bounded size and nesting, no document type or entities.
+    if (textLength > (size_t) VKJuce_PatchFileIO::maxPatchFileBytes || VKJuce_PatchFileIO::checkXmlStructure (text).failed())
+        return;
+
+    auto xml = juce::parseXML (text);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (SN::EntireStateNode.toString()))
+        return;
+
+    auto state = VKJuce_PatchFileIO::toValueTree (*xml);
+    if (! state.isValid())
+        return;
+
+    patchManager.restoreState (state);
+    macroManager.restoreMappings (state.getChildWithName (SN::MacroStateNode));
+
+    if (auto curves = state.getChildWithName (SN::MidiModCurveStateNode); curves.isValid() && curves.getNumChildren() > 0)
+        midiModCurves.tree.copyPropertiesAndChildrenFrom (curves, nullptr);
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (SN::ProcessorStateNode.toString()))
+        {
+            processorTree = VKJuce_PatchFileIO::toValueTree (*child);
+            break;
+        }
+    }
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

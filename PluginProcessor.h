@@ -1,8 +1,14 @@
 #pragma once
 
+#include "synth/KRV_MidiCCManager.h"
+#include "synth/KRV_MidiModCurves.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
+#include "VK_Shared_Lib/dsp/RynBasicArray.h"
 #include "VK_Shared_Lib/dsp/TimeUnit.h"
+#include "VK_Shared_Lib/parameters/VK_MacroManager.h"
 #include "VK_Shared_Lib/parameters/VK_MacroProcessorParameter.h"
+#include "VK_Shared_Lib/parameters/VK_OutputAmpStage.h"
+#include "VK_Shared_Lib/parameters/VK_XModClipboard.h"
 #include "VK_Shared_Lib/parameters/VK_XModProcessorParameterGenerator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +16,9 @@
 
 /** The instrument's audio processor: the host creates one per plug-in instance. */
 class KRVAudioProcessor : public juce::AudioProcessor,
-                          public KorvalindeAudioProcessorBase
+                          public KorvalindeAudioProcessorBase,
+                          public juce::MidiKeyboardState::Listener,
+                          public juce::ValueTree::Listener
 {
 public:
     KRVAudioProcessor();
@@ -42,8 +50,44 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     using KorvalindeAudioProcessorBase::setSampleRate;
-    VKJuce_UniversalPatchManager* getPatchManager() override { return &universalPatchManager; }
+    VKJuce_UniversalPatchManager* getPatchManager() override { return &patchManager; }
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameterState; }
+
+    // Patch-manager notifications: a finished patch change asks the effects for a reset at the next block.
+    void patchChanged (VKJuce_UniversalPatchManager*) override;
+
+    // The processor listens to the keyboard state without reacting to it.
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+
+    // Reactions to the settings tree "user" and the processor tree "processor_data".
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    /** Sets or clears the lock of the named host parameters and of their modulation sub-parameters. */
+    void lockParameters (const juce::StringArray& parameterIDs, bool locked);
+
+    /** The plug-in state "STATE": the current patch's metadata, the parameters, macros, processor tree and curves. */
+    juce::ValueTree createStateTree();
+
+    /** Writes the settings, the browser's folders and trees and the controller mappings to the properties file. */
+    void writePropertiesToFile();
+
+    /** The parameter locks of the processor tree's four lock switches. */
+    static const juce::StringArray reverbLockIDs, delayLockIDs, bendRangeLockIDs;
+
+    juce::ValueTree& getSettingsTree() noexcept { return *settingsTree; }
+    std::shared_ptr<juce::ValueTree> getSharedSettingsTree() const noexcept { return settingsTree; }
+    juce::ValueTree& getProcessorTree() noexcept { return processorTree; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    vantik::XModClipboard& getXModClipboard() noexcept { return xModClipboard; }
+    vantik::MacroManager& getMacroManager() noexcept { return macroManager; }
+    KRV_MidiCCManager& getMidiCCManager() noexcept { return midiCCManager; }
+    KRV_MidiModCurves& getMidiModCurves() noexcept { return midiModCurves; }
+    VK_OutputAmpStage& getOutputStage() noexcept { return outputStage; }
+    int getInternalBufferSize() const noexcept { return internalBufferSize.load(); }
+    float getPublishedVoiceLevel() const noexcept { return publishedVoiceLevel.load(); }
+    bool isPatchCallbackPending() const noexcept { return patchCallbackPending.load(); }
 
     /** Hands the clocks a new tempo in beats per minute; 0 is ignored. The tempo is stored at once;
         on the audio thread the clocks follow at once, on any other thread at the start of the next block. */
@@ -71,7 +115,26 @@ private:
     vantik::XModProcessorParameterGenerator xModParameterGenerator { xModTimeUnit };
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameterState;
-    VKJuce_UniversalPatchManager universalPatchManager { parameterState };
+    /** The properties file as it was when this instance was built (invalid when missing or unreadable). */
+    const juce::ValueTree storedProperties;
+    std::shared_ptr<juce::ValueTree> settingsTree;
+    juce::MidiKeyboardState keyboardState;
+    vantik::XModClipboard xModClipboard { parameterState };
+    vantik::MacroManager macroManager { parameterState };
+    VKJuce_UniversalPatchManager patchManager;
+    VK_OutputAmpStage outputStage { parameterState, 44100.0f, xModTimeUnit, macroManager };
+    KRV_MidiModCurves midiModCurves;
+
+    /** Deferred work for the next block: the effects' reset after a patch change. */
+    std::atomic<bool> patchCallbackPending { false };
+    std::function<void()> patchCallback;
+
+    /** The voices' shared work memory: 13 buffers of 8192 floats. */
+    std::unique_ptr<vantik::ScratchBank> scratchBank { std::make_unique<vantik::ScratchBank>() };
+    /** The effects' chunk length in samples: 8, 16, 32 or 64. */
+    std::atomic<int> internalBufferSize { 32 };
+    /** The voices' level for the overload light, written once per block. */
+    std::atomic<float> publishedVoiceLevel { 0.0f };
 
     /** Deferred work for the next block: pushing storedTempo into the three clocks. */
     std::atomic<bool> tempoCallbackPending { false };
@@ -80,6 +143,31 @@ private:
 
     /** The processor's own followers of the three sync switches, ticked at the start of every block. */
     vantik::StaticParameter delaySyncParameter, xModSyncParameter, globalLfoSyncParameter;
+
+    juce::ValueTree processorTree { Constants::StateNodes::ProcessorStateNode };
+    bool lastTransportPlaying = false;
+    KRV_MidiCCManager midiCCManager { parameterState, &undoManager };
+
+    /** The host tempo the audio thread saw last; the message thread writes it into "GlobalTempo". */
+    struct TempoPublisher : juce::Timer
+    {
+        explicit TempoPublisher (KRVAudioProcessor& p) : owner (p) {}
+        void timerCallback() override;
+        KRVAudioProcessor& owner;
+        std::atomic<double> hostTempo { 120.0 };
+        std::atomic<bool> changed { false };
+    };
+    TempoPublisher tempoPublisher { *this };
+
+    /** The factory folder, then the user folder. */
+    static juce::Array<juce::File> defaultFolders();
+
+    /** Host position and transport: the tempo the clocks follow, and the cut when the transport stops. */
+    void followHostPosition();
+    /** MIDI the block routes before the voices: the keyboard, controller learn. */
+    void routeMidi (juce::MidiBuffer& midi, int numSamples);
+    /** Sum over the channels of each channel's RMS over the block. */
+    static float summedRms (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     void delaySyncCallback (float value);
     void xModSyncCallback (float value);

@@ -1,4 +1,5 @@
 #include "synth/FilterStage.h"
+#include "synth/MiscFncCpp.h"
 #include "tests/synth/AudioMeasure.h"
 
 #include <gtest/gtest.h>
@@ -294,4 +295,34 @@ TEST (FilterStage, ResetRestartsTheSameResponse)
     const auto first = run();
     stage.clear_buffers();
     EXPECT_EQ (run(), first);
+}
+
+TEST (FilterStage, LadderAtFourTimesTheVoiceRateThroughInterpolationAndFir)
+{
+    // The voice's chain on its mono buffer: linear interpolation up, the ladder at the ladder rate, the
+    // four-tap FIR back down. At the voice rate the cutoff still sits at -12 dB.
+    constexpr double voiceRate = 96000.0;
+    for (const double hz : { 100.0, 1000.0, 4000.0 })
+    {
+        FilterStage stage;
+        stage.filter.set_sample_freq ((float) (4 * voiceRate));
+        stage.filter.update_eq (1000.0f, 0.0f);
+        stage.clear_buffers();
+
+        constexpr std::size_t block = 32, blocks = 4096;
+        std::vector<float> out (block * blocks), work (4 * block);
+        for (std::size_t b = 0; b < blocks; ++b)
+        {
+            float* mono = out.data() + b * block;
+            for (std::size_t i = 0; i < block; ++i)
+                mono[i] = (float) (0.01 * std::sin (2.0 * krvtest::pi * hz / voiceRate * (double) (b * block + i)));
+            stage.upSampler.previous = MiscFncCpp::upsample_x4_linear (work.data(), mono, block, stage.upSampler.previous);
+            for (auto& v : work)
+                v = stage.filter.process_sample_cpp (v);
+            MiscFncCpp::downsample_x4_fir4 (mono, work.data(), block);
+        }
+        const double db = krvtest::toDb (krvtest::sineAmplitude (out.data() + out.size() / 2, out.size() / 2, hz / voiceRate) / 0.01);
+        const double expected = hz == 100.0 ? -0.17 : (hz == 1000.0 ? -12.05 : -49.3);
+        EXPECT_NEAR (db, expected, 0.3) << hz;
+    }
 }

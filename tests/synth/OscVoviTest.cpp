@@ -254,6 +254,23 @@ TEST (OscVoviLowFrequency, ThresholdIsTwelveSemitonesOfDetuneKeyAndRange)
     }
 }
 
+TEST (OscVoviLowFrequency, APhaseThatRoundsToAWholeCycleStartsTheNextOne)
+{
+    // The segment renderer takes the table phase in single precision: the last fraction of the cycle
+    // rounds to exactly 1.0, which counts as the start of the next cycle.
+    auto osc = makeOsc (96000.0f, sawUpEntry, 6.0f);
+    osc->update_pitch();
+    osc->_wt._phase = ((std::uint64_t) (osc->_wt._size - 1) << 32) | 0xFFFFFFF0u;
+    ASSERT_EQ ((float) osc->get_phase_cycles(), 1.0f);
+
+    std::vector<float> out (32, std::numeric_limits<float>::quiet_NaN());
+    osc->_out = out.data();
+    osc->process_block (32);
+    for (float v : out)
+        ASSERT_TRUE (std::isfinite (v));
+    EXPECT_NEAR (out[0], -0.9269f, 1e-3); // the start of a new ramp
+}
+
 TEST (OscVoviLowFrequency, HugeModulationCannotStallTheSegmentRenderer)
 {
     auto osc = makeOsc (96000.0f, sawUpEntry, 5.0f);

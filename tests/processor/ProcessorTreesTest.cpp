@@ -1,0 +1,246 @@
+#include "Paths.h"
+#include "PluginProcessor.h"
+#include "PluginProperties.h"
+#include "VK_Shared_Lib/parameters/VK_AudioThread.h"
+#include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
+#include "support/TestSupport.h"
+#include "synth/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace SN = Constants::StateNodes;
+
+namespace
+{
+bool isLocked (KRVAudioProcessor& p, const juce::String& id)
+{
+    return vantik::ProcessorParameterBase::of (p.getValueTreeState().getParameter (id))->locked.load();
+}
+
+/** A play head with a settable tempo and transport. */
+struct TestPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm.has_value())
+            info.setBpm (*bpm);
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    std::optional<double> bpm;
+    bool playing = false;
+};
+
+struct ProcessorTrees : ::testing::Test
+{
+    void SetUp() override { Paths::getPluginPropertiesFile().deleteFile(); }
+    void TearDown() override
+    {
+        vantik::AudioThread::forget();
+        Paths::getPluginPropertiesFile().deleteFile();
+    }
+};
+} // namespace
+
+TEST_F (ProcessorTrees, ProcessorTreeStartsWithItsDefaults)
+{
+    KRVAudioProcessor p;
+    auto& t = p.getProcessorTree();
+    EXPECT_TRUE (t.hasType ("processor_data"));
+    EXPECT_TRUE (t["GlobalTempo"].isInt());
+    EXPECT_EQ ((int) t["GlobalTempo"], 120);
+    EXPECT_TRUE (t["ReleaseLock"].isDouble());
+    EXPECT_EQ ((double) t["ReleaseLock"], 0.0);
+    EXPECT_TRUE (t["ReverbPreset"].isBool());
+    EXPECT_EQ (p.getMacroManager().getMappingTree().getNumChildren(), 4);
+    EXPECT_FALSE (dynamic_cast<juce::AudioProcessor&> (p).getParameters().isEmpty());
+}
+
+TEST_F (ProcessorTrees, LockSwitchesLockTheirParametersAndSubParameters)
+{
+    KRVAudioProcessor p;
+    auto& t = p.getProcessorTree();
+
+    t.setProperty (SN::ReverbLock, true, nullptr);
+    EXPECT_TRUE (isLocked (p, "ReverbMix"));
+    EXPECT_TRUE (isLocked (p, "ReverbMixLfoRate"));
+    EXPECT_TRUE (isLocked (p, "ReverbMixEnvVelo"));
+    EXPECT_TRUE (isLocked (p, "ReverbSize"));
+    EXPECT_FALSE (isLocked (p, "DelayAmount"));
+
+    t.setProperty (SN::ReleaseLock, 0.5, nullptr); // a number counts as on
+    EXPECT_TRUE (isLocked (p, "VcaRelease"));
+    EXPECT_TRUE (isLocked (p, "FilterReleaseEnvAttack"));
+
+    t.setProperty (SN::DelayLock, true, nullptr);
+    EXPECT_TRUE (isLocked (p, "DelaySync"));
+    EXPECT_TRUE (isLocked (p, "DelayTimeLLfoDepth"));
+
+    t.setProperty (SN::BendRangeLock, true, nullptr);
+    EXPECT_TRUE (isLocked (p, "PitchBendRange"));
+
+    // A locked parameter keeps its value whatever sets it.
+    auto* mix = p.getValueTreeState().getParameter ("ReverbMix");
+    const auto before = mix->getValue();
+    mix->setValueNotifyingHost (before > 0.5f ? 0.1f : 0.9f);
+    EXPECT_EQ (mix->getValue(), before);
+
+    t.setProperty (SN::ReverbLock, false, nullptr);
+    EXPECT_FALSE (isLocked (p, "ReverbMixLfoRate"));
+    p.lockParameters ({ "NoSuchParameter" }, true); // skipped
+}
+
+TEST_F (ProcessorTrees, RedirectedProcessorTreeReappliesTheLocks)
+{
+    KRVAudioProcessor p;
+    juce::ValueTree restored (SN::ProcessorStateNode);
+    restored.setProperty (SN::GlobalTempo, 120, nullptr);
+    restored.setProperty (SN::DelayLock, true, nullptr);
+    p.getProcessorTree() = restored;
+    EXPECT_TRUE (isLocked (p, "DelayAmount"));
+}
+
+TEST_F (ProcessorTrees, SubBlockSizeSetsTheEffectsChunk)
+{
+    KRVAudioProcessor p;
+    EXPECT_EQ (p.getInternalBufferSize(), 32);
+
+    const std::pair<int, int> cases[] { { 0, 8 }, { 1, 16 }, { 2, 32 }, { 3, 64 } };
+    for (auto [index, size] : cases)
+    {
+        p.getSettingsTree().setProperty (SN::SubBlockProcessingSize, index, nullptr);
+        EXPECT_EQ (p.getInternalBufferSize(), size);
+    }
+}
+
+TEST_F (ProcessorTrees, GlobalTempoFromTheMessageThreadWaitsForTheNextBlock)
+{
+    KRVAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> b (2, 64);
+    juce::MidiBuffer m;
+    p.processBlock (b, m);
+
+    p.xModTimeUnit.set_is_synced (true);
+    p.getProcessorTree().setProperty (SN::GlobalTempo, 140, nullptr);
+    EXPECT_TRUE (p.isTempoUpdatePending());
+    EXPECT_FLOAT_EQ (p.getStoredTempo(), 140.0f);
+    EXPECT_FLOAT_EQ ((float) p.xModTimeUnit.getBpm(), 120.0f);
+
+    p.processBlock (b, m);
+    EXPECT_FLOAT_EQ ((float) p.xModTimeUnit.getBpm(), 140.0f);
+}
+
+TEST_F (ProcessorTrees, HostTempoReachesTheClocksAtOnceAndTheTreeOnTheMessageThread)
+{
+    KRVAudioProcessor p;
+    TestPlayHead head;
+    head.bpm = 90.0;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 64);
+    p.getValueTreeState().getParameter ("XModSync")->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> b (2, 64);
+    juce::MidiBuffer m;
+    std::thread audio ([&] { p.processBlock (b, m); p.processBlock (b, m); });
+    audio.join();
+
+    EXPECT_FLOAT_EQ ((float) p.xModTimeUnit.getBpm(), 90.0f);
+    EXPECT_EQ ((int) p.getProcessorTree()["GlobalTempo"], 120); // the audio thread writes no tree
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return (double) p.getProcessorTree()["GlobalTempo"] == 90.0; }));
+
+    // A host tempo of 0 means 120.
+    head.bpm = 0.0;
+    std::thread again ([&] { p.processBlock (b, m); });
+    again.join();
+    EXPECT_FLOAT_EQ (p.getStoredTempo(), 120.0f);
+    p.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessorTrees, LearnCaptureTakesControllersOnlyWhileLearning)
+{
+    KRVAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> b (2, 64);
+
+    juce::MidiBuffer m;
+    m.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 0);
+    p.processBlock (b, m);
+    EXPECT_EQ (p.getMidiCCManager().pendingControllerCount.load(), 0);
+
+    p.getMidiCCManager().setFocussedParam ("FilterFrequency");
+    p.getMidiCCManager().getControllerTree().setProperty ("learn", true, nullptr);
+    juce::MidiBuffer learn;
+    learn.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
+    learn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+    p.processBlock (b, learn);
+    EXPECT_EQ (p.getMidiCCManager().pendingControllerCount.load(), 1);
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return p.getMidiCCManager().getCCNumberForParam ("FilterFrequency") == 21; }));
+    p.getMidiCCManager().getControllerTree().setProperty ("learn", false, nullptr);
+}
+
+TEST_F (ProcessorTrees, PropertiesFileCarriesTheSettingsToTheNextInstance)
+{
+    {
+        KRVAudioProcessor first;
+        first.getSettingsTree().setProperty (SN::SubBlockProcessingSize, 0, nullptr);
+        first.getSettingsTree().setProperty (SN::BrowserVisibility, true, nullptr);
+        first.getMidiCCManager().setFocussedParam ("FilterFrequency");
+        first.getMidiCCManager().createMapping (33);
+    }
+
+    const auto file = Paths::getPluginPropertiesFile();
+    ASSERT_TRUE (file.existsAsFile());
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    ASSERT_GE (bytes.getSize(), 2u);
+    EXPECT_EQ ((juce::uint8) bytes[0], 0x78);
+    EXPECT_EQ ((juce::uint8) bytes[1], 0x9c);
+
+    const auto props = VK_GzipHandler::getValueTreeFromFile (file);
+    EXPECT_TRUE (props.getChildWithName ("user").isValid());
+    EXPECT_TRUE (props.getChildWithName ("UPB_Props").isValid());
+    EXPECT_TRUE (props.getChildWithName ("MIDICC").isValid());
+    EXPECT_FALSE ((bool) props.getChildWithName ("user")["isBrowserVisible"]);
+
+    KRVAudioProcessor second;
+    EXPECT_EQ (second.getInternalBufferSize(), 8);
+    EXPECT_EQ (second.getMidiCCManager().getCCNumberForParam ("FilterFrequency"), 33);
+    EXPECT_EQ (second.getMidiCCManager().getCCNumberForParam ("ModWheel"), 1);
+}
+
+TEST_F (ProcessorTrees, FoldersAndBrowserTreesSurviveARewrite)
+{
+    juce::ValueTree props ("props");
+    juce::ValueTree upb ("UPB_Props");
+    upb.appendChild (juce::ValueTree ("GlobalDirectoryList", { { "Dir0", "/x/Patches" }, { "Dir1", "/y/More" } }), nullptr);
+    upb.appendChild (juce::ValueTree ("ProgChangeSlots", { { "marker", 7 } }), nullptr);
+    props.appendChild (upb, nullptr);
+    ASSERT_TRUE (VK_GzipHandler::writeValueTreeToFile (props, Paths::getPluginPropertiesFile()));
+
+    {
+        KRVAudioProcessor p;
+    }
+
+    const auto rewritten = VK_GzipHandler::getValueTreeFromFile (Paths::getPluginPropertiesFile());
+    const auto list = rewritten.getChildWithName ("UPB_Props").getChildWithName ("GlobalDirectoryList");
+    EXPECT_EQ (list["Dir0"].toString(), "/x/Patches");
+    EXPECT_EQ (list["Dir1"].toString(), "/y/More");
+    EXPECT_EQ ((int) rewritten.getChildWithName ("UPB_Props").getChildWithName ("ProgChangeSlots")["marker"], 7);
+}
+
+TEST_F (ProcessorTrees, TwentyInstancesInARow)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        KRVAudioProcessor p;
+        p.prepareToPlay (44100.0, 128);
+        juce::AudioBuffer<float> b (2, 128);
+        juce::MidiBuffer m;
+        p.processBlock (b, m);
+    }
+    SUCCEED();
+}
