@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -474,4 +475,20 @@ TEST_F (FilterModule, ConstantInputPassesTheWholeChainAtUnityGain)
         driver->subBlock (in.data(), out.data(), 32);
     for (float v : out)
         EXPECT_NEAR (v, 0.5f, 1e-4f);
+}
+
+TEST_F (FilterModule, ChangesFromAHostThreadWaitForTheModulesDrain)
+{
+    std::thread host ([this] {
+        set (ID::FilterEmphasis, 0.6f);
+        set (ID::EnvType, 0.0f);
+    });
+    host.join();
+
+    EXPECT_EQ (filter->resonance, 0.0f);
+    EXPECT_TRUE (filter->ctrl.fourStage);
+
+    driver->settle();
+    EXPECT_FLOAT_EQ (filter->resonance, 0.6f);
+    EXPECT_FALSE (filter->ctrl.fourStage);
 }
