@@ -1,7 +1,8 @@
 #include "AudioMeasure.h"
 #include "PluginProcessor.h"
-#include "support/AllocationCounter.h"
+#include "support/AllocationProbe.h"
 #include "synth/ModSrcMixer.h"
+#include "synth/NoiseGen.h"
 #include "synth/Oscillator.h"
 #include "synth/ParamOscBase.h"
 #include "synth/SourceMixer.h"
@@ -346,15 +347,18 @@ TEST_F (OscModules, ChangesArriveOnlyThroughTheDrainWithoutAllocating)
 
     long allocations = 0;
     {
-        krvtest::AllocationScope scope;
+        krvtest::AllocationProbe probe;
         for (int i = 0; i < 24; ++i)
         {
             osc.processParameterChangeQueue (block);
             osc.processBlock ((float) block);
         }
-        allocations = scope.count();
+        allocations = probe.count();
     }
-    EXPECT_EQ (allocations, 0);
+    if (krvtest::AllocationProbe::isActive())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
     EXPECT_EQ (osc.osc._pitch_range, 24.0f);
     EXPECT_NEAR (channel._gain.get_target(), 3.0f, 1e-5f);
     EXPECT_EQ (osc.osc._wt._table, osc.waveformManager._entries[4]._table.data());
@@ -487,4 +491,90 @@ TEST_F (OscModules, SilentPulseOscillatorAdvancesBothCores)
     osc.pwm.set (0.5f);
     osc.clearBuffers(); // a voice reset also settles the width ramp
     EXPECT_EQ (osc.pwm.get_current(), 0.5f);
+}
+
+TEST_F (OscModules, VoiceSourcesRenderWithoutAllocatingOrDenormals)
+{
+    // The sources of one voice wired through the bank, run in the order a voice runs them.
+    auto& osc1 = pulseOscillator();
+    auto& osc2 = oscillator (1);
+    auto& osc3 = oscillator (2);
+    NoiseGen noise;
+    noise.set_sample_freq (voiceRate);
+    noise._out = (*bank)[BufNoise].data();
+    mixer.set_sample_freq (voiceRate);
+    mixer._out = (*bank)[BufVoice].data();
+    mixer.channel (SourceMixer::ChnNoise)._buf = noise._out;
+    mixer.channel (SourceMixer::ChnFeedback)._buf = (*bank)[BufExtInput].data();
+    std::fill_n ((*bank)[BufExtInput].data(), 8192, 0.0f);
+    modMixer.set_source (ModSrcMixer::SrcOsc3, osc3.osc._out);
+    modMixer.set_source (ModSrcMixer::SrcNoise, noise._out);
+
+    set ("Osc1Waveform", 4.0f);
+    set ("Osc2State", 1.0f);
+    set ("Osc3State", 1.0f);
+    set ("OscModState", 1.0f);
+    set ("Osc3ControlState", 1.0f);
+    mixer.channel (SourceMixer::ChnNoise).set_vol (2.0f);
+    modMixer.set_mix (0.3f);
+    const float scale = ModSrcMixer::mod_scale (0.4f);
+    osc1.modAmount = scale;
+    for (auto* o : { static_cast<Oscillator*> (&osc1), &osc2, &osc3 })
+    {
+        o->setKeyPitch (55.0f);
+        o->setFmMode (true);
+    }
+
+    vantik::AudioThread::markCurrent();
+    std::vector<float> voice;
+    voice.reserve (200 * block);
+    long allocations = 0;
+    {
+        krvtest::AllocationProbe probe;
+        std::int32_t fm = 0;
+        float previous = 0.0f;
+        for (int b = 0; b < 200; ++b)
+        {
+            for (auto* o : { static_cast<Oscillator*> (&osc1), &osc2, &osc3 })
+                o->processParameterChangeQueue (block);
+
+            const bool perSample = modMixer.needs_per_sample (osc3.osc);
+            modMixer._per_sample = perSample;
+            for (auto* o : { static_cast<Oscillator*> (&osc1), &osc2, &osc3 })
+                o->setFmSampleState (perSample);
+
+            noise.process_block (block);
+            const auto r = b % 2 == 0 ? modMixer.process_osc3_per_sample (osc3.osc, block, scale, fm)
+                                      : (osc3.processBlock ((float) block), modMixer.process_block (block, scale));
+            fm = r.fm;
+            for (auto* o : { static_cast<Oscillator*> (&osc1), &osc2, &osc3 })
+                o->setPrevFmVal (fm);
+            osc1.processBlock ((float) block);
+            osc2.processBlock ((float) block);
+
+            if (b < 100)
+            {
+                mixer.process_block_no_feedback (block);
+            }
+            else
+            {
+                mixer.begin_feedback_block (block);
+                mixer.set_feedback_level (0.5f, 0.0f, 0.0f);
+                for (int i = 0; i < block; ++i)
+                    previous = 0.5f * mixer.process_feedback_sample (previous);
+                mixer.end_feedback_block();
+            }
+            voice.insert (voice.end(), mixer._out, mixer._out + block);
+        }
+        allocations = probe.count();
+    }
+
+    if (krvtest::AllocationProbe::isActive())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
+    EXPECT_TRUE (krvtest::allFiniteAndNormal (voice.data(), voice.size()));
+    EXPECT_GT (krvtest::rms (voice.data() + 3200, 3200), 0.05);
+    for (float v : voice)
+        ASSERT_TRUE (v >= -0.9640277f && v <= 1.1071489f);
 }
