@@ -40,7 +40,9 @@ KRVAudioProcessor::KRVAudioProcessor()
 
     patchCallback = [this]
     {
-        // The effects are reset by the patch change only while no key is down (the engine adds that test).
+        // A new patch starts the effects from silence, unless a key is still down.
+        delay.resetRequest.store (true);
+        reverb.resetRequest.store (true);
     };
 
     scratchBank->fill ({});
@@ -101,6 +103,9 @@ juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
 void KRVAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const auto r = (float) sampleRate;
+    reverb.setSampleRate (r);
+    delay.setBuffers (*scratchBank);
+    delay.setSampleRate (r);
     outputStage.setSampleRate (r);
     midiCCManager.setLearnSampleRate (sampleRate);
 
@@ -136,6 +141,15 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     routeMidi (midi, n);
 
     publishedVoiceLevel.store (0.0f);
+
+    // The effects, in chunks of the internal buffer size read once for the block.
+    const int chunk = internalBufferSize.load();
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int len = std::min (n - start, chunk);
+        delay.process (buffer, start, len);
+        reverb.process (buffer, start, len);
+    }
 
     outputStage.process (buffer);
 
@@ -173,9 +187,7 @@ void KRVAudioProcessor::followHostPosition()
         lastTransportPlaying = playing;
 
         if (! playing && ! (bool) settingsTree->getProperty (SN::TailOffOnTransportStop))
-        {
-            // The voices and effects are cut here once the engine is in place.
-        }
+            resetEffects();
     }
 }
 
@@ -256,6 +268,27 @@ void KRVAudioProcessor::runPendingCallbacks()
 void KRVAudioProcessor::delaySyncCallback (float value)
 {
     delayTimeUnit.set_is_synced (value != 0.0f);
+    delay.tempoChanged ((float) delayTimeUnit.getBpm());
+}
+
+void KRVAudioProcessor::resetEffects()
+{
+    reverb.reset();
+    reverb.resetRequest.store (false);
+    delay.reset();
+    delay.resetRequest.store (false);
+}
+
+void KRVAudioProcessor::applyReverbPreset (int index)
+{
+    for (const auto& child : reverb.getPreset (index))
+    {
+        if (auto* p = parameterState.getParameter (child[SN::ParameterID].toString()))
+        {
+            const auto normalised = p->convertTo0to1 ((float) child[SN::ParameterValue].toString().getDoubleValue());
+            p->setValueNotifyingHost (normalised);
+        }
+    }
 }
 
 void KRVAudioProcessor::xModSyncCallback (float value)
@@ -298,6 +331,8 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
         lockParameters (ParameterIDs::getReleaseParamIDs(), (bool) value);
     else if (property == SN::GlobalTempo)
         storeTempo ((float) (double) value);
+    else if (property == SN::CurrentReverbPreset)
+        applyReverbPreset ((int) value);
     else if (property == SN::BendRangeLock)
         lockParameters (bendRangeLockIDs, (bool) value);
 }
