@@ -94,9 +94,22 @@ struct SynthFixture : ::testing::Test
         drain();
     }
 
+    /** A few drains: a modulated parameter ramps to a new value over several. */
     void drain()
     {
-        onAudioThread ([this] { synth.updateParameters (32); });
+        onAudioThread ([this] {
+            for (int i = 0; i < 8; ++i)
+                synth.updateParameters (32);
+        });
+    }
+
+    std::vector<int> voicesHolding (int note) const
+    {
+        std::vector<int> r;
+        for (auto* v : voices)
+            if (v->getCurrentlyPlayingNote() == note && v->isKeyDown())
+                r.push_back (v->index);
+        return r;
     }
 
     void midi (const juce::MidiMessage& m)
