@@ -313,3 +313,24 @@ TEST_F (SynthesiserMidi, NoteHandlingDoesNotAllocate)
         EXPECT_EQ (allocations, 0) << (int) mode;
     }
 }
+
+TEST_F (SynthesiserMidi, UnisonSwitchedWhileANoteIsLatchedReplaysItLatched)
+{
+    setMode (KeyboardMode::mono);
+    apply (ParameterIDs::Polyphony, 3.0f);
+    cc (64, 127);
+    on (57);
+    off (57); // latched: the key is up, the voice sounds on
+    ASSERT_TRUE (heldNotes().empty());
+
+    apply (ParameterIDs::UnisonState, 1.0f);
+    EXPECT_EQ (voicesPlaying (57), list ({ 0, 1, 2 }));
+    EXPECT_TRUE (voicesHolding (57).empty()); // still latched, not held
+    EXPECT_TRUE (heldNotes().empty());
+    EXPECT_TRUE (synth.getLastHoldMessage().isNoteOn());
+    EXPECT_EQ (synth.getLastHoldMessage().getNoteNumber(), 57);
+
+    cc (64, 0); // pedal up releases them
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE (voices[(size_t) i]->releases, 1) << i;
+}
