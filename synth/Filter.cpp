@@ -263,7 +263,7 @@ void Filter::reapplyContour() { contourChanged (contour.getValue()); }
 void Filter::frequencyChanged (float v)
 {
     float c = v * cutoffScale + cutoffOffset;
-    c = c - (vintage->weight (VintageMod::filterFrequency) * vintageOffset()) * c;
+    c = c - (vintage->weight (VintageMod::FilterFrequency) * vintageOffset()) * c;
     if (! (c >= minCutoff))
         c = minCutoff;
     if (c > maxCutoff)
@@ -274,7 +274,7 @@ void Filter::frequencyChanged (float v)
 
 void Filter::emphasisChanged (float v)
 {
-    float r = v + emphasisOffsetAftertouch + emphasisOffsetVelocity + vintage->weight (VintageMod::filterEmphasis) * vintageOffset();
+    float r = v + emphasisOffsetAftertouch + emphasisOffsetVelocity + vintage->weight (VintageMod::FilterEmphasis) * vintageOffset();
     if (r > 1.0f)
         r = 1.0f;
     if (! (r >= 0.0f))
@@ -291,7 +291,7 @@ void Filter::emphasisChanged (float v)
 
 void Filter::contourChanged (float v)
 {
-    float a = (v / 12.0f) * contourScale + vintage->weight (VintageMod::filterContour) * vintageOffset();
+    float a = (v / 12.0f) * contourScale + vintage->weight (VintageMod::FilterContour) * vintageOffset();
     if (! (a >= 0.0f))
         a = 0.0f;
     if (a > 10.0f)
@@ -338,14 +338,14 @@ void Filter::releaseChanged (float v)
 void Filter::keyboardControl1Changed (float v)
 {
     ctrl.keyTracking1 = v != 0.0f
-                            ? (vintageOffset() / vintage->scale * vintage->weight (VintageMod::keyboardFilterControl1) + 0.25f) * 65536.0f / 12.0f
+                            ? (vintageOffset() / vintage->scale * vintage->weight (VintageMod::KeyboardFilterControl1) + 0.25f) * 65536.0f / 12.0f
                             : 0.0f;
 }
 
 void Filter::keyboardControl2Changed (float v)
 {
     ctrl.keyTracking2 = v != 0.0f
-                            ? (vintageOffset() / vintage->scale * vintage->weight (VintageMod::keyboardFilterControl2) + 0.75f) * 65536.0f / 12.0f
+                            ? (vintageOffset() / vintage->scale * vintage->weight (VintageMod::KeyboardFilterControl2) + 0.75f) * 65536.0f / 12.0f
                             : 0.0f;
 }
 

@@ -37,8 +37,8 @@ public:
     //==============================================================================
     // Buffers lent by the voice.
 
-    /** The voice's mono buffer (BufVoice), the four-times work buffer (BufFilterWork, four times the
-        sub-block) and the modulation buffer (BufModulation, read as 1/65536 octave). */
+    /** The voice's mono buffer (BufVoice), the four-times work buffer (BufOsc1, four times the
+        sub-block) and the modulation buffer (BufModMix, read as 1/65536 octave). */
     void setSignalBuffers (float* signal, float* work, const int32_t* modulation) noexcept;
 
     //==============================================================================

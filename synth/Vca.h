@@ -29,7 +29,7 @@ public:
     /** Runs the attack, sustain, decay (unless skipDecay) and release callbacks with their current values. */
     void refreshAdsrParams (bool skipDecay);
 
-    /** The envelope buffer (BufVcaEnvelope) and the voice's mono signal (BufVoice). */
+    /** The envelope buffer (BufAmpEnv) and the voice's mono signal (BufVoice). */
     void setSignalBuffers (float* envelope, float* signal) noexcept;
 
     /** Envelope, saturation, high-pass and limit over n samples of the signal buffer, in place. */

@@ -8,7 +8,7 @@ class VcaEnv
 public:
     virtual ~VcaEnv() = default;
 
-    float* envelopeBuffer = nullptr; // the voice's amplifier envelope buffer (BufVcaEnvelope)
+    float* envelopeBuffer = nullptr; // the voice's amplifier envelope buffer (BufAmpEnv)
     float* signalBuffer = nullptr;   // the voice's mono signal (BufVoice)
     KRV_AdsrRC env;
 };

@@ -24,24 +24,8 @@ struct VintageMod
         PulseWidth,
         GlideWeight,
         ModulationAmount,
-        NumWeights,
-
-        // The same destinations under the names the filter module reads them by.
-        filterFrequency = FilterFrequency,
-        filterEmphasis = FilterEmphasis,
-        filterContour = FilterContour,
-        keyboardFilterControl1 = KeyboardFilterControl1,
-        keyboardFilterControl2 = KeyboardFilterControl2,
-        osc1Level = Osc1Level,
-        osc2Level = Osc2Level,
-        osc3Level = Osc3Level,
-        noiseLevel = NoiseLevel,
-        pulseWidth = PulseWidth,
-        glide = GlideWeight,
-        modAmount = ModulationAmount,
-        numTargets = NumWeights
+        NumWeights
     };
-    using Target = Weight;
 
     static constexpr int numDriftFactors = 16;
 

@@ -443,3 +443,35 @@ TEST_F (FilterModule, OutputStaysFiniteAndNormalThroughResonanceDriveAndSilence)
 
     EXPECT_TRUE (clean);
 }
+
+TEST (FilterEmphasis, PreEmphasisShelvesUpAndDeEmphasisRollsOffAboveNineKilohertz)
+{
+    const float rate = 88200.0f;
+    auto gainDb = [rate] (FirstOrderSection s, double f)
+    {
+        s.design (rate);
+        std::vector<float> x (32768);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (float) (0.25 * std::sin (2.0 * krvtest::pi * f * (double) i / rate));
+        s.process (x.data(), (long) x.size());
+        return krvtest::toDb (krvtest::sineAmplitude (x.data() + 16384, 16384, f / rate) / 0.25);
+    };
+
+    const FirstOrderSection pre { 1.0f, 1.1764705f, 1.0f, 0.35294119f, 10000.0f };
+    const FirstOrderSection de { 1.0f, 0.0f, 1.0f, 1.1111112f, 10000.0f };
+
+    EXPECT_NEAR (gainDb (pre, 50.0), 0.0, 0.01);
+    EXPECT_NEAR (gainDb (pre, 40000.0), 10.46, 0.3); // high shelf, p1 / q1 = 3.33
+    EXPECT_NEAR (gainDb (de, 50.0), 0.0, 0.01);
+    EXPECT_NEAR (gainDb (de, 9000.0), -3.01, 0.3);   // its pole
+    EXPECT_LT (gainDb (de, 30000.0), -9.0);
+}
+
+TEST_F (FilterModule, ConstantInputPassesTheWholeChainAtUnityGain)
+{
+    std::vector<float> in (32, 0.5f), out (32);
+    for (int b = 0; b < 400; ++b)
+        driver->subBlock (in.data(), out.data(), 32);
+    for (float v : out)
+        EXPECT_NEAR (v, 0.5f, 1e-4f);
+}
