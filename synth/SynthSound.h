@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-/** The instrument's single sound: it plays every note on every channel. */
+/** The instrument's single sound: every voice plays it, on every note and every channel. */
 class SynthSound : public juce::SynthesiserSound
 {
 public:
