@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/Downsampler2x.h"
+#include "synth/VK_SynthesiserVoiceBase.h"
 #include "synth/VoviVoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,7 +12,7 @@
 /** One of the instrument's voices as the framework's synthesiser sees it: it starts and releases
     notes on its voice engine, renders the engine at twice the host rate and adds the decimated stereo
     result into the host's buffer. Audio thread only, apart from construction and preparation. */
-class SynthVoice : public juce::SynthesiserVoice
+class SynthVoice : public VK_SynthesiserVoiceBase
 {
 public:
     /** Voice samples per channel of the work buffer: a host segment is rendered in slices of at most half that. */
@@ -40,7 +41,16 @@ public:
     const VoviVoice& getVoice() const noexcept { return voice; }
 
     /** Voice reset with the active flag cleared (a voice leaving the allowed polyphony). */
-    void resetAndSilence();
+    void resetAndSilence() override;
+
+    // What voice allocation and the voice manager use.
+    void setTakenOver() override { voice.takenOver.exchange (true); }
+    void setLegato (bool b) override { voice.legato.exchange (b); }
+    void releaseModules() override { voice.releaseModules(); }
+    void setDetuneOffsets (float osc1, float osc2, float osc3) override { voice.setDetuneOffsets (osc1, osc2, osc3); }
+    float getDriftFactor() const override { return voice.getDriftFactor(); }
+    void setHeldNoteList (const HeldNoteList* list) override { voice.setHeldNotes (list); }
+    void setSubBlockSize (int n) override { voice.setSubBlockSize (n); }
 
     int64_t driftPeriod = 44100;
     int64_t driftCounter = 0;
