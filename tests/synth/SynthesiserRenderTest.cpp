@@ -1,5 +1,6 @@
 #include "Paths.h"
 #include "PluginProcessor.h"
+#include "support/AllocationProbe.h"
 #include "synth/AudioMeasure.h"
 #include "synth/ParameterIDs.h"
 #include "synth/SynthSound.h"
@@ -202,4 +203,49 @@ TEST_F (SynthesiserRender, ADenseRandomStreamStaysFiniteAndEveryNoteEnds)
     EXPECT_LT (krvtest::rms (tail.data(), tail.size()), 1e-6);
     EXPECT_EQ (activeVoices(), 0);
     EXPECT_TRUE (synth.getHeldNotes().isEmpty());
+}
+
+TEST_F (SynthesiserRender, RenderingWithMidiDoesNotAllocate)
+{
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    // Two seconds of blocks with notes, bends, controllers and the pedal, built beforehand.
+    juce::Random r (99);
+    std::vector<juce::MidiBuffer> blocks (172);
+    for (auto& midi : blocks)
+    {
+        for (int e = 0; e < 4; ++e)
+        {
+            const int pos = r.nextInt (512);
+            const int note = 36 + r.nextInt (48);
+            switch (r.nextInt (6))
+            {
+                case 0: case 1: midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), pos); break;
+                case 2: case 3: midi.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) 0), pos); break;
+                case 4: midi.addEvent (juce::MidiMessage::pitchWheel (1, r.nextInt (16384)), pos); break;
+                default: midi.addEvent (juce::MidiMessage::controllerEvent (1, r.nextBool() ? 1 : 64, r.nextInt (128)), pos); break;
+            }
+        }
+    }
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    long allocations = -1;
+
+    std::thread t ([&] {
+        vantik::AudioThread::markCurrent();
+        for (auto& midi : blocks) // every path once first
+            synth.renderNextBlock (buffer, midi, 0, 512);
+
+        krvtest::AllocationProbe probe;
+        for (auto& midi : blocks)
+        {
+            buffer.clear();
+            synth.renderNextBlock (buffer, midi, 0, 512);
+        }
+        allocations = probe.count();
+    });
+    t.join();
+
+    EXPECT_EQ (allocations, 0);
 }
