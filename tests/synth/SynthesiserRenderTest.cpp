@@ -249,3 +249,45 @@ TEST_F (SynthesiserRender, RenderingWithMidiDoesNotAllocate)
 
     EXPECT_EQ (allocations, 0);
 }
+
+TEST_F (SynthesiserRender, SettingsAndVoicingChangesWhileRenderingStayFinite)
+{
+    juce::Random r (5);
+    std::vector<juce::MidiBuffer> blocks (200);
+    for (auto& midi : blocks)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + r.nextInt (40), (juce::uint8) 100), r.nextInt (256));
+        midi.addEvent (juce::MidiMessage::noteOff (1, 40 + r.nextInt (40), (juce::uint8) 0), r.nextInt (256));
+    }
+
+    std::atomic<bool> done { false };
+    int bad = 0;
+
+    std::thread audio ([&] {
+        vantik::AudioThread::markCurrent();
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (auto& midi : blocks)
+        {
+            buffer.clear();
+            synth.renderNextBlock (buffer, midi, 0, 256);
+            for (int ch = 0; ch < 2; ++ch)
+                bad += krvtest::allFiniteAndNormal (buffer.getReadPointer (ch), 256) ? 0 : 1;
+        }
+        done = true;
+    });
+
+    // The message thread changes the settings and the voicing meanwhile.
+    auto& settings = processor.getSettingsTree();
+    for (int i = 0; ! done.load(); ++i)
+    {
+        settings.setProperty (Constants::StateNodes::SubBlockProcessingSize, i % 4, nullptr);
+        set (ParameterIDs::Polyphony, (float) (1 + i % 16));
+        set (ParameterIDs::UnisonState, (float) ((i / 3) % 2));
+        set (ParameterIDs::PolyState, (float) ((i / 5) % 3));
+        set (ParameterIDs::DetuneSpread, (float) (i % 10) / 10.0f);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    audio.join();
+    EXPECT_EQ (bad, 0);
+}
