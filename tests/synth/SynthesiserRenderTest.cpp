@@ -291,3 +291,21 @@ TEST_F (SynthesiserRender, SettingsAndVoicingChangesWhileRenderingStayFinite)
     audio.join();
     EXPECT_EQ (bad, 0);
 }
+
+TEST_F (SynthesiserRender, SustainPedalKeepsAReleasedNoteSoundingUntilItGoesUp)
+{
+    set (ParameterIDs::VcaRelease, 0.1f);
+    set (ParameterIDs::VcaSustain, 1.0f);
+    render (64);
+
+    render (4410, events ({ { juce::MidiMessage::controllerEvent (1, 64, 127), 0 },
+                            { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10 } }));
+    render (4410, events ({ { juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0 } }));
+    auto held = render (22050);
+    EXPECT_GT (krvtest::rms (held.data() + 17640, 4410), 0.01); // half a second after the key went up
+
+    auto released = render (44100, events ({ { juce::MidiMessage::controllerEvent (1, 64, 0), 0 } }));
+    EXPECT_LT (krvtest::rms (released.data() + 39690, 4410), 1e-5);
+    render (64);
+    EXPECT_EQ (activeVoices(), 0);
+}
