@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using krvtest::MacroRig;
 
@@ -336,4 +337,27 @@ TEST (MacroOffsets, ALargeHostileTreeIsResolvedOncePerChange)
 
     EXPECT_FLOAT_EQ (offsetOf (rig.filter[15]->parameter), 0.5f);
     EXPECT_EQ (rig.macro (15, 1).getNumResolvedMappings(), 1);
+}
+
+TEST (MacroOffsets, MappingsRestoredOnAHostThreadAreResolvedOnTheMessageThread)
+{
+    MacroRig rig (true, 4);
+    rig.map (1, "OutputPan", 0.5);
+    rig.holder.set ("macro1", 1.0f);
+    rig.settle();
+    ASSERT_FLOAT_EQ (offsetOf (rig.pan[2]->parameter), 0.5f);
+
+    juce::ValueTree data ("macro_data");
+    data.appendChild (juce::ValueTree ("macro1", {}, { krvtest::mapping ("FilterFrequency", 0.3) }), nullptr);
+
+    // As a host restoring its state away from the message thread: the removed mapping's offset goes at once,
+    // the new one arrives once the message thread has resolved it.
+    std::thread host ([&] { rig.manager.restoreMappings (data); });
+    host.join();
+    EXPECT_EQ (offsetOf (rig.pan[2]->parameter), 0.0f);
+    EXPECT_EQ (offsetOf (rig.filter[2]->parameter), 0.0f);
+
+    rig.settle();
+    EXPECT_FLOAT_EQ (offsetOf (rig.filter[2]->parameter), 0.3f);
+    EXPECT_EQ (offsetOf (rig.pan[2]->parameter), 0.0f);
 }

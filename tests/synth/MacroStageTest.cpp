@@ -254,6 +254,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
     Engine engine (numVoices);
 
     std::atomic<bool> bad { false };
+    std::atomic<int> changesSeen { 0 };
     std::atomic<bool> done { false };
     std::atomic<int> bursts { 0 };
 
@@ -261,6 +262,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
     {
         vantik::AudioThread::markCurrent();
         std::minstd_rand rng (7);
+        float lastSeen = 0.0f;
 
         // At least a million samples, and on until the other thread has loaded its share of bursts.
         for (int samples = 0; samples < 1000000 || bursts.load() < 200; samples += 32)
@@ -283,6 +285,12 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
                 for (auto* p : { &m->filter, &m->pan })
                     if (! std::isfinite (p->macroOffset.load()) || std::abs (p->macroOffset.load()) > 3.0f)
                         bad = true;
+
+            // The offsets the audio side sees keep changing with the loaded mappings.
+            const auto now = engine.modules[0]->filter.macroOffset.load();
+            if (now != lastSeen)
+                changesSeen.fetch_add (1);
+            lastSeen = now;
         }
 
         vantik::AudioThread::forget();
@@ -327,6 +335,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
     audio.join();
     EXPECT_FALSE (bad.load());
     EXPECT_GE (bursts.load(), 200);
+    EXPECT_GT (changesSeen.load(), 20);
 
     // Afterwards the offsets follow the last mappings exactly.
     juce::ValueTree last ("macro_data");

@@ -245,7 +245,7 @@ TEST (TimeUnitClock, ReadersOnOtherThreadsSeeConsistentValues)
     });
 
     int reads = 0;
-    while (! stop.load())
+    while (! stop.load() || reads < 100)
     {
         const auto base = clock.atomic_time_base.load();
         const auto tempo = clock.bpm.load();
