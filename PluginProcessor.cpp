@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "Paths.h"
 #include "PluginProperties.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "synth/ParameterIDs.h"
 
@@ -19,20 +20,18 @@ const juce::StringArray KRVAudioProcessor::bendRangeLockIDs { ParameterIDs::Pitc
 KRVAudioProcessor::KRVAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       KorvalindeAudioProcessorBase (parameterState, 44100.0f, &macroManager),
-      parameterState (*this, &undoManager, SN::ParameterStateNode, getParameters())
+      parameterState (*this, &undoManager, SN::ParameterStateNode, getParameters()),
+      storedProperties (PluginProperties::readPropertiesFile (Paths::getPluginPropertiesFile())),
+      settingsTree (std::make_shared<juce::ValueTree> (PluginProperties::createDefaultSettings())),
+      patchManager (parameterState,
+                    PluginProperties::readFolderList (storedProperties, defaultFolders()),
+                    defaultFolders(),
+                    Paths::getPluginPropertiesFile(),
+                    Paths::getMetadataLibraryFile())
 {
     // The settings: defaults, then what the properties file holds for them.
-    const auto props = PluginProperties::readPropertiesFile (Paths::getPluginPropertiesFile());
-    auto settings = PluginProperties::createDefaultSettings();
-    PluginProperties::applyStoredSettings (settings, props);
-    settingsTree = std::make_shared<juce::ValueTree> (settings);
-
-    // The patch folders, and the browser's stored trees, which are written back unchanged.
-    folderList = PluginProperties::readFolderList (props, defaultFolders());
-    storedBrowserTrees.clear();
-    for (const auto& child : props.getChildWithName (UPBPropsID))
-        if (! child.hasType ("GlobalDirectoryList"))
-            storedBrowserTrees.add (child.createCopy());
+    PluginProperties::applyStoredSettings (*settingsTree, storedProperties);
+    patchManager.setMacroManager (&macroManager);
 
     for (auto& id : macroManager.getMacroIDs())
         if (auto* macro = macroManager.getMacroParameter (id))
@@ -197,6 +196,9 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
             }
         }
     }
+
+    patchManager.auditionKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    patchManager.progChangeReceiver.processMidi (midi);
 }
 
 float KRVAudioProcessor::summedRms (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
@@ -335,12 +337,85 @@ void KRVAudioProcessor::writePropertiesToFile()
     if (settingsTree == nullptr)
         return;
 
-    const auto props = PluginProperties::buildProperties (*settingsTree, folderList, storedBrowserTrees, midiCCManager.getControllerTree());
+    const juce::Array<juce::ValueTree> browserTrees { patchManager.progChangeSlots, patchManager.andOrStates,
+                                                      patchManager.qsConfimationState, patchManager.progChangeOverwriteState,
+                                                      patchManager.patchSortState };
+    const auto props = PluginProperties::buildProperties (*settingsTree, patchManager.patchFolders, browserTrees,
+                                                          midiCCManager.getControllerTree());
     PluginProperties::writePropertiesFile (props, Paths::getPluginPropertiesFile());
 }
 
-void KRVAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void KRVAudioProcessor::setStateInformation (const void*, int) {}
+//==============================================================================
+juce::ValueTree KRVAudioProcessor::createStateTree()
+{
+    juce::ValueTree state (SN::EntireStateNode);
+
+    if (auto metadata = patchManager.currentMetadata; metadata.isValid())
+        state.appendChild (metadata.createCopy(), nullptr);
+
+    state.appendChild (patchManager.getParameterDataFromTreeState(), nullptr);
+    state.appendChild (macroManager.getMappingTree(), nullptr);
+
+    if (processorTree.isValid())
+        state.appendChild (processorTree.createCopy(), nullptr);
+    if (midiModCurves.tree.isValid())
+        state.appendChild (midiModCurves.tree.createCopy(), nullptr);
+
+    return state;
+}
+
+void KRVAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writePropertiesToFile();
+
+    if (auto xml = createStateTree().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The framework's binary XML: magic "VC2!", a little-endian length, the text, a zero byte.
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return;
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return;
+
+    const auto textLength = std::min ((size_t) length, (size_t) sizeInBytes - 8);
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) textLength);
+
+    // Host state is outside input: bounded size and nesting, no document type or entities.
+    if (textLength > (size_t) VKJuce_PatchFileIO::maxPatchFileBytes || VKJuce_PatchFileIO::checkXmlStructure (text).failed())
+        return;
+
+    auto xml = juce::parseXML (text);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (SN::EntireStateNode.toString()))
+        return;
+
+    auto state = VKJuce_PatchFileIO::toValueTree (*xml);
+    if (! state.isValid())
+        return;
+
+    patchManager.restoreState (state);
+    macroManager.restoreMappings (state.getChildWithName (SN::MacroStateNode));
+
+    if (auto curves = state.getChildWithName (SN::MidiModCurveStateNode); curves.isValid() && curves.getNumChildren() > 0)
+        midiModCurves.tree.copyPropertiesAndChildrenFrom (curves, nullptr);
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (SN::ProcessorStateNode.toString()))
+        {
+            processorTree = VKJuce_PatchFileIO::toValueTree (*child);
+            break;
+        }
+    }
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

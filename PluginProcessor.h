@@ -67,6 +67,9 @@ public:
     /** Sets or clears the lock of the named host parameters and of their modulation sub-parameters. */
     void lockParameters (const juce::StringArray& parameterIDs, bool locked);
 
+    /** The plug-in state "STATE": the current patch's metadata, the parameters, macros, processor tree and curves. */
+    juce::ValueTree createStateTree();
+
     /** Writes the settings, the browser's folders and trees and the controller mappings to the properties file. */
     void writePropertiesToFile();
 
@@ -112,11 +115,13 @@ private:
     vantik::XModProcessorParameterGenerator xModParameterGenerator { xModTimeUnit };
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameterState;
+    /** The properties file as it was when this instance was built (invalid when missing or unreadable). */
+    const juce::ValueTree storedProperties;
     std::shared_ptr<juce::ValueTree> settingsTree;
     juce::MidiKeyboardState keyboardState;
     vantik::XModClipboard xModClipboard { parameterState };
     vantik::MacroManager macroManager { parameterState };
-    VKJuce_UniversalPatchManager patchManager { parameterState };
+    VKJuce_UniversalPatchManager patchManager;
     VK_OutputAmpStage outputStage { parameterState, 44100.0f, xModTimeUnit, macroManager };
     KRV_MidiModCurves midiModCurves;
 
@@ -154,9 +159,7 @@ private:
     };
     TempoPublisher tempoPublisher { *this };
 
-    /** The patch folders (factory, user and added ones) and the browser's trees kept in the properties file. */
-    juce::Array<juce::File> folderList;
-    juce::Array<juce::ValueTree> storedBrowserTrees;
+    /** The factory folder, then the user folder. */
     static juce::Array<juce::File> defaultFolders();
 
     /** Host position and transport: the tempo the clocks follow, and the cut when the transport stops. */

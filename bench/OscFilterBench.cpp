@@ -156,7 +156,7 @@ void BM_LadderBlockLibrary (benchmark::State& state)
     f.b = -0.968f;
     f.k = 3.8f;
     f.gain_smoothing = 0.0036f;
-    f.compensate_input = true;
+    f.gain_compensation = true;
     auto in = noise (4 * subBlock);
     std::vector<float> buf (in);
 

@@ -43,7 +43,7 @@ TEST (KorvalindeAudioProcessorBase, PatchLoadSkipsLockedAndNonPatchParameters)
     juce::ValueTree params (paramDataID);
     params.appendChild (juce::ValueTree ("PARAM", { { "id", "f" }, { "value", 0.75f } }), nullptr);
     params.appendChild (juce::ValueTree ("PARAM", { { "id", "b" }, { "value", 1.0f } }), nullptr);
-    params.appendChild (juce::ValueTree ("PARAM", { { "id", "i" }, { "value", 3 } }), nullptr);
+    params.appendChild (juce::ValueTree ("PARAM", { { "id", "i" }, { "value", 3.0 / 9.0 } }), nullptr); // stored values are normalised
     manager.restoreParameters (params);
 
     EXPECT_EQ (holder.tree.getParameter ("f")->getValue(), 0.0f);

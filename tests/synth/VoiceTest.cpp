@@ -7,6 +7,7 @@
 #include "synth/SynthSound.h"
 #include "synth/SynthVoice.h"
 #include "tests/synth/AudioMeasure.h"
+#include "support/AllocationProbe.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -741,3 +742,35 @@ TEST (Voice, EveryModulationPathRendersCleanAudio)
     }
 }
 
+
+TEST (Voice, NotesAndRenderingDoNotAllocate)
+{
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocation counting is not linked into this build";
+
+    VoiceRig rig (2);
+    rig.set (ExternalInputState, 1.0f);
+    rig.set (OscModState, 1.0f);
+    rig.set (FilterModState, 1.0f);
+    rig.set (OscModMix, 0.3f);
+    rig.set (PanMode, 1.0f);
+    rig.set (PanSpread, 1.0f);
+    rig.set (VcaRelease, 0.008f);
+    juce::AudioBuffer<float> out (2, 8192);
+    out.clear();
+    rig.voice (0).renderNextBlock (out, 0, 64); // parameters delivered
+
+    krvtest::AllocationProbe probe;
+    for (int k = 0; k < 3; ++k)
+    {
+        rig.voice (0).setKeyDown (true);
+        rig.voice (0).startNote (50 + k, 1.2f, rig.sound.get(), 8192);
+        rig.voice (0).aftertouchChanged (90);
+        rig.voice (0).renderNextBlock (out, 0, 8192);
+        rig.voice (0).setKeyDown (false);
+        rig.voice (0).stopNote (0.0f, true);
+        rig.voice (0).renderNextBlock (out, 0, 8192);
+        rig.voice (1).renderNextBlock (out, 0, 333);
+    }
+    EXPECT_EQ (probe.count(), 0);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VK_Shared_Lib/patchbrowser/VK_MacroMappingStore.h"
+
 #include "VK_Parameter.h"
 
 #include <map>
@@ -22,7 +24,7 @@ class MacroProcessorParameter;
 
     Mapping trees come from patch files, collections and host state, so every identifier in them
     is outside input: all lookups here are checked and never insert. */
-class MacroManager
+class MacroManager : public MacroMappingStore
 {
 public:
     struct StateNodes
@@ -42,15 +44,15 @@ public:
     void addParameter (Parameter* parameter);
 
     /** A new "macro_data" tree holding a deep copy of each macro's mapping tree, macro1 to macro4. */
-    juce::ValueTree getMappingTree() const;
+    juce::ValueTree getMappingTree() const override;
 
     /** Replaces the mapping tree of every macro that macroData has a child for. */
-    void restoreMappings (juce::ValueTree macroData);
+    void restoreMappings (juce::ValueTree macroData) override;
     /** Replaces one macro's mapping tree by macroData's child of type macroID, if there is one. */
     void restoreMappingsForMacro (juce::ValueTree macroData, juce::String macroID);
     /** Copies the properties of names' children onto the four mapping trees (child i onto macro i+1);
         a macro without a child loses all its properties. Mappings are never touched. */
-    void setMacroNames (juce::ValueTree names);
+    void setMacroNames (juce::ValueTree names) override;
 
     const juce::StringArray& getMacroIDs() const noexcept { return macroIDs; }
 

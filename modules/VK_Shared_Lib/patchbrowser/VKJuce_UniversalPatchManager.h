@@ -1,11 +1,25 @@
 #pragma once
 
+#include "VKJuce_JobProgress.h"
+#include "VKJuce_UPB_MDL_Manager.h"
+#include "VKJuce_UPB_ProgChangeReciever.h"
+#include "VK_MacroMappingStore.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Loads patches into the parameter tree and tells its listeners about it.
-    prePatchChange reaches every listener synchronously on the restoring thread before any
-    parameter changes; patchChanged follows asynchronously on the message thread. */
-class VKJuce_UniversalPatchManager : private juce::AsyncUpdater
+#include <functional>
+#include <memory>
+
+/** Everything the patch browser keeps for one plug-in instance, and the loading and saving of
+    patches: the metadata library, the program-change slots with their receiver, the browser's
+    stored settings (the children of "UPB_Props" in the properties file), its unsaved GUI state,
+    the audition keyboard, the patch folders and the current patch.
+
+    Listeners hear prePatchChange synchronously on the restoring thread before any parameter
+    changes, and patchChanged afterwards, always asynchronously on the message thread. */
+class VKJuce_UniversalPatchManager : protected juce::AsyncUpdater,
+                                     public VKJuce_UPB_MDL_Manager::Listener
 {
 public:
     class Listener
@@ -17,32 +31,136 @@ public:
         virtual void patchOverwritten (VKJuce_UniversalPatchManager*) {}
     };
 
+    /** Reads the browser's settings from the properties file (defaults for whatever it lacks),
+        then fills the library from the library file, or by scanning the patch folders when that
+        file is missing, damaged or not a library (the scan rewrites it). */
+    VKJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& parameterTree,
+                                  juce::Array<juce::File> patchFolders,
+                                  juce::Array<juce::File> defaultPatchFolders,
+                                  juce::File propertiesFile,
+                                  juce::File libraryFile);
+
+    /** A patch manager without folders or files: default settings, an empty library, no disk access. */
     explicit VKJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& parameterTree);
+
     ~VKJuce_UniversalPatchManager() override;
 
+    //==============================================================================
     /** Adding a listener that is already there does nothing; a listener may remove itself at any time. */
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
     bool isListening (Listener* l) const { return listeners.contains (l); }
 
-    /** Applies a stored state: listeners hear prePatchChange first, then every parameter is set,
-        then the state becomes the current patch and patchChanged follows on the message thread. */
+    /** The macros whose mappings patches carry; set by the owner once they exist. */
+    void setMacroManager (vantik::MacroMappingStore* macros) noexcept { macroManager = macros; }
+
+    //==============================================================================
+    /** The factory collections in the order the browser shows them. */
+    virtual juce::StringArray getFactoryCollectionOrder();
+
+    /** Applies a patch ("patch") or plug-in state ("STATE"): listeners hear prePatchChange, the
+        "parameter_data" and "macro_data" children are restored (not while the undo manager
+        undoes or redoes), the tree becomes the current patch and patchChanged follows. */
     virtual void restoreState (juce::ValueTree& state);
 
-    /** Sets every stored "PARAM" of a "parameter_data" tree on its host parameter. */
+    /** Saves the current sound as a new patch file in the folder, named after the request's
+        "name". The file name is the name made legal; names that leave no file name, or would
+        leave the folder, are refused, as is a file name already taken by a patch of another
+        name. On success the file joins the library and is selected
+        (so it loads straight back); a failure changes nothing and says why. */
+    virtual juce::Result savePatch (juce::ValueTree request, const juce::String& folder);
+
+    /** Rewrites the metadata and macro names of the patch file at the request's "path" into the
+        folder under the request's "name"; parameters and mappings stay as in the file. The
+        current patch and the library are not touched. */
+    virtual juce::Result overwritePatch (juce::ValueTree request, const juce::String& folder);
+
+    /** A copy of the parameter tree's state with every "value" normalised to 0..1. Any thread. */
+    virtual juce::ValueTree getParameterDataFromTreeState();
+
+    /** The library selected a node: its patch file is loaded. */
+    void nodeSelected (juce::ValueTree& node) override;
+
+    /** Converts legacy program files into patches; nothing in the general patch manager. */
+    virtual void convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder);
+
+    /** Sets the library's file pattern. */
+    virtual void setMdlWildCard();
+
+    /** Sets every "PARAM" of a "parameter_data" tree on its host parameter. The values are
+        normalised; non-finite ones are skipped, others clamped to 0..1. Locked parameters and
+        those that do not load from patches keep their values. Nothing while undoing or redoing. */
     virtual void restoreParameters (juce::ValueTree parameterData);
+
+    /** Loads the patch file at a full path. A missing file, a folder, or a file that is not a
+        patch changes nothing at all and gives the reason. */
+    virtual juce::Result handlePatchLoad (const juce::String& path);
+
+    /** Replaces the content of the current patch by a copy of the tree and notifies (patchChanged). */
+    void setCurrentPatch (const juce::ValueTree& tree);
 
     juce::ValueTree getCurrentPatch() const { return currentPatch; }
 
+    //==============================================================================
+    /** A new empty patch: "metadata" with the nine fields and their template values, an empty
+        "parameter_data" and "macro_data". */
+    static juce::ValueTree createPatchTemplate();
+
+    /** Merges a save request into the patch's "metadata": tag slots "types0".."types9" and
+        "timbres0".."timbres9" become the comma-terminated "types" and "timbres" (the request is
+        changed for that, so callers pass a copy), then every non-empty request property but
+        "path" is set as text. An empty value never clears a field. */
+    static void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree request);
+
+    //==============================================================================
+    // The browser's stored settings, kept live and written into the properties file by the owner.
+    juce::ValueTree progChangeSlots { "ProgChangeSlots" };
+    juce::ValueTree andOrStates { "AndOrStates" };
+    juce::ValueTree qsConfimationState { "QsConfimationState" };
+    juce::ValueTree progChangeOverwriteState { "ProgChangeOverwriteState" };
+    juce::ValueTree patchSortState { "PatchSortState" };
+
+    juce::UndoManager* undoManager = nullptr;
+    VKJuce_UPB_MDL_Manager mdlManager;
+    /** The browser's GUI state, created by the browser and kept here so that it outlives the editor. */
+    std::shared_ptr<juce::ValueTree> guiProperties;
+    juce::File propertiesFile;
+    juce::MidiKeyboardState auditionKeyboardState;
+    int auditionNote = 60;
+    VKJuce_UPB_ProgChangeReciever progChangeReceiver;
+
+    juce::Array<juce::File> patchFolders;
+    juce::Array<juce::File> defaultPatchFolders;
+    juce::Array<juce::File> scannedFiles;
+
+    juce::ValueTree currentPatch;
+    juce::ValueTree currentMetadata;
+    juce::String currentPatchPath;
+
+    /** True for a legacy program file; empty here, set by the instrument's patch manager. */
+    std::function<bool (const juce::File&)> isLegacyFile;
+
+    /** Number of program-change slots. */
+    static constexpr int numProgramSlots = 128;
+
 protected:
-    void setCurrentPatch (const juce::ValueTree& state);
+    /** Called while a patch is put together for saving or overwriting, after its metadata and
+        macro mappings are in and before the macro names are set: adds instrument data. */
+    virtual void addInstrumentDataToPatch (juce::ValueTree&) {}
+
+    bool isUndoingOrRedoing() const;
 
     juce::AudioProcessorValueTreeState& parameterTree;
-    juce::ValueTree currentPatch;
-    juce::ListenerList<Listener> listeners;
+    vantik::MacroMappingStore* macroManager = nullptr;
+    /** Locked: prePatchChange may be sent on a host thread while patchChanged goes out on the message thread. */
+    juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
+
+    /** Delivers patchChanged to every listener (message thread). */
+    void handleAsyncUpdate() override;
 
 private:
-    void handleAsyncUpdate() override;
+    void loadBrowserSettings();
+    void selectFromProgramChange (const juce::String& patchName);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VKJuce_UniversalPatchManager)
 };

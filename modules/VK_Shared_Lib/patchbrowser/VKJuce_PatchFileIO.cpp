@@ -1,0 +1,232 @@
+#include "VKJuce_PatchFileIO.h"
+
+#include <string_view>
+
+namespace VKJuce_PatchFileIO
+{
+namespace
+{
+    const juce::Identifier patchTag { "patch" };
+
+    bool startsWith (std::string_view text, size_t pos, std::string_view prefix)
+    {
+        return text.compare (pos, prefix.size(), prefix) == 0;
+    }
+}
+
+juce::Result checkXmlStructure (const juce::String& text, int maxDepth)
+{
+    // Markup characters are all ASCII and never occur inside a UTF-8 multi-byte sequence, so the
+    // bytes can be walked directly.
+    const std::string_view v (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    constexpr auto npos = std::string_view::npos;
+    int depth = 0;
+
+    for (size_t i = v.find ('<'); i != npos; i = v.find ('<', i))
+    {
+        if (startsWith (v, i, "<!--"))
+        {
+            const auto end = v.find ("-->", i + 4);
+            if (end == npos)
+                return juce::Result::fail ("The XML has an unterminated comment.");
+            i = end + 3;
+            continue;
+        }
+
+        if (startsWith (v, i, "<![CDATA["))
+        {
+            const auto end = v.find ("]]>", i + 9);
+            if (end == npos)
+                return juce::Result::fail ("The XML has an unterminated CDATA section.");
+            i = end + 3;
+            continue;
+        }
+
+        if (startsWith (v, i, "<!"))
+            return juce::Result::fail ("The XML declares a document type or entities; a patch never does.");
+
+        if (startsWith (v, i, "<?"))
+        {
+            const auto end = v.find ("?>", i + 2);
+            if (end == npos)
+                return juce::Result::fail ("The XML has an unterminated processing instruction.");
+            i = end + 2;
+            continue;
+        }
+
+        const bool closing = startsWith (v, i, "</");
+        size_t j = i + 1;
+        char quote = 0;
+
+        for (; j < v.size(); ++j)
+        {
+            const char c = v[j];
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+        }
+
+        if (j >= v.size())
+            return juce::Result::fail ("The XML ends inside a tag.");
+
+        if (closing)
+        {
+            if (depth > 0)
+                --depth;
+        }
+        else if (v[j - 1] != '/' && ++depth > maxDepth)
+        {
+            return juce::Result::fail ("The XML is nested more than " + juce::String (maxDepth) + " levels deep.");
+        }
+
+        i = j + 1;
+    }
+
+    return juce::Result::ok();
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::Result& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = juce::Result::fail ("The file \"" + file.getFullPathName() + "\" does not exist.");
+        return {};
+    }
+
+    if (file.getSize() > maxPatchFileBytes)
+    {
+        error = juce::Result::fail ("The file \"" + file.getFileName() + "\" is too large to be a patch.");
+        return {};
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        error = juce::Result::fail ("The file \"" + file.getFileName() + "\" cannot be read: " + in.getStatus().getErrorMessage());
+        return {};
+    }
+
+    // Read at most one byte more than allowed, in case the file grew since its size was taken.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxPatchFileBytes + 1);
+
+    if ((juce::int64) data.getSize() > maxPatchFileBytes)
+    {
+        error = juce::Result::fail ("The file \"" + file.getFileName() + "\" is too large to be a patch.");
+        return {};
+    }
+
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+
+    if (auto check = checkXmlStructure (text); check.failed())
+    {
+        error = juce::Result::fail ("The file \"" + file.getFileName() + "\" is not a usable patch: " + check.getErrorMessage());
+        return {};
+    }
+
+    juce::XmlDocument doc (text);
+    auto xml = doc.getDocumentElement();
+
+    if (xml == nullptr)
+    {
+        const auto why = doc.getLastParseError();
+        error = juce::Result::fail ("The file \"" + file.getFileName() + "\" is not valid XML"
+                                    + (why.isNotEmpty() ? ": " + why : juce::String ("."))) ;
+        return {};
+    }
+
+    error = juce::Result::ok();
+    return xml;
+}
+
+namespace
+{
+    void dropTextElements (juce::XmlElement& xml)
+    {
+        xml.deleteAllTextElements();
+
+        for (auto* child : xml.getChildIterator())
+            dropTextElements (*child);
+    }
+}
+
+juce::ValueTree toValueTree (juce::XmlElement& xml)
+{
+    dropTextElements (xml); // nesting is bounded by the structure check
+    return juce::ValueTree::fromXml (xml);
+}
+
+juce::ValueTree readPatchFile (const juce::File& file, juce::Result& error)
+{
+    auto xml = readXmlFile (file, error);
+
+    if (xml == nullptr)
+        return {};
+
+    if (xml->getTagName() != patchTag.toString())
+    {
+        error = juce::Result::fail ("The file \"" + file.getFileName() + "\" is not a patch.");
+        return {};
+    }
+
+    return toValueTree (*xml);
+}
+
+juce::String toPatchText (const juce::ValueTree& patch)
+{
+    if (auto xml = patch.createXml())
+        return xml->toString();
+
+    return {};
+}
+
+bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
+{
+    // The framework would replace an empty folder of that name; a folder is never replaced.
+    if (file.isDirectory())
+        return false;
+
+    auto xml = patch.createXml();
+    return xml != nullptr && xml->writeTo (file);
+}
+
+juce::Result patchFileFor (const juce::String& folderPath, const juce::String& patchName, juce::File& result)
+{
+    result = juce::File();
+
+    if (! folderPath.startsWithChar (juce::File::getSeparatorChar()))
+        return juce::Result::fail ("The patch folder \"" + folderPath + "\" is not a full path.");
+
+    const juce::File folder (folderPath);
+
+    juce::String leaf;
+    for (auto c : juce::File::createLegalFileName (patchName))
+        if (c >= 0x20 && c != 0x7f)
+            leaf += juce::String::charToString (c);
+
+    leaf = leaf.trim().trimCharactersAtStart (". ").trim();
+
+    if (leaf.isEmpty())
+        return juce::Result::fail ("The patch name \"" + patchName + "\" cannot be used as a file name.");
+
+    const juce::File target (folder.getFullPathName() + juce::File::getSeparatorString() + leaf + ".xml");
+
+    if (target.getParentDirectory() != folder || target.getFileName() != leaf + ".xml")
+        return juce::Result::fail ("The patch name \"" + patchName + "\" does not make a file inside its folder.");
+
+    result = target;
+    return juce::Result::ok();
+}
+} // namespace VKJuce_PatchFileIO

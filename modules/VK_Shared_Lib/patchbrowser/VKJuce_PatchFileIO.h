@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+/** Reading and writing patch files, the one place where patch XML meets the disk.
+
+    Patch files come from users, collections and other machines, so reading is guarded before the
+    framework's parser sees a byte: the file size is capped, the element nesting is measured first
+    (the parser recurses once per level), and document type declarations are refused (a patch has
+    none, and entity declarations are how a small file grows without bound). Writing goes through
+    the framework's XML writer with its default text form (declaration, CR LF line ends, attributes
+    wrapped at 60 columns), into a temporary sibling that is then moved over the target. */
+namespace VKJuce_PatchFileIO
+{
+    /** Largest patch file that is read. A patch of the instrument is about 40 KB. */
+    constexpr juce::int64 maxPatchFileBytes = 2 * 1024 * 1024;
+    /** Deepest element nesting accepted; a patch needs four levels. */
+    constexpr int maxElementDepth = 32;
+
+    /** Checks XML text for what the parser must not be given: nesting deeper than maxDepth,
+        document type or entity declarations, and unterminated markup. */
+    juce::Result checkXmlStructure (const juce::String& text, int maxDepth = maxElementDepth);
+
+    /** Reads and parses an XML file within the limits above. On failure returns nullptr and
+        puts a message in error; nothing is changed anywhere. */
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::Result& error);
+
+    /** The value tree of a parsed document. Text content, which no patch has and a value tree
+        cannot hold, is dropped. */
+    juce::ValueTree toValueTree (juce::XmlElement& xml);
+
+    /** Reads a patch file into a value tree: the root must be "patch". The invalid tree, with a
+        message in error, for anything else. */
+    juce::ValueTree readPatchFile (const juce::File& file, juce::Result& error);
+
+    /** The XML text of a patch tree exactly as it is written to disk. */
+    juce::String toPatchText (const juce::ValueTree& patch);
+
+    /** Writes a patch tree to the file in the patch text form, replacing a file of that name
+        whole. False when nothing could be written; the old file is then left as it was. */
+    bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
+
+    /** The file a patch of this name is saved as in the folder: the name made a legal file name
+        (path separators and other characters that are not allowed are dropped, leading dots and
+        surrounding blanks removed) with ".xml" appended. Fails for a folder that is not an absolute
+        path, for a name that leaves nothing (empty, ".", ".."), and whenever the result would not
+        lie directly inside the folder. */
+    juce::Result patchFileFor (const juce::String& folderPath, const juce::String& patchName, juce::File& result);
+}

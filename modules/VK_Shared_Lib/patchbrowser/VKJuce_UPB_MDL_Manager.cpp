@@ -1,0 +1,424 @@
+#include "VKJuce_UPB_MDL_Manager.h"
+#include "VKJuce_PatchFileIO.h"
+#include "VK_GzipHandler.h"
+#include "synth/ParameterIDs.h"
+
+#include <juce_events/juce_events.h>
+
+#include <unordered_set>
+
+namespace
+{
+const juce::Identifier patchTag { "patch" };
+
+bool hasNodeNamed (const juce::ValueTree& library, const juce::String& name)
+{
+    for (const auto& child : library)
+        if (child[nameID].toString() == name)
+            return true;
+
+    return false;
+}
+
+juce::ValueTree firstNodeNamed (const juce::ValueTree& library, const juce::String& name)
+{
+    for (const auto& child : library)
+        if (child[nameID].toString() == name)
+            return child;
+
+    return {};
+}
+
+juce::File fileFromPath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+} // namespace
+
+VKJuce_UPB_MDL_Manager::VKJuce_UPB_MDL_Manager (juce::UndoManager* um, const juce::File& libraryFile)
+    : undoManager (um),
+      mdLib (MetadataLibraryID),
+      libraryFilePath (libraryFile.getFullPathName())
+{
+    mdLib.addListener (this);
+}
+
+VKJuce_UPB_MDL_Manager::~VKJuce_UPB_MDL_Manager()
+{
+    mdLib.removeListener (this);
+}
+
+//==============================================================================
+bool VKJuce_UPB_MDL_Manager::writeToFile()
+{
+    const auto file = fileFromPath (libraryFilePath);
+
+    if (file == juce::File())
+        return false;
+
+    auto copy = mdLib.createCopy();
+
+    for (auto child : copy)
+        child.removeProperty (selectedID, nullptr);
+
+    return VK_GzipHandler::writeValueTreeToFile (copy, file);
+}
+
+void VKJuce_UPB_MDL_Manager::removeAllNodes()
+{
+    for (int i = mdLib.getNumChildren(); --i >= 0;)
+        mdLib.removeChild (i, nullptr);
+}
+
+bool VKJuce_UPB_MDL_Manager::populateVTFromFile()
+{
+    removeAllNodes();
+
+    const auto file = fileFromPath (libraryFilePath);
+    const auto stored = file.existsAsFile() ? VK_GzipHandler::getValueTreeFromFile (file) : juce::ValueTree();
+
+    if (! stored.isValid() || ! stored.hasType (MetadataLibraryID))
+    {
+        removedCount = 0;
+        return false;
+    }
+
+    // The root's own properties come along; of the entries, only patches that still exist do.
+    for (int i = mdLib.getNumProperties(); --i >= 0;)
+        mdLib.removeProperty (mdLib.getPropertyName (i), nullptr);
+
+    for (int i = 0; i < stored.getNumProperties(); ++i)
+    {
+        const auto name = stored.getPropertyName (i);
+        mdLib.setProperty (name, stored[name], nullptr);
+    }
+
+    std::unordered_set<juce::String> names;
+
+    for (const auto& entry : stored)
+    {
+        const auto path = entry[pathID].toString();
+        const auto name = entry[nameID].toString();
+
+        if (entry.hasType (MdlChildID) && fileFromPath (path).existsAsFile() && names.insert (name).second)
+        {
+            auto node = entry.createCopy();
+            node.removeProperty (selectedID, nullptr); // a selection is never taken from a file
+            mdLib.appendChild (node, nullptr);
+        }
+        else
+            ++removedCount;
+    }
+
+    if (removedCount > 0)
+    {
+        writeToFile();
+        removedCount = 0;
+    }
+
+    return true;
+}
+
+juce::ValueTree VKJuce_UPB_MDL_Manager::findPatch (const juce::String& name) const
+{
+    return firstNodeNamed (mdLib, name);
+}
+
+void VKJuce_UPB_MDL_Manager::selectPatch (const juce::String& name, bool notify)
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+
+    for (auto child : mdLib)
+    {
+        if ((bool) child[selectedID])
+        {
+            child.setProperty (selectedID, false, undoManager);
+            break;
+        }
+    }
+
+    auto node = findPatch (name);
+
+    if (! node.isValid())
+        return;
+
+    if (notify)
+        node.setProperty (selectedID, true, undoManager);
+    else
+        node.setPropertyExcludingListener (this, selectedID, true, undoManager);
+}
+
+void VKJuce_UPB_MDL_Manager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // Only a node of the library becoming selected is a selection; favourites, sort positions and
+    // other flags never load anything.
+    if (property != selectedID || tree.getParent() != mdLib || ! (bool) tree[property])
+        return;
+
+    currentNode = tree;
+    auto node = tree;
+    listeners.call ([&node] (Listener& l) { l.nodeSelected (node); });
+}
+
+//==============================================================================
+bool VKJuce_UPB_MDL_Manager::testForInvalidPatch (const juce::ValueTree& patch, const juce::File& file)
+{
+    if (! patch.isValid())
+        return true;
+
+    const auto metadata = patch.getChildWithName (metaDataID);
+
+    if (! metadata.isValid() || ! patch.getChildWithName (paramDataID).isValid() || ! patch.getChildWithName (macroDataID).isValid())
+        return true;
+
+    for (const auto* id : { &nameID, &authorID, &collectionID })
+        if (! metadata.hasProperty (*id))
+            return true;
+
+    if (metadata[collectionID].toString().isEmpty())
+        return true;
+
+    for (const auto* id : { &notesID, &categoryID, &favID, &instrumentID, &typesID, &timbresID })
+        if (! metadata.hasProperty (*id))
+            return true;
+
+    if (file.getFileName().isNotEmpty() && (! file.exists() || file.isDirectory()))
+        return true;
+
+    return false;
+}
+
+bool VKJuce_UPB_MDL_Manager::testForDuplicatePatch (const juce::ValueTree& metadata) const
+{
+    return hasNodeNamed (mdLib, metadata[nameID].toString());
+}
+
+juce::ValueTree VKJuce_UPB_MDL_Manager::parsePatchMetadata (const juce::ValueTree& patch, const juce::String& path)
+{
+    juce::ValueTree node (MdlChildID);
+    const auto metadata = patch.getChildWithName (metaDataID);
+
+    if (metadata.isValid())
+        node.copyPropertiesAndChildrenFrom (metadata, nullptr);
+
+    node.setProperty (pathID, path, nullptr);
+    convertList (node, metadata[timbresID].toString(), timbresID);
+    convertList (node, metadata[typesID].toString(), typesID);
+
+    const auto macroData = patch.getChildWithName (macroDataID);
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        const auto macro = macroData.getChildWithName ("macro" + juce::String (i));
+        node.setProperty (macroLabelID[i - 1], macro.isValid() ? macro.getProperty (nameID) : juce::var(), nullptr);
+    }
+
+    return node;
+}
+
+void VKJuce_UPB_MDL_Manager::convertList (juce::ValueTree& node, const juce::String& list, const juce::Identifier& key)
+{
+    int position = 0;
+
+    for (const auto& item : juce::StringArray::fromTokens (list.trim(), ",", {}))
+    {
+        if (item.isEmpty())
+            continue;
+
+        if (const auto tag = item.trim(); tag.isNotEmpty())
+            node.setProperty (key.toString() + juce::String (position), tag, nullptr);
+
+        ++position;
+    }
+
+    node.removeProperty (key, nullptr);
+}
+
+//==============================================================================
+VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanPatchFolders (VKJuce_JobProgress* job,
+                                                                           const juce::Array<juce::File>& folders,
+                                                                           juce::Array<juce::File>& scannedFiles,
+                                                                           const LegacyFileTest& isLegacyFile) const
+{
+    ScanResult result;
+    result.library = juce::ValueTree (MetadataLibraryID);
+
+    const auto pattern = wildcard.isNotEmpty() ? wildcard : juce::String ("*.xml");
+
+    // One search per folder serves both the progress total and the examination.
+    std::vector<juce::Array<juce::File>> found;
+    double total = 0.0;
+
+    for (const auto& folder : folders)
+    {
+        juce::Array<juce::File> files;
+
+        if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
+        {
+            files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, pattern,
+                                           juce::File::FollowSymlinks::noCycles);
+            files.sort();
+        }
+
+        total += files.size();
+        found.push_back (std::move (files));
+    }
+
+    double done = 0.0;
+    std::unordered_set<juce::String> names;
+
+    for (size_t f = 0; f < found.size(); ++f)
+    {
+        if (folders.getReference ((int) f).getFullPathName().isEmpty() || ! folders.getReference ((int) f).exists())
+            continue;
+
+        scannedFiles = found[f];
+
+        for (const auto& file : scannedFiles)
+        {
+            if (job != nullptr)
+            {
+                if (job->shouldStop())
+                    return result;
+
+                job->setProgress (++done / total);
+            }
+
+            if (isLegacyFile && isLegacyFile (file))
+            {
+                result.legacyFiles.add (file);
+                continue;
+            }
+
+            auto error = juce::Result::ok();
+            auto xml = VKJuce_PatchFileIO::readXmlFile (file, error);
+
+            if (xml == nullptr || xml->getTagName() != patchTag.toString())
+            {
+                result.invalidFiles.add (file);
+                continue;
+            }
+
+            const auto patch = VKJuce_PatchFileIO::toValueTree (*xml);
+            const auto metadata = patch.getChildWithName (metaDataID);
+
+            if (! metadata.isValid())
+                continue;
+
+            if (testForInvalidPatch (patch, file))
+                result.invalidFiles.add (file);
+            else if (! names.insert (metadata[nameID].toString()).second)
+                result.duplicateFiles.add (file);
+            else
+                result.library.appendChild (parsePatchMetadata (patch, file.getFullPathName()), nullptr);
+        }
+    }
+
+    result.completed = true;
+    return result;
+}
+
+void VKJuce_UPB_MDL_Manager::applyScanResult (ScanResult result)
+{
+    removeAllNodes();
+
+    while (result.library.getNumChildren() > 0)
+    {
+        auto node = result.library.getChild (0);
+        result.library.removeChild (0, nullptr);
+        mdLib.appendChild (node, nullptr);
+    }
+
+    invalidFiles = std::move (result.invalidFiles);
+    legacyFiles = std::move (result.legacyFiles);
+    duplicateFiles = std::move (result.duplicateFiles);
+
+    writeToFile();
+}
+
+bool VKJuce_UPB_MDL_Manager::rescanFromPatchFiles (VKJuce_JobProgress* job,
+                                                   const juce::Array<juce::File>& folders,
+                                                   juce::Array<juce::File>& scannedFiles,
+                                                   const LegacyFileTest& isLegacyFile)
+{
+    auto result = scanPatchFolders (job, folders, scannedFiles, isLegacyFile);
+
+    if (! result.completed)
+        return false;
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (job == nullptr || mm == nullptr || mm->isThisTheMessageThread())
+    {
+        applyScanResult (std::move (result));
+        return true;
+    }
+
+    // On a worker: hand the result to the message thread and wait until it has been applied. A
+    // stop request while waiting withdraws it, unless the message thread has already begun.
+    struct Handoff
+    {
+        juce::WaitableEvent applied;
+        std::atomic<int> state { 0 }; // 0 waiting, 1 taken by the message thread, 2 withdrawn
+        ScanResult result;
+    };
+
+    auto handoff = std::make_shared<Handoff>();
+    handoff->result = std::move (result);
+    juce::WeakReference<VKJuce_UPB_MDL_Manager> self (this);
+
+    const bool posted = juce::MessageManager::callAsync ([handoff, self]
+    {
+        int expected = 0;
+
+        if (! handoff->state.compare_exchange_strong (expected, 1))
+            return;
+
+        if (auto* library = self.get())
+            library->applyScanResult (std::move (handoff->result));
+
+        handoff->applied.signal();
+    });
+
+    if (! posted)
+        return false;
+
+    while (! handoff->applied.wait (20))
+    {
+        if (job->shouldStop() || mm->hasStopMessageBeenSent())
+        {
+            int expected = 0;
+
+            if (handoff->state.compare_exchange_strong (expected, 2))
+                return false;
+        }
+    }
+
+    return true;
+}
+
+juce::Result VKJuce_UPB_MDL_Manager::scanAndAddPatch (const juce::File& file)
+{
+    auto error = juce::Result::ok();
+    const auto patch = VKJuce_PatchFileIO::readPatchFile (file, error);
+
+    if (! patch.isValid())
+        return error;
+
+    if (! patch.getChildWithName (metaDataID).isValid())
+        return juce::Result::fail ("The patch \"" + file.getFileName() + "\" has no metadata.");
+
+    auto node = parsePatchMetadata (patch, file.getFullPathName());
+
+    if (undoManager != nullptr)
+        undoManager->clearUndoHistory();
+
+    if (auto existing = findPatch (node[nameID].toString()); existing.isValid())
+        mdLib.removeChild (existing, nullptr);
+
+    mdLib.appendChild (node, nullptr);
+    listeners.call ([&node] (Listener& l) { l.nodeAdded (node); });
+    selectPatch (node[nameID].toString(), true);
+    return juce::Result::ok();
+}

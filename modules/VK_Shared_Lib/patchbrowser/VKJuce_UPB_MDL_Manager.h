@@ -1,0 +1,120 @@
+#pragma once
+
+#include "VKJuce_JobProgress.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+
+/** The metadata library: one "Patch" node per known patch file under the tree "MD_LIB", kept in
+    the compressed file "UPB_md_lib.vantik" and rebuilt from the patch folders on request.
+
+    The library also holds the selection: at most one node carries "selected" = true, and a node
+    becoming selected is how a patch gets loaded (listeners hear nodeSelected). Selections are
+    recorded in the parameter tree's undo manager, so undo returns to the patch selected before.
+
+    The library tree and its listeners belong to the message thread. A rescan may run on a worker:
+    it builds a detached tree there and swaps it in on the message thread, and a cancelled rescan
+    leaves the library and its file as they were. */
+class VKJuce_UPB_MDL_Manager : public juce::ValueTree::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void nodeSelected (juce::ValueTree&) {}
+        virtual void nodeAdded (juce::ValueTree&) {}
+        virtual void nodeRemoved (juce::ValueTree&) {}
+    };
+
+    /** What a scan of the patch folders found, built away from the library. */
+    struct ScanResult
+    {
+        juce::ValueTree library;
+        juce::Array<juce::File> invalidFiles, legacyFiles, duplicateFiles;
+        /** False when the scan was stopped before its end. */
+        bool completed = false;
+    };
+
+    using LegacyFileTest = std::function<bool (const juce::File&)>;
+
+    VKJuce_UPB_MDL_Manager (juce::UndoManager* undoManager, const juce::File& libraryFile);
+    ~VKJuce_UPB_MDL_Manager() override;
+
+    //==============================================================================
+    /** Writes the library (without any "selected" mark) to the library file, creating missing
+        folders. False when there is no library file or it could not be written. */
+    bool writeToFile();
+
+    /** Replaces the library by the content of the library file. Entries whose file is gone (or is
+        a folder), entries that are not "Patch" nodes and second entries of a name are dropped, and
+        the file is then rewritten without them. Returns false when the file is missing, unreadable
+        or not a library; the library is then empty and the file is left alone. */
+    bool populateVTFromFile();
+
+    /** Clears the current mark and marks the node of that name. With notify, listeners hear
+        nodeSelected (and the patch manager loads the patch); without, the node is only marked. */
+    void selectPatch (const juce::String& name, bool notify);
+
+    /** The first node of that name, or the invalid tree. */
+    juce::ValueTree findPatch (const juce::String& name) const;
+
+    //==============================================================================
+    /** Rebuilds the library from the patch folders, in folder order, recursively, skipping
+        hidden files and folders, and sorts what it cannot take into the invalid, legacy and
+        duplicate lists; then writes the library file. With a job the scan reports progress and
+        can be stopped; a stopped scan changes nothing and returns false. May run on a worker
+        thread given a job: the finished result is then applied on the message thread. */
+    bool rescanFromPatchFiles (VKJuce_JobProgress* job,
+                               const juce::Array<juce::File>& folders,
+                               juce::Array<juce::File>& scannedFiles,
+                               const LegacyFileTest& isLegacyFile);
+
+    /** The scan itself: touches neither the library nor its lists. */
+    ScanResult scanPatchFolders (VKJuce_JobProgress* job,
+                                 const juce::Array<juce::File>& folders,
+                                 juce::Array<juce::File>& scannedFiles,
+                                 const LegacyFileTest& isLegacyFile) const;
+
+    /** Makes a scan's result the library and its lists and writes the library file (message thread). */
+    void applyScanResult (ScanResult result);
+
+    /** True when the tree is not a complete patch: it needs "metadata", "parameter_data" and
+        "macro_data", metadata with "name", "author", a non-empty "collection", "notes",
+        "category", "favourite", "instrument", "types" and "timbres", and, for a named file,
+        the file must exist and not be a folder. */
+    static bool testForInvalidPatch (const juce::ValueTree& patch, const juce::File& file);
+
+    /** True when the library already has a node of the metadata's "name". */
+    bool testForDuplicatePatch (const juce::ValueTree& metadata) const;
+
+    /** A new "Patch" node for a patch tree stored at path. */
+    static juce::ValueTree parsePatchMetadata (const juce::ValueTree& patch, const juce::String& path);
+
+    /** Splits a comma-separated tag list into key0, key1, ... on the node and removes key itself. */
+    static void convertList (juce::ValueTree& node, const juce::String& list, const juce::Identifier& key);
+
+    /** Adds (or replaces, by name) the node of a patch file just written and selects it with
+        notification. Fails, changing nothing, for a file that cannot be read or is no patch. */
+    juce::Result scanAndAddPatch (const juce::File& file);
+
+    //==============================================================================
+    juce::UndoManager* undoManager = nullptr;
+    juce::String wildcard;
+    juce::ValueTree mdLib;
+    juce::ValueTree currentNode;
+    juce::ListenerList<Listener> listeners;
+    juce::String libraryFilePath;
+    juce::Array<juce::File> invalidFiles;
+    juce::Array<juce::File> legacyFiles;
+    juce::Array<juce::File> duplicateFiles;
+    int removedCount = 0;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void removeAllNodes();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VKJuce_UPB_MDL_Manager)
+    JUCE_DECLARE_NON_COPYABLE (VKJuce_UPB_MDL_Manager)
+};
