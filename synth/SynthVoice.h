@@ -52,6 +52,10 @@ public:
     void setHeldNoteList (const HeldNoteList* list) override { voice.setHeldNotes (list); }
     void setSubBlockSize (int n) override { voice.setSubBlockSize (n); }
 
+    // What the overload figure reads (audio thread).
+    float getFeedbackEnergy() const noexcept { return voice.getFeedbackEnergy(); }
+    int getSubBlockLength() const noexcept { return voice.getSubBlockLength(); }
+
     int64_t driftPeriod = 44100;
     int64_t driftCounter = 0;
 

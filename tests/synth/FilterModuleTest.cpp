@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -90,7 +91,7 @@ TEST_F (FilterModule, KeyboardTrackingFollowsTheNoteByTheSwitchedAmount)
         driver->settle();
 
         const double expected = 400.0 * std::exp2 (c.octavesPerOctave * (c.note - 60.0) / 12.0);
-        EXPECT_NEAR (driver->measuredCutoff (expected) / expected, 1.0, 0.015)
+        EXPECT_NEAR (driver->measuredCutoff (expected) / expected, 1.0, 0.005)
             << "switches " << c.switch1 << c.switch2 << " note " << c.note;
     }
 }
@@ -116,7 +117,7 @@ TEST_F (FilterModule, ContourRaisesTheCutoffByTheEnvelopeLevel)
         ASSERT_EQ (filter->ctrl.env.get_stage(), (uint32_t) KRV_AdsrRC::sustain);
 
         const double expected = 300.0 * std::exp2 (c.octaves);
-        EXPECT_NEAR (driver->measuredCutoff (expected) / expected, 1.0, 0.015) << "contour " << c.contour;
+        EXPECT_NEAR (driver->measuredCutoff (expected) / expected, 1.0, 0.005) << "contour " << c.contour;
 
         filter->noteOff();
         driver->settle (200);
@@ -290,17 +291,17 @@ TEST_F (FilterModule, FilterFmDoublesTheCutoffPerOctaveOfModulation)
     std::fill (driver->modulation.begin(), driver->modulation.end(), 65536);
     driver->settle (2);
     ASSERT_TRUE (filter->fmInUse);
-    EXPECT_NEAR (driver->measuredCutoff (800.0) / 800.0, 1.0, 0.015);
+    EXPECT_NEAR (driver->measuredCutoff (800.0) / 800.0, 1.0, 0.005);
 
     std::fill (driver->modulation.begin(), driver->modulation.end(), -65536);
-    EXPECT_NEAR (driver->measuredCutoff (200.0) / 200.0, 1.0, 0.015);
+    EXPECT_NEAR (driver->measuredCutoff (200.0) / 200.0, 1.0, 0.005);
 
     // Without per-sample modulation the block factor scales the cutoff instead.
     filter->fmActive.store (false);
     filter->setModulationFactor (2.0f);
     driver->settle (2);
     ASSERT_FALSE (filter->fmInUse);
-    EXPECT_NEAR (driver->measuredCutoff (800.0) / 800.0, 1.0, 0.015);
+    EXPECT_NEAR (driver->measuredCutoff (800.0) / 800.0, 1.0, 0.005);
 }
 
 TEST_F (FilterModule, PerSamplePathMatchesTheBlockPath)
@@ -474,4 +475,20 @@ TEST_F (FilterModule, ConstantInputPassesTheWholeChainAtUnityGain)
         driver->subBlock (in.data(), out.data(), 32);
     for (float v : out)
         EXPECT_NEAR (v, 0.5f, 1e-4f);
+}
+
+TEST_F (FilterModule, ChangesFromAHostThreadWaitForTheModulesDrain)
+{
+    std::thread host ([this] {
+        set (ID::FilterEmphasis, 0.6f);
+        set (ID::EnvType, 0.0f);
+    });
+    host.join();
+
+    EXPECT_EQ (filter->resonance, 0.0f);
+    EXPECT_TRUE (filter->ctrl.fourStage);
+
+    driver->settle();
+    EXPECT_FLOAT_EQ (filter->resonance, 0.6f);
+    EXPECT_FALSE (filter->ctrl.fourStage);
 }

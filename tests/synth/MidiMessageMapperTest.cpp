@@ -162,7 +162,7 @@ TEST_F (Mappers, VelocityScalesTheMeasuredCutoff)
         startNote (v);
         settle (4);
         EXPECT_NEAR (filter->baseCutoff, hz, hz * 1e-4) << "velocity " << v;
-        EXPECT_NEAR (driver->measuredCutoff (hz) / hz, 1.0, 0.015) << "velocity " << v;
+        EXPECT_NEAR (driver->measuredCutoff (hz) / hz, 1.0, 0.005) << "velocity " << v;
     }
 
     // Velocity 0 scales the setting to nothing: the neutral aftertouch offset is what is left.
@@ -234,7 +234,7 @@ TEST_F (Mappers, AftertouchMovesTheMeasuredCutoffOverItsGlide)
     for (int i = 0; i < 50; ++i)
         driver->subBlock (zeros.data(), out.data(), 30);
     EXPECT_NEAR (filter->baseCutoff, 500.0 + offset, 0.05);
-    EXPECT_NEAR (driver->measuredCutoff (500.0 + offset) / (500.0 + offset), 1.0, 0.015);
+    EXPECT_NEAR (driver->measuredCutoff (500.0 + offset) / (500.0 + offset), 1.0, 0.005);
 
     // Full aftertouch reaches the top of the cutoff range; none brings back the neutral 14 Hz.
     pressure (1.0f);

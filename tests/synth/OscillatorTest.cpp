@@ -578,3 +578,30 @@ TEST_F (OscModules, VoiceSourcesRenderWithoutAllocatingOrDenormals)
     for (float v : voice)
         ASSERT_TRUE (v >= -0.9640277f && v <= 1.1071489f);
 }
+
+TEST_F (OscModules, DetuneModulatedBeyondItsRangeIsNotClamped)
+{
+    auto& osc = oscillator (1);
+    set ("Osc2Detune", 8.0f);
+    set ("Osc2DetuneEnvAttack", 1.0f); // one beat: half a second at 120 beats per minute
+    set ("Osc2DetuneEnvAmp", 1.0f);    // ten semitones per unit of envelope
+    settle (osc);
+    EXPECT_EQ (osc.detune, 8.0f);
+
+    osc.noteOn (60, 1.0f);
+    for (int b = 0; b < 750; ++b) // a quarter second
+        osc.processParameterChangeQueue (block);
+    EXPECT_GT (osc.detune, 8.0f + 10.0f * 0.4f);
+    EXPECT_LT (osc.detune, 8.0f + 10.0f * 0.6f);
+    EXPECT_EQ (osc.osc._pitch_detune, osc.detune);
+
+    // The level stays held to its range however far it is modulated.
+    set ("Osc2Amp", 1.0f);
+    set ("Osc2AmpEnvAttack", 0.0f);
+    set ("Osc2AmpEnvAmp", 1.0f);
+    settle (osc);
+    osc.noteOn (60, 1.0f);
+    settle (osc);
+    EXPECT_LE (osc.amp, 1.0f);
+    EXPECT_LE (mixer.channel (1)._vol, 4.0f);
+}

@@ -62,7 +62,7 @@ TEST (SourceMixerShaper, FollowsTheSaturationCurve)
         ASSERT_LT (y - previous, 1.0f / 512.0f * 0.26f) << x; // no jump at a segment joint
         previous = y;
     }
-    EXPECT_LT (worst, 2e-3);
+    EXPECT_LT (worst, 2e-4);
     EXPECT_NEAR ((SourceMixer::shape (0.01f) - SourceMixer::shape (-0.01f)) / 0.02f, 0.25f, 1e-3f);
     EXPECT_TRUE (SourceMixer::Shaper::_coef_init_flag.load());
 }

@@ -774,3 +774,37 @@ TEST (Voice, NotesAndRenderingDoNotAllocate)
     }
     EXPECT_EQ (probe.count(), 0);
 }
+
+TEST (Voice, ATakenOverVoiceGlidesOnWithoutResetAndLegatoKeepsTheEnvelopes)
+{
+    struct Case
+    {
+        float keyMode;
+        bool legatoFlag;
+        bool envelopesRestart;
+    };
+    // Poly (stolen voice): module note-on again; legato with the legato flag: the envelopes run on.
+    for (const Case c : { Case { 0.0f, false, true }, Case { 1.0f, true, false } })
+    {
+        VoiceRig rig;
+        rig.set (PolyState, c.keyMode);
+        rig.set (Glide, 0.5f);
+        rig.set (VcaDecay, 0.01f);
+        rig.render (64);
+        rig.start (0, 48);
+        rig.render (44100);
+        auto& v = rig.voice().getVoice();
+        ASSERT_EQ (v.vca.vcaEnv.env.get_stage(), (uint32_t) KRV_AdsrRC::sustain);
+
+        v.takenOver.store (true);
+        v.legato.store (c.legatoFlag);
+        rig.voice().startNote (60, 2.0f, rig.sound.get(), 8192);
+        EXPECT_FALSE (v.resetRequest.load()) << "no voice reset for a voice that is still sounding";
+        EXPECT_FALSE (v.retrigger.load());
+        EXPECT_EQ (v.vca.vcaEnv.env.get_stage() != (uint32_t) KRV_AdsrRC::sustain, c.envelopesRestart);
+
+        rig.render (2205); // 50 ms of a 250 ms glide
+        EXPECT_GT (v.getKeyPitch(), 48.5f);
+        EXPECT_LT (v.getKeyPitch(), 60.0f);
+    }
+}
