@@ -387,8 +387,10 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
     {
         if (property == SN::SubBlockProcessingSize)
         {
-            // Only the four chunk lengths the engine is built for: 8, 16, 32 or 64 samples.
-            const int index = juce::jlimit (0, 3, (int) value);
+            // Only the four chunk lengths the engine is built for: 8, 16, 32 or 64 samples;
+            // any other stored choice falls back to the default, 32.
+            const int stored = (int) value;
+            const int index = stored >= 0 && stored <= 3 ? stored : 2;
             internalBufferSize.store (1 << (index + 3));
         }
         else if (property == vantik::MidiCCManager::StateNodes::ModWheelSensitivity)

@@ -399,7 +399,9 @@ void Synthesiser::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
     if (property != Constants::StateNodes::SubBlockProcessingSize)
         return;
 
-    const int index = juce::jlimit (0, 3, (int) tree.getProperty (property));
+    // A stored choice the engine is not built for falls back to the default, 32 samples.
+    const int stored = (int) tree.getProperty (property);
+    const int index = stored >= 0 && stored <= 3 ? stored : 2;
     const int size = 1 << (index + 3);
     subBlockSize.store (size);
 

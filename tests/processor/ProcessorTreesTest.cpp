@@ -108,7 +108,7 @@ TEST_F (ProcessorTrees, SubBlockSizeSetsTheEffectsChunk)
     KRVAudioProcessor p;
     EXPECT_EQ (p.getInternalBufferSize(), 32);
 
-    const std::pair<int, int> cases[] { { 0, 8 }, { 1, 16 }, { 2, 32 }, { 3, 64 } };
+    const std::pair<int, int> cases[] { { 0, 8 }, { 1, 16 }, { 2, 32 }, { 3, 64 }, { 7, 32 }, { -1, 32 }, { 0, 8 }, { 99, 32 } };
     for (auto [index, size] : cases)
     {
         p.getSettingsTree().setProperty (SN::SubBlockProcessingSize, index, nullptr);

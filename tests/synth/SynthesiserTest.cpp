@@ -257,8 +257,8 @@ TEST_F (SynthesiserMidi, SubBlockSettingReachesEveryVoice)
             EXPECT_EQ (v->subBlockSize.load(), 8 << index);
     }
 
-    settings.setProperty (Constants::StateNodes::SubBlockProcessingSize, 99, nullptr); // out of range: the largest
-    EXPECT_EQ (voices[3]->subBlockSize.load(), 64);
+    settings.setProperty (Constants::StateNodes::SubBlockProcessingSize, 99, nullptr); // out of range: the default
+    EXPECT_EQ (voices[3]->subBlockSize.load(), 32);
 }
 
 TEST_F (SynthesiserMidi, ADestroyedSynthesiserHearsNoMoreSettings)
