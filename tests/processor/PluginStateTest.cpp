@@ -187,3 +187,29 @@ TEST_F (PluginState, RestoreFromAHostThread)
     doomed.reset();
     krvtest::pump (50);
 }
+
+TEST_F (PluginState, EveryPatchParameterSurvivesAHostStateRoundTrip)
+{
+    juce::MemoryBlock block;
+    std::vector<std::pair<juce::String, float>> expected;
+    {
+        KRVAudioProcessor a;
+        int i = 0;
+        for (auto* p : dynamic_cast<juce::AudioProcessor&> (a).getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ASSERT_NE (ranged, nullptr);
+            ranged->setValueNotifyingHost ((float) ((i++ * 37) % 101) / 100.0f);
+            auto* flags = vantik::ProcessorParameterBase::of (ranged);
+            if (flags == nullptr || flags->loadsFromPatch.load()) // pitch bend, mod wheel and hold are performance, not state
+                expected.emplace_back (ranged->getParameterID(), ranged->getValue());
+        }
+        block = save (a);
+    }
+
+    ASSERT_EQ (expected.size(), 609u - 3u);
+    KRVAudioProcessor b;
+    b.setStateInformation (block.getData(), (int) block.getSize());
+    for (auto& [id, v] : expected)
+        EXPECT_NEAR (value (b, id), v, 1e-6f) << id;
+}
