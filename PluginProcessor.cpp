@@ -97,6 +97,12 @@ KRVAudioProcessor::KRVAudioProcessor()
     tempoCallbackPending.store (true);
 
     tempoPublisher.startTimerHz (20);
+
+    // The first sound: the factory's init patch, chosen through the library as a click in the browser
+    // would. Under AAX the editor makes this choice when it first opens.
+    if (wrapperType != wrapperType_AAX)
+        patchManager.mdlManager.selectPatch (firstPatchName, true);
+
     undoManager.clearUndoHistory();
 }
 

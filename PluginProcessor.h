@@ -78,6 +78,9 @@ public:
     /** Writes the settings, the browser's folders and trees and the controller mappings to the properties file. */
     void writePropertiesToFile();
 
+    /** The factory patch every new instance starts with. */
+    static inline const juce::String firstPatchName { "Init" };
+
     /** The parameter locks of the processor tree's four lock switches. */
     static const juce::StringArray reverbLockIDs, delayLockIDs, bendRangeLockIDs;
 

@@ -213,3 +213,23 @@ TEST_F (PluginState, EveryPatchParameterSurvivesAHostStateRoundTrip)
     for (auto& [id, v] : expected)
         EXPECT_NEAR (value (b, id), v, 1e-6f) << id;
 }
+
+TEST_F (PluginState, ANewInstanceStartsWithTheFactoryInitPatch)
+{
+    const juce::File factory (Paths::getPathToPresetsFolder());
+    {
+        KRVAudioProcessor a;
+        set (a, "FilterFrequency", 0.3f);
+        const juce::ValueTree request ("r", { { "name", KRVAudioProcessor::firstPatchName }, { "collection", "Factory" } });
+        ASSERT_TRUE (a.getPatchManager()->savePatch (request, factory.getFullPathName()).wasOk());
+    }
+    Paths::getMetadataLibraryFile().deleteFile(); // the next instance scans the folders afresh
+
+    KRVAudioProcessor b;
+    krvtest::pump (20);
+    EXPECT_EQ (b.getPatchManager()->currentMetadata["name"].toString(), "Init");
+    EXPECT_NEAR (value (b, "FilterFrequency"), 0.3f, 1e-6f);
+
+    factory.deleteRecursively();
+    Paths::getMetadataLibraryFile().deleteFile();
+}
