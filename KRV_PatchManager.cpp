@@ -1,10 +1,25 @@
 #include "KRV_PatchManager.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
+#include "synth/ParameterIDs.h"
+
+#include <map>
 
 namespace
 {
 const juce::String legacyCollection { "User Legacy" };
+const juce::String convertedPatchMarker { "PI_GLOB_TEMPO" };
+const juce::Identifier curveMappingType { "mapping" };
 } // namespace
+
+const juce::StringArray KRV_PatchManager::convertedPatchResetList {
+    "ReverbState", "ReverbSize", "ReverbDamping", "ReverbModFreq", "ReverbModDepth", "ReverbPredelay", "ReverbDecay",
+    "ReverbMix", "DelayLink", "DelayMode", "Vintage", "macro1", "macro2", "macro3", "macro4", "Osc1PWM", "FilterType",
+    "EnvType", "ModWheel", "PanSpread", "PanMode", "GlobalLfoRate", "GlobalLfoWave", "VelocityDestination",
+    "AftertouchDestination", "ContourVelAmount", "VCFATAmount", "EmphasisVelAmount", "EmphasisATAmount",
+    "FeedbackVelAmount", "FeedbackATAmount", "GainATAmount", "Macro1ATAmount", "Macro3ATAmount", "Macro4ATAmount",
+    "Macro2VelAmount", "Macro3VelAmount", "Macro4VelAmount", "ModAmtATAmount", "MidiHold", "XModSync", "GlobalLfoSync",
+    "DelaySync", "LegatoPortamento"
+};
 
 KRV_PatchManager::KRV_PatchManager (juce::AudioProcessorValueTreeState& tree,
                                     juce::Array<juce::File> folders,
@@ -32,6 +47,71 @@ void KRV_PatchManager::setMdlWildCard()
 bool KRV_PatchManager::legacyFileTest (const juce::File& file)
 {
     return file.hasFileExtension (".krm") && legacyConverter.validate (file);
+}
+
+void KRV_PatchManager::nodeSelected (juce::ValueTree& node)
+{
+    loadPatch (node[pathID].toString());
+}
+
+juce::Result KRV_PatchManager::loadPatch (const juce::String& path)
+{
+    if (auto r = handlePatchLoad (path); r.failed())
+        return r;
+
+    auto& curves = midiModCurves.tree;
+
+    for (int i = curves.getNumChildren(); --i >= 0;)
+        curves.removeChild (i, nullptr);
+
+    if (! isConvertedPatch (currentPatch))
+        return juce::Result::ok();
+
+    // While the undo manager replays a selection, parameters are its business.
+    if (! isUndoingOrRedoing())
+        for (const auto& id : convertedPatchResetList)
+        {
+            resetToDefault (id);
+
+            if (parameterTree.getParameter (id + vantik::XModParameterIDs::allSuffixes[0]) != nullptr)
+                for (const auto& suffix : vantik::XModParameterIDs::allSuffixes)
+                    resetToDefault (id + suffix);
+        }
+
+    // One curve per identifier, the patch's last entry for it; the order is that of those entries.
+    const auto stored = currentPatch.getChildWithName (Constants::StateNodes::MidiModCurveStateNode);
+    std::map<juce::String, int> last;
+
+    for (int i = 0; i < stored.getNumChildren(); ++i)
+        last[stored.getChild (i)[KRV_MidiModCurves::idProperty].toString()] = i;
+
+    for (int i = 0; i < stored.getNumChildren(); ++i)
+    {
+        const auto entry = stored.getChild (i);
+        const auto id = entry[KRV_MidiModCurves::idProperty].toString();
+
+        if (last[id] != i)
+            continue;
+
+        juce::ValueTree mapping (curveMappingType);
+        mapping.setProperty (KRV_MidiModCurves::idProperty, id, nullptr);
+        mapping.setProperty (KRV_MidiModCurves::curveProperty,
+                             KRV_MidiModCurves::readCurveNumber (entry[KRV_MidiModCurves::curveProperty]), nullptr);
+        curves.appendChild (mapping, nullptr);
+    }
+
+    return juce::Result::ok();
+}
+
+bool KRV_PatchManager::isConvertedPatch (const juce::ValueTree& patch)
+{
+    return patch.getChildWithName (paramDataID).getChildWithProperty (Constants::StateNodes::ParameterID, convertedPatchMarker).isValid();
+}
+
+void KRV_PatchManager::resetToDefault (const juce::String& id)
+{
+    if (auto* p = parameterTree.getParameter (id))
+        p->setValueNotifyingHost (p->getDefaultValue());
 }
 
 void KRV_PatchManager::convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder)

@@ -48,6 +48,22 @@ public:
         file. An empty folder text does nothing at all. */
     void convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder) override;
 
+    /** The library selected a node: its patch file is loaded with loadPatch. */
+    void nodeSelected (juce::ValueTree& node) override;
+
+    /** Loads a patch file. The curves tree is emptied; a patch converted from a legacy program (its
+        parameters carry "PI_GLOB_TEMPO") then has convertedPatchResetList reset to their defaults
+        and brings its "curve_data" into the curves tree, the last entry of an identifier winning.
+        A file that does not load changes nothing, curves included. */
+    juce::Result loadPatch (const juce::String& path);
+
+    /** True for a patch tree converted from a legacy program. */
+    static bool isConvertedPatch (const juce::ValueTree& patch);
+
+    /** The parameters a converted patch leaves at their defaults (with the sub-parameters of the
+        modulatable ones): what the legacy programs did not have. */
+    static const juce::StringArray convertedPatchResetList;
+
     /** Writes a converted patch into the folder under its metadata "name", or under the first free
         "<name> (n)" when that file exists, whose name then becomes the patch name too. */
     static juce::Result writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed);
@@ -58,6 +74,8 @@ public:
     KRV_MidiModCurves& midiModCurves;
 
 private:
+    void resetToDefault (const juce::String& id);
+
     LegacyConversionReport lastLegacyConversion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRV_PatchManager)

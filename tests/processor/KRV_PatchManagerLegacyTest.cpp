@@ -315,4 +315,89 @@ TEST_F (LegacyImport, TheProcessorsPatchManagerImportsLegacyFiles)
     EXPECT_EQ (instrument.getValueTreeState().getParameter (ParameterIDs::FilterAttack)->getCurrentValueAsText(), "135 ms");
     krvtest::pump (20);
 }
+TEST_F (LegacyImport, LoadingAConvertedPatchResetsWhatLegacyProgramsLackAndBringsItsCurves)
+{
+    using namespace ParameterIDs;
+    const auto user = userFolder();
+
+    std::vector<float> values (LegacyParameterTable::numEntries, 0.0f);
+    const std::vector<Route> routes { { positionOf (FilterFrequency), 3, 4, 0.4f }, { positionOf (FilterContour), 1, 7, 0.5f } };
+    writeLegacy (user, "Sweep.krm", fileOf ({ recordOf (makeSlot ("S", values, typicalChunks (8, routes))) }));
+    krvtest::writePatch (user, "Plain.xml", [] {
+        auto patch = krvtest::makePatch ("Plain", "User", { { "ReverbState", 1.0 } });
+        patch.appendChild (juce::ValueTree ("curve_data", {}, { juce::ValueTree ("mapping", { { "id", "OutputGain" }, { "curve", 3 } }) }),
+                           nullptr);
+        return patch;
+    }());
+
+    auto manager = makeManager();
+    rescan (*manager);
+    manager->convertLegacyPatches (nullptr, user.getFullPathName());
+    ASSERT_TRUE (manager->mdlManager.findPatch ("Sweep").isValid());
+
+    auto& tree = processor->getValueTreeState();
+    const juce::StringArray changed { ReverbState, ModWheel, Osc1PWM + "LfoRate", GlobalLfoRate + "EnvAmp", Macro3, LegatoPortamento,
+                                      VelocityDestination, ReverbPreDelay };
+    for (const auto& id : changed)
+    {
+        auto* p = tree.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+    }
+    curves.tree.appendChild (juce::ValueTree ("mapping", { { "id", "OutputPan" }, { "curve", 9 } }), nullptr);
+
+    manager->mdlManager.selectPatch ("Sweep", true);
+    EXPECT_TRUE (KRV_PatchManager::isConvertedPatch (manager->getCurrentPatch()));
+
+    for (const auto& id : changed)
+        EXPECT_EQ (tree.getParameter (id)->getValue(), tree.getParameter (id)->getDefaultValue()) << id;
+
+    // Every listed parameter and the sub-parameters of the modulatable ones are at their defaults.
+    int reset = 0;
+    for (const auto& id : KRV_PatchManager::convertedPatchResetList)
+    {
+        ASSERT_NE (tree.getParameter (id), nullptr) << id;
+        for (const auto& suffix : juce::StringArray ("", "LfoRate", "LfoDepth", "LfoShape", "LfoSnH", "LfoSmooth", "LfoResync", "LfoFadeIn",
+                                                      "EnvAttack", "EnvDecay", "EnvSusTime", "EnvSusLvl", "EnvRelease", "EnvAmp", "EnvVelo"))
+            if (auto* p = tree.getParameter (id + suffix))
+            {
+                EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id + suffix;
+                ++reset;
+            }
+    }
+    EXPECT_EQ (reset, 44 + 7 * 14);
+
+    ASSERT_EQ (curves.tree.getNumChildren(), 2);
+    EXPECT_TRUE (curves.tree.getChild (0).hasType ("mapping"));
+    EXPECT_EQ (curves.tree.getChild (0)["id"].toString(), "FilterFrequency");
+    EXPECT_EQ ((int) curves.tree.getChild (0)["curve"], 4);
+    EXPECT_EQ (curves.tree.getChild (1)["id"].toString(), "FilterContour");
+    EXPECT_EQ ((int) curves.tree.getChild (1)["curve"], 7);
+
+    // A patch saved by this instrument empties the curves, whatever its file holds, and resets nothing.
+    manager->mdlManager.selectPatch ("Plain", true);
+    EXPECT_EQ (curves.tree.getNumChildren(), 0);
+    EXPECT_EQ (tree.getParameter (ReverbState)->getValue(), 1.0f);
+
+    // Two curves of one parameter: the later one counts, as the last child.
+    auto error = juce::Result::ok();
+    auto converted = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Sweep.xml"), error);
+    auto stored = converted.getChildWithName ("curve_data");
+    stored.appendChild (juce::ValueTree ("node", { { "curve", 2 }, { "id", "OutputPan" } }), nullptr);
+    stored.appendChild (juce::ValueTree ("node", { { "curve", 5 }, { "id", "FilterFrequency" } }), nullptr);
+    const auto twice = krvtest::writePatch (krvtest::PatchStorageTest::scratch(), "Twice.xml", converted);
+
+    ASSERT_TRUE (manager->loadPatch (twice.getFullPathName()).wasOk());
+    ASSERT_EQ (curves.tree.getNumChildren(), 3);
+    EXPECT_EQ (curves.tree.getChild (0)["id"].toString(), "FilterContour");
+    EXPECT_EQ (curves.tree.getChild (1)["id"].toString(), "OutputPan");
+    EXPECT_EQ (curves.tree.getChild (2)["id"].toString(), "FilterFrequency");
+    EXPECT_EQ ((int) curves.tree.getChild (2)["curve"], 5);
+
+    // A file that does not load leaves the curves as they are.
+    EXPECT_FALSE (manager->loadPatch (scratch().getChildFile ("missing.xml").getFullPathName()).wasOk());
+    EXPECT_FALSE (manager->loadPatch (krvtest::writeText (scratch(), "bad.xml", "<patch><metadata").getFullPathName()).wasOk());
+    EXPECT_EQ (curves.tree.getNumChildren(), 3);
+    krvtest::pump (20);
+}
 } // namespace
