@@ -64,11 +64,8 @@ juce::Result KRV_PatchManager::loadPatch (const juce::String& path)
     for (int i = curves.getNumChildren(); --i >= 0;)
         curves.removeChild (i, nullptr);
 
-    if (! isConvertedPatch (currentPatch))
-        return juce::Result::ok();
-
     // While the undo manager replays a selection, parameters are its business.
-    if (! isUndoingOrRedoing())
+    if (isConvertedPatch (currentPatch) && ! isUndoingOrRedoing())
         for (const auto& id : convertedPatchResetList)
         {
             resetToDefault (id);
@@ -101,6 +98,25 @@ juce::Result KRV_PatchManager::loadPatch (const juce::String& path)
     }
 
     return juce::Result::ok();
+}
+
+juce::Result KRV_PatchManager::overwritePatch (juce::ValueTree request, const juce::String& folder)
+{
+    const juce::ScopedValueSetter<bool> during (overwriting, true);
+    return VKJuce_UniversalPatchManager::overwritePatch (request, folder);
+}
+
+void KRV_PatchManager::addInstrumentDataToPatch (juce::ValueTree& patch)
+{
+    if (overwriting)
+        return;
+
+    const auto old = patch.getChildWithName (Constants::StateNodes::MidiModCurveStateNode);
+
+    if (old.isValid())
+        patch.removeChild (old, nullptr);
+
+    patch.appendChild (midiModCurves.tree.createCopy(), nullptr);
 }
 
 bool KRV_PatchManager::isConvertedPatch (const juce::ValueTree& patch)

@@ -374,10 +374,14 @@ TEST_F (LegacyImport, LoadingAConvertedPatchResetsWhatLegacyProgramsLackAndBring
     EXPECT_EQ (curves.tree.getChild (1)["id"].toString(), "FilterContour");
     EXPECT_EQ ((int) curves.tree.getChild (1)["curve"], 7);
 
-    // A patch saved by this instrument empties the curves, whatever its file holds, and resets nothing.
+    // Any other patch resets nothing and brings its own curves, or none.
     manager->mdlManager.selectPatch ("Plain", true);
-    EXPECT_EQ (curves.tree.getNumChildren(), 0);
+    ASSERT_EQ (curves.tree.getNumChildren(), 1);
+    EXPECT_EQ (curves.tree.getChild (0)["id"].toString(), "OutputGain");
     EXPECT_EQ (tree.getParameter (ReverbState)->getValue(), 1.0f);
+    krvtest::writePatch (user, "Bare.xml", krvtest::makePatch ("Bare", "User"));
+    ASSERT_TRUE (manager->loadPatch (user.getChildFile ("Bare.xml").getFullPathName()).wasOk());
+    EXPECT_EQ (curves.tree.getNumChildren(), 0);
 
     // Two curves of one parameter: the later one counts, as the last child.
     auto error = juce::Result::ok();
@@ -398,6 +402,55 @@ TEST_F (LegacyImport, LoadingAConvertedPatchResetsWhatLegacyProgramsLackAndBring
     EXPECT_FALSE (manager->loadPatch (scratch().getChildFile ("missing.xml").getFullPathName()).wasOk());
     EXPECT_FALSE (manager->loadPatch (krvtest::writeText (scratch(), "bad.xml", "<patch><metadata").getFullPathName()).wasOk());
     EXPECT_EQ (curves.tree.getNumChildren(), 3);
+    krvtest::pump (20);
+}
+TEST_F (LegacyImport, SavedPatchesKeepTheirCurves)
+{
+    using namespace ParameterIDs;
+    const auto user = userFolder();
+    std::vector<float> values (LegacyParameterTable::numEntries, 0.0f);
+    const std::vector<Route> routes { { positionOf (FilterFrequency), 3, 4, 0.4f }, { positionOf (OutputPan), 5, 11, 0.5f } };
+    writeLegacy (user, "Sweep.krm", fileOf ({ recordOf (makeSlot ("S", values, typicalChunks (8, routes))) }));
+
+    auto manager = makeManager();
+    rescan (*manager);
+    manager->convertLegacyPatches (nullptr, user.getFullPathName());
+    manager->mdlManager.selectPatch ("Sweep", true);
+    ASSERT_EQ (curves.tree.getNumChildren(), 2);
+    const auto loaded = curves.tree.createCopy();
+
+    // Saved again, the patch ends with the curves, and loads back with them (the save selects it).
+    ASSERT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "Saved Sweep" }, { "collection", "Mine" } }),
+                                     user.getFullPathName()).wasOk());
+    auto error = juce::Result::ok();
+    const auto saved = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Saved Sweep.xml"), error);
+    ASSERT_EQ (saved.getNumChildren(), 4);
+    EXPECT_TRUE (saved.getChild (3).isEquivalentTo (loaded));
+    EXPECT_FALSE (KRV_PatchManager::isConvertedPatch (saved));
+    EXPECT_TRUE (curves.tree.isEquivalentTo (loaded));
+
+    curves.tree.removeAllChildren (nullptr);
+    manager->mdlManager.selectPatch ("Sweep", true);
+    manager->mdlManager.selectPatch ("Saved Sweep", true);
+    EXPECT_TRUE (curves.tree.isEquivalentTo (loaded));
+
+    // Without curves the saved patch still ends with an empty "curve_data".
+    curves.tree.removeAllChildren (nullptr);
+    ASSERT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "No Curves" }, { "collection", "Mine" } }),
+                                     user.getFullPathName()).wasOk());
+    const auto empty = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("No Curves.xml"), error);
+    ASSERT_EQ (empty.getNumChildren(), 4);
+    EXPECT_TRUE (empty.getChild (3).hasType ("curve_data"));
+    EXPECT_EQ (empty.getChild (3).getNumChildren(), 0);
+
+    // Rewriting a patch's metadata keeps its curves, whatever is loaded.
+    const auto savedFile = user.getChildFile ("Saved Sweep.xml");
+    ASSERT_TRUE (manager->overwritePatch (juce::ValueTree ("Patch", { { "name", "Saved Sweep" }, { "path", savedFile.getFullPathName() },
+                                                                      { "collection", "Renamed" } }),
+                                          user.getFullPathName()).wasOk());
+    const auto rewritten = VKJuce_PatchFileIO::readPatchFile (savedFile, error);
+    EXPECT_EQ (rewritten.getChildWithName ("metadata")["collection"].toString(), "Renamed");
+    EXPECT_TRUE (rewritten.getChildWithName ("curve_data").isEquivalentTo (loaded));
     krvtest::pump (20);
 }
 } // namespace
