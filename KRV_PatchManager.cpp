@@ -100,6 +100,41 @@ juce::Result KRV_PatchManager::loadPatch (const juce::String& path)
     return juce::Result::ok();
 }
 
+void KRV_PatchManager::restoreParameters (juce::ValueTree parameterData)
+{
+    if (isUndoingOrRedoing())
+        return;
+
+    namespace SN = Constants::StateNodes;
+    using namespace ParameterIDs;
+
+    auto param = [&parameterData] (const juce::String& id) { return parameterData.getChildWithProperty (SN::ParameterID, id); };
+    auto valueOf = [&param] (const juce::String& id) { return (double) param (id)[SN::ParameterValue]; };
+    auto setValue = [&param] (const juce::String& id, double value)
+    {
+        // A value tree takes doubles within the machine epsilon for equal, so the old value goes first.
+        if (auto p = param (id); p.isValid())
+        {
+            p.removeProperty (SN::ParameterValue, nullptr);
+            p.setProperty (SN::ParameterValue, value, nullptr);
+        }
+    };
+
+    if (valueOf (PolyState) == 0.0 && valueOf (UnisonState) == 1.0)
+        setValue (UnisonState, 0.0);
+
+    if (param (EnvType).isValid() && valueOf (EnvType) == 0.0)
+    {
+        setValue (VcaRelease, 0.008);
+        setValue (FilterRelease, 0.008);
+    }
+
+    if (const juce::String oldGain ("GainAddVelAmount"); param (oldGain).isValid() && valueOf (oldGain) != 0.0)
+        setValue (GainVelAmount, valueOf (oldGain));
+
+    VKJuce_UniversalPatchManager::restoreParameters (parameterData);
+}
+
 juce::Result KRV_PatchManager::overwritePatch (juce::ValueTree request, const juce::String& folder)
 {
     const juce::ScopedValueSetter<bool> during (overwriting, true);

@@ -65,6 +65,11 @@ public:
         modulatable ones): what the legacy programs did not have. */
     static const juce::StringArray convertedPatchResetList;
 
+    /** Sets the parameters of a "parameter_data" tree, after three repairs of stored values made in
+        the tree itself: unison off for a poly keyboard, the shortest release times for the
+        three-stage envelope, and the old gain velocity amount carried over to the new one. */
+    void restoreParameters (juce::ValueTree parameterData) override;
+
     /** As the general overwrite; the file keeps its own curves, as it keeps its parameters. */
     juce::Result overwritePatch (juce::ValueTree request, const juce::String& folder) override;
 

@@ -453,4 +453,51 @@ TEST_F (LegacyImport, SavedPatchesKeepTheirCurves)
     EXPECT_TRUE (rewritten.getChildWithName ("curve_data").isEquivalentTo (loaded));
     krvtest::pump (20);
 }
+TEST_F (LegacyImport, RestoreRepairsStoredValuesFirst)
+{
+    using namespace ParameterIDs;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> stored;
+        std::vector<std::pair<const char*, double>> expected; // in the tree after the restore
+    };
+
+    const Case cases[] = {
+        { "poly keyboard with unison", { { "PolyState", 0.0 }, { "UnisonState", 1.0 } }, { { "UnisonState", 0.0 } } },
+        { "legato keyboard with unison", { { "PolyState", 0.5 }, { "UnisonState", 1.0 } }, { { "UnisonState", 1.0 } } },
+        { "unison without a keyboard mode", { { "UnisonState", 1.0 } }, { { "UnisonState", 0.0 } } },
+        { "three-stage envelope", { { "EnvType", 0.0 }, { "VcaRelease", 0.6 }, { "FilterRelease", 0.7 } },
+          { { "VcaRelease", 0.008 }, { "FilterRelease", 0.008 } } },
+        { "four-stage envelope", { { "EnvType", 1.0 }, { "VcaRelease", 0.6 }, { "FilterRelease", 0.7 } },
+          { { "VcaRelease", 0.6 }, { "FilterRelease", 0.7 } } },
+        { "no envelope type", { { "VcaRelease", 0.6 } }, { { "VcaRelease", 0.6 } } },
+        { "old gain velocity amount", { { "GainAddVelAmount", 0.4 }, { "GainVelAmount", 0.0 } }, { { "GainVelAmount", 0.4 } } },
+        { "old amount of 0", { { "GainAddVelAmount", 0.0 }, { "GainVelAmount", 0.2 } }, { { "GainVelAmount", 0.2 } } },
+    };
+
+    auto manager = makeManager();
+    auto& tree = processor->getValueTreeState();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::ValueTree data ("parameter_data");
+        for (const auto& [id, value] : c.stored)
+            data.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+
+        manager->restoreParameters (data);
+
+        for (const auto& [id, value] : c.expected)
+        {
+            EXPECT_DOUBLE_EQ ((double) data.getChildWithProperty ("id", id)["value"], value) << id;
+            EXPECT_NEAR (tree.getParameter (id)->getValue(), value, 1e-6) << id;
+        }
+    }
+
+    // The old identifier stays in the tree; it names no parameter and is skipped.
+    juce::ValueTree data ("parameter_data", {}, { juce::ValueTree ("PARAM", { { "id", "GainAddVelAmount" }, { "value", 0.3 } }) });
+    manager->restoreParameters (data);
+    EXPECT_EQ (data.getNumChildren(), 1);
+}
 } // namespace
