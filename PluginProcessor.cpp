@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "Paths.h"
 #include "PluginProperties.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "synth/ParameterIDs.h"
 
@@ -39,7 +40,9 @@ KRVAudioProcessor::KRVAudioProcessor()
 
     patchCallback = [this]
     {
-        // The effects are reset by the patch change only while no key is down (the engine adds that test).
+        // A new patch starts the effects from silence, unless a key is still down.
+        delay.resetRequest.store (true);
+        reverb.resetRequest.store (true);
     };
 
     scratchBank->fill ({});
@@ -100,6 +103,9 @@ juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
 void KRVAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const auto r = (float) sampleRate;
+    reverb.setSampleRate (r);
+    delay.setBuffers (*scratchBank);
+    delay.setSampleRate (r);
     outputStage.setSampleRate (r);
     midiCCManager.setLearnSampleRate (sampleRate);
 
@@ -135,6 +141,15 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     routeMidi (midi, n);
 
     publishedVoiceLevel.store (0.0f);
+
+    // The effects, in chunks of the internal buffer size read once for the block.
+    const int chunk = internalBufferSize.load();
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int len = std::min (n - start, chunk);
+        delay.process (buffer, start, len);
+        reverb.process (buffer, start, len);
+    }
 
     outputStage.process (buffer);
 
@@ -172,9 +187,7 @@ void KRVAudioProcessor::followHostPosition()
         lastTransportPlaying = playing;
 
         if (! playing && ! (bool) settingsTree->getProperty (SN::TailOffOnTransportStop))
-        {
-            // The voices and effects are cut here once the engine is in place.
-        }
+            resetEffects();
     }
 }
 
@@ -184,6 +197,11 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
 
     if (midiCCManager.learnActive.load())
     {
+        // The collector places messages by their time in seconds on the high-resolution clock;
+        // any other time base puts them far outside its window.
+        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        const auto rate = juce::AudioProcessor::getSampleRate() > 0.0 ? juce::AudioProcessor::getSampleRate() : 44100.0;
+
         for (const auto metadata : midi)
         {
             const auto message = metadata.getMessage();
@@ -191,7 +209,7 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
             if (message.isController())
             {
                 auto copy = message;
-                copy.setTimeStamp (metadata.samplePosition == 0 ? 1.0 : (double) metadata.samplePosition);
+                copy.setTimeStamp (now + (double) metadata.samplePosition / rate);
                 midiCCManager.addLearnMessage (copy);
             }
         }
@@ -250,6 +268,27 @@ void KRVAudioProcessor::runPendingCallbacks()
 void KRVAudioProcessor::delaySyncCallback (float value)
 {
     delayTimeUnit.set_is_synced (value != 0.0f);
+    delay.tempoChanged ((float) delayTimeUnit.getBpm());
+}
+
+void KRVAudioProcessor::resetEffects()
+{
+    reverb.reset();
+    reverb.resetRequest.store (false);
+    delay.reset();
+    delay.resetRequest.store (false);
+}
+
+void KRVAudioProcessor::applyReverbPreset (int index)
+{
+    for (const auto& child : reverb.getPreset (index))
+    {
+        if (auto* p = parameterState.getParameter (child[SN::ParameterID].toString()))
+        {
+            const auto normalised = p->convertTo0to1 ((float) child[SN::ParameterValue].toString().getDoubleValue());
+            p->setValueNotifyingHost (normalised);
+        }
+    }
 }
 
 void KRVAudioProcessor::xModSyncCallback (float value)
@@ -292,6 +331,8 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
         lockParameters (ParameterIDs::getReleaseParamIDs(), (bool) value);
     else if (property == SN::GlobalTempo)
         storeTempo ((float) (double) value);
+    else if (property == SN::CurrentReverbPreset)
+        applyReverbPreset ((int) value);
     else if (property == SN::BendRangeLock)
         lockParameters (bendRangeLockIDs, (bool) value);
 }
@@ -345,8 +386,96 @@ void KRVAudioProcessor::writePropertiesToFile()
     PluginProperties::writePropertiesFile (props, Paths::getPluginPropertiesFile());
 }
 
-void KRVAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void KRVAudioProcessor::setStateInformation (const void*, int) {}
+//==============================================================================
+juce::ValueTree KRVAudioProcessor::createStateTree()
+{
+    juce::ValueTree state (SN::EntireStateNode);
+
+    if (auto metadata = patchManager.currentMetadata; metadata.isValid())
+        state.appendChild (metadata.createCopy(), nullptr);
+
+    state.appendChild (patchManager.getParameterDataFromTreeState(), nullptr);
+    state.appendChild (macroManager.getMappingTree(), nullptr);
+
+    if (processorTree.isValid())
+        state.appendChild (processorTree.createCopy(), nullptr);
+    if (midiModCurves.tree.isValid())
+        state.appendChild (midiModCurves.tree.createCopy(), nullptr);
+
+    return state;
+}
+
+void KRVAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writePropertiesToFile();
+
+    if (auto xml = createStateTree().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The framework's binary XML: magic "VC2!", a little-endian length, the text, a zero byte.
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return;
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return;
+
+    const auto textLength = std::min ((size_t) length, (size_t) sizeInBytes - 8);
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) textLength);
+
+    // Host state is outside input: bounded size and nesting, no document type or entities.
+    if (textLength > (size_t) VKJuce_PatchFileIO::maxPatchFileBytes || VKJuce_PatchFileIO::checkXmlStructure (text).failed())
+        return;
+
+    auto xml = juce::parseXML (text);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (SN::EntireStateNode.toString()))
+        return;
+
+    auto state = VKJuce_PatchFileIO::toValueTree (*xml);
+    if (! state.isValid())
+        return;
+
+    juce::ValueTree restoredProcessorTree;
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (SN::ProcessorStateNode.toString()))
+        {
+            restoredProcessorTree = VKJuce_PatchFileIO::toValueTree (*child);
+            break;
+        }
+    }
+
+    // Parameter values are set on the calling thread; the trees are the message thread's.
+    patchManager.restoreStateParameters (state);
+
+    auto restoreTrees = [this, state, restoredProcessorTree]
+    {
+        patchManager.finishStateRestore (state);
+        macroManager.restoreMappings (state.getChildWithName (SN::MacroStateNode));
+
+        if (auto curves = state.getChildWithName (SN::MidiModCurveStateNode); curves.isValid() && curves.getNumChildren() > 0)
+            midiModCurves.tree.copyPropertiesAndChildrenFrom (curves, nullptr);
+
+        if (restoredProcessorTree.isValid())
+            processorTree = restoredProcessorTree;
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        restoreTrees();
+    else
+        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KRVAudioProcessor> (this), restoreTrees]
+                                         {
+                                             if (weakThis != nullptr)
+                                                 restoreTrees();
+                                         });
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KRV_PatchManager.h"
+#include "synth/DelayFx.h"
 #include "synth/KRV_MidiCCManager.h"
+#include "synth/Reverb.h"
 #include "synth/KRV_MidiModCurves.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
 #include "VK_Shared_Lib/dsp/RynBasicArray.h"
@@ -68,6 +70,9 @@ public:
     /** Sets or clears the lock of the named host parameters and of their modulation sub-parameters. */
     void lockParameters (const juce::StringArray& parameterIDs, bool locked);
 
+    /** The plug-in state "STATE": the current patch's metadata, the parameters, macros, processor tree and curves. */
+    juce::ValueTree createStateTree();
+
     /** Writes the settings, the browser's folders and trees and the controller mappings to the properties file. */
     void writePropertiesToFile();
 
@@ -83,6 +88,8 @@ public:
     KRV_MidiCCManager& getMidiCCManager() noexcept { return midiCCManager; }
     KRV_MidiModCurves& getMidiModCurves() noexcept { return midiModCurves; }
     VK_OutputAmpStage& getOutputStage() noexcept { return outputStage; }
+    DelayFx& getDelay() noexcept { return delay; }
+    Reverb& getReverb() noexcept { return reverb; }
     int getInternalBufferSize() const noexcept { return internalBufferSize.load(); }
     float getPublishedVoiceLevel() const noexcept { return publishedVoiceLevel.load(); }
     bool isPatchCallbackPending() const noexcept { return patchCallbackPending.load(); }
@@ -131,6 +138,8 @@ private:
     std::unique_ptr<vantik::ScratchBank> scratchBank { std::make_unique<vantik::ScratchBank>() };
     /** The effects' chunk length in samples: 8, 16, 32 or 64. */
     std::atomic<int> internalBufferSize { 32 };
+    DelayFx delay { parameterState, 96000.0f, xModTimeUnit, delayTimeUnit, macroManager };
+    Reverb reverb { parameterState, 44100.0f, xModTimeUnit, macroManager };
     /** The voices' level for the overload light, written once per block. */
     std::atomic<float> publishedVoiceLevel { 0.0f };
 
@@ -162,6 +171,11 @@ private:
 
     /** Host position and transport: the tempo the clocks follow, and the cut when the transport stops. */
     void followHostPosition();
+    /** Sets the reverb's tone parameters to one of its built-in presets (0 to 4; others are ignored). */
+    void applyReverbPreset (int index);
+    /** Empties the delay and the reverb at once. */
+    void resetEffects();
+
     /** MIDI the block routes before the voices: the keyboard, controller learn. */
     void routeMidi (juce::MidiBuffer& midi, int numSamples);
     /** Sum over the channels of each channel's RMS over the block. */
@@ -173,5 +187,6 @@ private:
     /** Runs the deferred callbacks that other threads left for this block (audio thread). */
     void runPendingCallbacks();
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KRVAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRVAudioProcessor)
 };

@@ -244,3 +244,53 @@ TEST_F (ProcessorTrees, TwentyInstancesInARow)
     }
     SUCCEED();
 }
+
+TEST_F (ProcessorTrees, ReverbPresetSetsItsSevenParameters)
+{
+    KRVAudioProcessor p;
+    p.getProcessorTree().setProperty (SN::CurrentReverbPreset, 3, nullptr);
+
+    const std::pair<const char*, float> expected[] {
+        { "ReverbPredelay", 0.09999999403953552f }, { "ReverbSize", 0.699999988079071f }, { "ReverbDecay", 0.5899999737739563f },
+        { "ReverbModFreq", 1.079999923706055f }, { "ReverbModDepth", 0.2800000011920929f }, { "ReverbDamping", 0.2099999189376831f },
+        { "ReverbMix", 0.4799999892711639f },
+    };
+
+    for (auto& [id, v] : expected)
+    {
+        auto* param = p.getValueTreeState().getParameter (id);
+        EXPECT_NEAR (param->convertFrom0to1 (param->getValue()), v, 2e-3f) << id;
+    }
+
+    // A locked reverb keeps its values through a preset change; an index outside the presets does nothing.
+    p.getProcessorTree().setProperty (SN::ReverbLock, true, nullptr);
+    const auto mixBefore = p.getValueTreeState().getParameter ("ReverbMix")->getValue();
+    p.getProcessorTree().setProperty (SN::CurrentReverbPreset, 1, nullptr);
+    EXPECT_EQ (p.getValueTreeState().getParameter ("ReverbMix")->getValue(), mixBefore);
+    p.getProcessorTree().setProperty (SN::CurrentReverbPreset, 9, nullptr);
+}
+
+TEST_F (ProcessorTrees, TransportStopWithoutTailOffEmptiesTheEffects)
+{
+    KRVAudioProcessor p;
+    TestPlayHead head;
+    head.playing = true;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 64);
+    p.getSettingsTree().setProperty (SN::TailOffOnTransportStop, false, nullptr);
+
+    juce::AudioBuffer<float> b (2, 64);
+    juce::MidiBuffer m;
+    std::thread audio ([&] {
+        p.processBlock (b, m);
+        p.getDelay().resetRequest = true;
+        p.getReverb().resetRequest = true;
+        head.playing = false;
+        p.processBlock (b, m);
+    });
+    audio.join();
+
+    EXPECT_FALSE (p.getDelay().resetRequest.load()); // served at once by the stop
+    EXPECT_FALSE (p.getReverb().resetRequest.load());
+    p.setPlayHead (nullptr);
+}

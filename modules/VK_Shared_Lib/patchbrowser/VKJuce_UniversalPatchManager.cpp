@@ -356,16 +356,23 @@ juce::Result VKJuce_UniversalPatchManager::overwritePatch (juce::ValueTree reque
 //==============================================================================
 void VKJuce_UniversalPatchManager::restoreState (juce::ValueTree& state)
 {
+    restoreStateParameters (state);
+    finishStateRestore (state);
+}
+
+void VKJuce_UniversalPatchManager::restoreStateParameters (const juce::ValueTree& state)
+{
     cancelPendingUpdate();
     listeners.call ([this] (Listener& l) { l.prePatchChange (this); });
 
     if (! isUndoingOrRedoing())
-    {
         restoreParameters (state.getChildWithName (paramDataID));
+}
 
-        if (macroManager != nullptr)
-            macroManager->restoreMappings (sanitisedMacroData (state.getChildWithName (macroDataID)));
-    }
+void VKJuce_UniversalPatchManager::finishStateRestore (const juce::ValueTree& state)
+{
+    if (! isUndoingOrRedoing() && macroManager != nullptr)
+        macroManager->restoreMappings (sanitisedMacroData (state.getChildWithName (macroDataID)));
 
     setCurrentPatch (state);
 }

@@ -63,6 +63,12 @@ public:
         undoes or redoes), the tree becomes the current patch and patchChanged follows. */
     virtual void restoreState (juce::ValueTree& state);
 
+    /** The two halves of restoreState, for a restore that starts on a host thread: the first
+        (listeners hear prePatchChange, the parameters are set) runs on the restoring thread, the
+        second (macro mappings, the current patch, patchChanged) on the message thread. */
+    void restoreStateParameters (const juce::ValueTree& state);
+    void finishStateRestore (const juce::ValueTree& state);
+
     /** Saves the current sound as a new patch file in the folder, named after the request's
         "name". The file name is the name made legal; names that leave no file name, or would
         leave the folder, are refused, as is a file name already taken by a patch of another

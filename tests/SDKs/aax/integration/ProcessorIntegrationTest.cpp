@@ -258,16 +258,26 @@ TEST_P (ProcessorOnHost, OneHostParameterPerProcessorParameterPlusTheBypass)
 TEST_P (ProcessorOnHost, SetTouchAutomateAndReadBackByIdentifier)
 {
     const auto ids = identifiers();
+    std::vector<double> before;
+    for (const auto& id : ids)
+        before.push_back (aaxValue (cut (id)));
+
     controller.automation.clear();
     setAllThroughTheHost (1);
     expectAll (1);
 
-    // Every value went to the host as a request between touch and release and came back confirmed.
+    // Every value went to the host as a request between touch and release and came back confirmed;
+    // a value that was already there has nothing to confirm.
     std::map<std::string, std::vector<std::string>> events;
     for (const auto& event : controller.automation)
         events[event.id].push_back (event.kind);
-    for (const auto& id : ids)
-        EXPECT_EQ (events[cut (id)], (std::vector<std::string> { "touch", "request", "current", "release" })) << id;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const bool changed = aaxValue (cut (ids[i])) != before[i];
+        const auto expected = changed ? std::vector<std::string> { "touch", "request", "current", "release" }
+                                      : std::vector<std::string> { "touch", "request", "release" };
+        EXPECT_EQ (events[cut (ids[i])], expected) << ids[i];
+    }
 
     // A gesture from the host's side: touch, automation playback, release.
     for (size_t i = 0; i < ids.size(); ++i)

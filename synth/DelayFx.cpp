@@ -1,0 +1,262 @@
+#include "DelayFx.h"
+#include "ParameterIDs.h"
+
+#include <algorithm>
+#include <cmath>
+
+DelayFx::DelayFx (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& modulationClock,
+                  vantik::ryn::mppi::TimeUnit& delayClock, vantik::MacroManager& macros)
+    : vantik::XModdedProcessor<KorvalindeAudioProcessorBase> (tree, rate, modulationClock, macros),
+      delayTimeUnit (&delayClock),
+      delayAmount (modulationClock, 1, 1, vantik::XModAdd),
+      delayTimeL (modulationClock, 1, 1, vantik::XModExponent),
+      delayTimeR (modulationClock, 1, 1, vantik::XModExponent),
+      delayFeedback (modulationClock, 1, 1, vantik::XModAdd)
+{
+    // Rings for the longest delay at the lines' own starting rate; setSampleRate sizes them for the real one.
+    for (auto* line : { &leftLine, &rightLine })
+        line->set_max_delay_time (longestDelaySeconds);
+
+    silenceLimit = (std::int64_t) std::floor (silenceSeconds * (double) rate + 0.5);
+    silenceCounter = silenceLimit;
+    lastTempo = delayTimeUnit->getBpm();
+
+    initialiseXModParameter (delayAmount, [this] (float v) { setAmount (v); }, ParameterIDs::DelayAmount, 1);
+    initialiseXModParameter (delayTimeL, [this] (float) {
+        leftTimeChanged = true;
+        if (linked)
+            rightTimeChanged = true;
+    }, ParameterIDs::DelayTimeL, 1);
+    initialiseXModParameter (delayTimeR, [this] (float) { rightTimeChanged = true; }, ParameterIDs::DelayTimeR, 1);
+    initialiseXModParameter (delayFeedback, [this] (float v) { setFeedback (v); }, ParameterIDs::DelayFeedback, 1);
+
+    initialiseParameter (delayState, nullptr, ParameterIDs::DelayState);
+    initialiseParameter (delayMode, [this] (float v) { routing.switch_to (v != 0.0f ? 1 : 0); }, ParameterIDs::DelayMode);
+    initialiseParameter (delayLink, [this] (float v) {
+        const bool on = v != 0.0f;
+        if (on != linked)
+            rightTimeChanged = true;
+        linked = on;
+    }, ParameterIDs::DelayLink);
+
+    // Static parameters deliver through the queue; make the switches' first values arrive at the first drain.
+    for (auto* p : { &delayState, &delayMode, &delayLink })
+        p->queueFromNonAudioThread();
+
+    delayClock.addListener (this);
+}
+
+DelayFx::~DelayFx()
+{
+    delayTimeUnit->removeListener (this);
+}
+
+void DelayFx::setAmount (float v) noexcept
+{
+    const float g = v >= 0.001f ? v : 0.0f;
+    leftLine.mix.set (g);
+    rightLine.mix.set (g);
+}
+
+void DelayFx::setFeedback (float v) noexcept
+{
+    const float g = v < 0.999f ? v : 0.999f;
+    leftLine.feedback.set (g);
+    rightLine.feedback.set (g);
+}
+
+void DelayFx::setSampleRate (float rate)
+{
+    for (auto* p : xModParameters)
+        p->killRamp();
+
+    leftLine.clear();
+    rightLine.clear();
+
+    // The module's rate, handed to every parameter it follows (the modulated ones and their modulators too).
+    KorvalindeAudioProcessorBase::setSampleRate (rate);
+
+    silenceLimit = (std::int64_t) std::floor (silenceSeconds * (double) rate + 0.5);
+    silenceCounter = silenceLimit;
+    resetRequest.store (false);
+
+    leftLine.set_sample_freq (rate);
+    rightLine.set_sample_freq (rate);
+    routing.set_sample_freq (rate);
+
+    leftTimeChanged = rightTimeChanged = true;
+    updateTimes();
+
+    leftLine.request_clear();
+    rightLine.request_clear();
+}
+
+void DelayFx::setBuffers (ScratchBank& bank)
+{
+    leftLine.clear();
+    rightLine.clear();
+    KorvalindeAudioProcessorBase::setBuffers (bank);
+    scratch0 = bank[0].data();
+    scratch1 = bank[1].data();
+    leftDelayed = bank[3].data();
+    rightDelayed = bank[2].data();
+}
+
+void DelayFx::tempoChanged (float bpm)
+{
+    vantik::XModdedProcessor<KorvalindeAudioProcessorBase>::tempoChanged (bpm);
+
+    // Both clocks call here; only a change of the tempo the delay runs at restarts it.
+    const double tempo = delayTimeUnit->getBpm();
+    if (tempo == lastTempo)
+        return;
+
+    lastTempo = tempo;
+
+    for (auto* p : xModParameters)
+        p->killRamp();
+
+    leftLine.clear();
+    rightLine.clear();
+    silenceCounter = silenceLimit;
+    resetRequest.store (false);
+    leftTimeChanged = rightTimeChanged = true;
+    updateTimes();
+}
+
+void DelayFx::updateTimes() noexcept
+{
+    const double tempo = delayTimeUnit->getBpm();
+    if (! (tempo > 0.0))
+        return;
+
+    auto seconds = [tempo] (float beats)
+    {
+        const double s = (double) beats * 60.0 / tempo;
+        return (float) std::min (s, (double) longestDelaySeconds);
+    };
+
+    if (leftTimeChanged && leftLine.fade_pos == 0)
+    {
+        leftLine.delay_time = seconds (delayTimeL.getValue());
+        leftTimeChanged = false;
+    }
+
+    if (rightTimeChanged && rightLine.fade_pos == 0)
+    {
+        rightLine.delay_time = seconds (linked ? delayTimeL.getValue() : delayTimeR.getValue());
+        rightTimeChanged = false;
+    }
+}
+
+bool DelayFx::isSilent() const noexcept
+{
+    for (auto* line : { &leftLine, &rightLine })
+        if (! (std::abs (line->mix.get_target() + line->mix.get_current()) < 1.0e-9f))
+            return false;
+
+    return true;
+}
+
+void DelayFx::reset() noexcept
+{
+    for (auto* p : xModParameters)
+        p->killRamp();
+
+    leftLine.clear();
+    rightLine.clear();
+    silenceCounter = silenceLimit;
+    resetRequest.store (false);
+}
+
+void DelayFx::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    processParameterChangeQueue (numSamples);
+
+    if (getStateValue() == 0.0f)
+    {
+        terminateXMod();
+        return;
+    }
+
+    if (resetRequest.load())
+        reset();
+
+    processChunk (buffer, startSample, numSamples);
+}
+
+void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int channels = buffer.getNumChannels();
+
+    if (numSamples <= 0 || channels <= 0 || startSample < 0 || startSample + numSamples > buffer.getNumSamples()
+        || leftDelayed == nullptr || rightDelayed == nullptr)
+        return;
+
+    float* left = buffer.getWritePointer (0, startSample);
+    float* right = channels > 1 ? buffer.getWritePointer (1, startSample) : left;
+
+    if (! isSilent())
+    {
+        if (silenceCounter >= silenceLimit)
+        {
+            // Coming back after the lines stood still: what they hold is stale.
+            leftLine.request_clear();
+            rightLine.request_clear();
+        }
+
+        silenceCounter = 0;
+    }
+
+    if (silenceCounter >= silenceLimit)
+    {
+        updateTimes();
+        leftLine.skip_block (numSamples);
+        rightLine.skip_block (numSamples);
+        return;
+    }
+
+    long done = 0;
+
+    while (done < numSamples)
+    {
+        const long m = std::min ({ (long) numSamples - done, leftLine.begin_block(), rightLine.begin_block() });
+
+        routing.advance (numSamples);
+        const float a = routing.prev_pos;
+        const auto b = (float) routing.pos;
+
+        if (a < 1.0e-5f && b < 1.0e-5f)
+        {
+            leftLine.read_block (leftDelayed, m);
+            rightLine.read_block (rightDelayed, m);
+        }
+        else if (a > 0.99999f && b > 0.99999f)
+        {
+            leftLine.read_block (rightDelayed, m);
+            rightLine.read_block (leftDelayed, m);
+        }
+        else
+        {
+            leftLine.read_block (leftDelayed, m);
+            rightLine.read_block (rightDelayed, m);
+
+            const float step = (b - a) / (float) m;
+            for (long i = 0; i < m; ++i)
+            {
+                const float x = a + (float) i * step;
+                const float l = leftDelayed[i];
+                const float r = rightDelayed[i];
+                leftDelayed[i] = (1.0f - x) * l + x * r;
+                rightDelayed[i] = x * l + (1.0f - x) * r;
+            }
+        }
+
+        leftLine.finish_block (left + done, leftDelayed);
+        rightLine.finish_block (right + done, rightDelayed);
+        updateTimes();
+        done += m;
+    }
+
+    silenceCounter += numSamples;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "VK_Shared_Lib/dsp/DelayLine.h"
+#include "VK_Shared_Lib/dsp/SwitchCrossfade.h"
+#include "VK_Shared_Lib/dsp/TimeUnit.h"
+#include "VK_Shared_Lib/parameters/VK_XModdedProcessor.h"
+#include "synth/KRV_XModParameter.h"
+#include "synth/KorvalindeAudioProcessorBase.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+
+/** The instrument's stereo delay, run on the summed voices chunk by chunk.
+
+    Two delay lines, left and right, with their times in beats of the delay clock (the host tempo
+    while "DelaySync" is on, 120 BPM otherwise). The wet level, the feedback and both times are
+    modulated parameters. A link switch makes the right line use the left time; the mode switch
+    cross-fades between straight routing and ping-pong (each output carries the other line's echo,
+    each line is fed back with the other's echo). 1.5 s after the wet level went to zero the lines
+    stop moving; when it comes back they are cleared gradually first, so no stale echo returns. */
+class DelayFx : public vantik::XModdedProcessor<KorvalindeAudioProcessorBase>
+{
+public:
+    /** The longest delay the lines hold, in seconds; longer times are held here. */
+    static constexpr float longestDelaySeconds = 2.0f;
+    /** Quiet time after which the lines stop moving, in seconds. */
+    static constexpr double silenceSeconds = 1.5;
+
+    DelayFx (juce::AudioProcessorValueTreeState& tree, float sampleRate, vantik::ryn::mppi::TimeUnit& modulationClock,
+             vantik::ryn::mppi::TimeUnit& delayClock, vantik::MacroManager& macros);
+    ~DelayFx() override;
+
+    /** Sizes the lines for the rate (allocates: call it while preparing, never while processing). */
+    void setSampleRate (float rate) override;
+    /** Clears both lines and takes the bank's buffers 0, 1, 3 (left delayed) and 2 (right delayed). */
+    void setBuffers (ScratchBank& bank) override;
+    /** A clock's tempo may have changed. When the delay clock's effective tempo really changed, the
+        delay restarts from silence with its times at the new tempo; otherwise only the modulators
+        re-read their tempo. */
+    void tempoChanged (float bpm) override;
+
+    /** One whole chunk (at most the processor's internal block size): drains the change queues,
+        honours "DelayState" (off: stops the modulators, leaves the audio and the lines alone) and a
+        reset request, then processChunk. */
+    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** The audio work of one chunk, in place on channels 0 and 1 (both lines on channel 0 when the
+        buffer is mono): adds the echoes, feeds the lines, follows time changes. */
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** Empties the delay at once: every modulated parameter ends its ramp, both lines are cleared and
+        at rest, and the delay counts as quiet for its whole silence time. */
+    void reset() noexcept;
+
+    /** The value of "DelayState", advanced by one step (read once per chunk). */
+    float getStateValue() { return delayState.getValue(); }
+
+    /** True when both lines' wet gains are at zero and heading there. */
+    bool isSilent() const noexcept;
+    /** True while the lines stand still (quiet for the whole silence time). */
+    bool isSkipping() const noexcept { return silenceCounter >= silenceLimit; }
+
+    /** Raised by the processor (after a patch change), served and lowered by the next chunk in
+        which the delay is on. */
+    std::atomic<bool> resetRequest { false };
+
+    // Members, in the order the module keeps them.
+    vantik::ryn::mppi::TimeUnit* delayTimeUnit = nullptr;
+    vantik::ryn::dsp::DelayLine leftLine, rightLine;
+    float* scratch0 = nullptr;
+    float* scratch1 = nullptr;
+    float* leftDelayed = nullptr;
+    float* rightDelayed = nullptr;
+    KRV_XModParameter delayAmount, delayTimeL, delayTimeR, delayFeedback;
+    vantik::ryn::dsp::SwitchCrossfade routing { 44100.0, 0.02 };
+    vantik::StaticParameter delayState, delayMode, delayLink;
+    bool linked = false;
+    std::int64_t silenceCounter = 0;
+    std::int64_t silenceLimit = 0;
+    bool leftTimeChanged = true;
+    bool rightTimeChanged = true;
+
+private:
+    /** Hands each line the time of its knob at the delay clock's tempo, once the line has no glide
+        or cross-fade running; a time longer than the lines hold is held at the longest. */
+    void updateTimes() noexcept;
+    void setAmount (float v) noexcept;
+    void setFeedback (float v) noexcept;
+    /** The effective tempo the current delay times were computed at. */
+    double lastTempo = 120.0;
+
+    JUCE_DECLARE_NON_COPYABLE (DelayFx)
+};

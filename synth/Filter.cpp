@@ -1,0 +1,427 @@
+#include "synth/Filter.h"
+#include "synth/EnvelopeTables.h"
+#include "synth/MiscFncCpp.h"
+#include "synth/ParameterIDs.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float attackX[EnvelopeTables::size] { 0.001f, 0.01f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 3.0f, 5.0f, 7.5f, 10.0f, 12.0f };
+constexpr float attackY[EnvelopeTables::size] { 0.001f, 0.07f, 0.13f, 0.19f, 0.25f, 0.33f, 0.37f, 1.05f, 2.4f, 4.1f, 6.0f, 8.0f };
+constexpr float decayX[EnvelopeTables::size] { 0.008f, 0.01f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 3.0f, 5.0f, 7.5f, 10.0f, 48.0f };
+constexpr float decayY[EnvelopeTables::size] { 0.008f, 0.5f, 1.1f, 2.0f, 2.75f, 3.5f, 4.6f, 9.9f, 22.0f, 33.0f, 48.0f, 48.0f };
+
+constexpr float minCutoff = 14.0f;
+constexpr float maxCutoff = 28672.0f;
+constexpr float threeControlShortRelease = 0.008f;
+} // namespace
+
+//==============================================================================
+Filter::Filter (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& clock,
+                VintageMod& vintageMod, vantik::MacroManager& macros)
+    : vantik::XModdedProcessor<KorvalindeAudioProcessorBase> (tree, rate, clock, macros),
+      vintage (&vintageMod),
+      frequency (clock, 100, 12, vantik::XModExponent),
+      emphasis (clock, 1, 1, vantik::XModAdd),
+      contour (clock, 120, 1, vantik::XModAdd),
+      attack (clock, 4, 1, vantik::XModExponent),
+      decay (clock, 4, 1, vantik::XModExponent),
+      sustain (clock, 4, 1, vantik::XModExponent),
+      release (clock, 4, 1, vantik::XModExponent)
+{
+    cutoffCeiling = 0.75f * rate;
+    preEmphasis.design (rate);
+    deEmphasis.design (rate);
+    stage.filter.set_sample_freq (4.0f * rate);
+
+    auto& env = ctrl.env;
+    env.attackOvershoot = 1.6f;
+    env.releaseRatio = 0.01f;
+    env.releaseTime = 0.008f;
+    env.sustainTime = 1999.0f;
+    env.set_sample_freq (44100.0f);
+
+    using namespace ParameterIDs;
+    initialiseXModParameter (frequency, [this] (float v) { frequencyChanged (v); }, FilterFrequency, 1);
+    initialiseXModParameter (emphasis, [this] (float v) { emphasisChanged (v); }, FilterEmphasis, 1);
+    initialiseXModParameter (contour, [this] (float v) { contourChanged (v); }, FilterContour, 1);
+    initialiseXModParameter (attack, [this] (float v) { attackChanged (v); }, FilterAttack, 1);
+    initialiseXModParameter (decay, [this] (float v) { decayChanged (v); }, FilterDecay, 1);
+    initialiseXModParameter (sustain, [this] (float v) { sustainChanged (v); }, FilterSustain, 1);
+    initialiseXModParameter (release, [this] (float v) { releaseChanged (v); }, FilterRelease, 1);
+
+    initialiseParameter (keyboardControl1, [this] (float v) { keyboardControl1Changed (v); }, KeyboardFilterControl1State);
+    initialiseParameter (keyboardControl2, [this] (float v) { keyboardControl2Changed (v); }, KeyboardFilterControl2State);
+    initialiseParameter (filterType, [this] (float v) { filterTypeChanged (v); }, FilterType);
+    initialiseParameter (envType, [this] (float v) { envTypeChanged (v); }, EnvType);
+    initialiseParameter (decayMode, [this] (float v) { decayModeChanged (v); }, DecayMode);
+}
+
+Filter::~Filter() = default;
+
+float Filter::attackTime (float v) noexcept { return EnvelopeTables::lookup (attackX, attackY, v); }
+float Filter::decayReleaseTime (float v) noexcept { return EnvelopeTables::lookup (decayX, decayY, v); }
+
+//==============================================================================
+void Filter::setSampleRate (float rate)
+{
+    if (! (rate > 0.0f) || ! std::isfinite (rate))
+        return;
+
+    cutoffCeiling = 0.75f * rate;
+    preEmphasis.design (rate);
+    deEmphasis.design (rate);
+    stage.filter.set_sample_freq (4.0f * rate);
+
+    // The ladder's coefficients depend on its rate and the ceiling: a new rate always recomputes them.
+    coefficientsDirty.store (false);
+    applyCoefficients();
+
+    ctrl.env.set_sample_freq (rate);
+
+    // The base hands the rate to every parameter of the module, the modulated ones among them.
+    vantik::XModdedProcessor<KorvalindeAudioProcessorBase>::setSampleRate (rate);
+}
+
+void Filter::noteOn (int note, float velocity)
+{
+    ctrl.env.note_on();
+    vantik::XModdedProcessor<KorvalindeAudioProcessorBase>::noteOn (note, velocity);
+}
+
+void Filter::noteOff()
+{
+    ctrl.env.note_off();
+    vantik::XModdedProcessor<KorvalindeAudioProcessorBase>::noteOff();
+}
+
+void Filter::refreshAdsrParams (bool skipDecay)
+{
+    attackChanged (attack.getValue());
+    sustainChanged (sustain.getValue());
+    if (! skipDecay)
+        decayChanged (decay.getValue());
+    releaseChanged (release.getValue());
+}
+
+void Filter::setSignalBuffers (float* signal, float* work, const int32_t* modulation) noexcept
+{
+    signalBuffer = signal;
+    workBuffer = work;
+    modulationBuffer = modulation;
+}
+
+//==============================================================================
+void Filter::advanceGlides (long n) noexcept
+{
+    // The offset first, so that a cutoff it moves is reached in this same update.
+    cutoffOffsetGlide.advance (n);
+    const float offset = cutoffOffsetGlide.get_current();
+    if (offset != cutoffOffset)
+    {
+        cutoffOffset = offset;
+        reapplyFrequency();
+    }
+
+    cutoffGlide.advance (n);
+    const float c = cutoffGlide.get_current();
+    if (c != baseCutoff)
+    {
+        baseCutoff = c;
+        coefficientsDirty.store (true);
+    }
+}
+
+void Filter::snapGlides() noexcept
+{
+    cutoffOffsetGlide.snap();
+    const float offset = cutoffOffsetGlide.get_current();
+    if (offset != cutoffOffset)
+    {
+        cutoffOffset = offset;
+        reapplyFrequency();
+    }
+
+    cutoffGlide.snap();
+    const float c = cutoffGlide.get_current();
+    if (c != baseCutoff)
+    {
+        baseCutoff = c;
+        coefficientsDirty.store (true);
+    }
+}
+
+void Filter::processControl (long n) noexcept
+{
+    ctrl.process (n);
+
+    const float ratio = std::exp2 ((float) ctrl.cutoffOffset * (1.0f / 65536.0f));
+    if (ratio != envKeyRatio)
+    {
+        envKeyRatio = ratio;
+        coefficientsDirty.store (true);
+    }
+
+    updateCoefficientsIfDirty();
+}
+
+float Filter::getEnvelopeLevel() const noexcept
+{
+    const float l = ctrl.lastEnvelopeLevel;
+    return l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
+}
+
+void Filter::updateCoefficientsIfDirty() noexcept
+{
+    if (coefficientsDirty.exchange (false))
+        applyCoefficients();
+}
+
+void Filter::applyCoefficients() noexcept
+{
+    const bool fm = fmSwitch.load();
+    fmInUse = fm && fmActive.load();
+    float w = baseCutoff * envKeyRatio;
+    if (fm)
+        w *= modulationFactor;
+    stage.filter.update_eq (w < cutoffCeiling ? w : cutoffCeiling, resonance);
+}
+
+void Filter::setModulationFactor (float factor) noexcept
+{
+    if (factor != modulationFactor)
+    {
+        modulationFactor = factor;
+        coefficientsDirty.store (true);
+    }
+}
+
+//==============================================================================
+void Filter::processBlock (long n) noexcept
+{
+    if (n <= 0 || signalBuffer == nullptr || workBuffer == nullptr)
+        return;
+
+    preEmphasis.process (signalBuffer, n);
+    stage.upSampler.previous = MiscFncCpp::upsample_x4_linear (workBuffer, signalBuffer, n, stage.upSampler.previous);
+
+    auto& ladder = stage.filter;
+
+    if (fmInUse && modulationBuffer != nullptr)
+    {
+        const float cutoff = baseCutoff * envKeyRatio;
+        for (long i = 0; i < n; ++i)
+            ladder.process_sample_fm_spl_cpp (workBuffer, modulationBuffer, cutoff, cutoffCeiling, i, 4 * i);
+    }
+    else
+    {
+        for (long j = 0; j < 4 * n; ++j)
+            workBuffer[j] = ladder.process_sample_cpp (workBuffer[j]);
+    }
+
+    MiscFncCpp::downsample_x4_fir4 (signalBuffer, workBuffer, n);
+    deEmphasis.process (signalBuffer, n);
+}
+
+float Filter::processSample (float x) noexcept
+{
+    float in = preEmphasis.processSample (x);
+    float up[4];
+    stage.upSampler.previous = MiscFncCpp::upsample_x4_linear (up, &in, 1, stage.upSampler.previous);
+
+    auto& ladder = stage.filter;
+
+    if (fmInUse && modulationBuffer != nullptr && samplePosition >= 0)
+    {
+        ladder.process_sample_fm_spl_cpp (up, modulationBuffer, baseCutoff * envKeyRatio, cutoffCeiling, (long) samplePosition, 0);
+    }
+    else
+    {
+        for (auto& s : up)
+            s = ladder.process_sample_cpp (s);
+    }
+
+    float out;
+    MiscFncCpp::downsample_x4_fir4 (&out, up, 1);
+    return deEmphasis.processSample (out);
+}
+
+void Filter::reset() noexcept
+{
+    stage.clear_buffers();
+    preEmphasis.clear();
+    deEmphasis.clear();
+    ctrl.env.reset();
+}
+
+//==============================================================================
+void Filter::reapplyFrequency() { frequencyChanged (frequency.getValue()); }
+void Filter::reapplyEmphasis() { emphasisChanged (emphasis.getValue()); }
+void Filter::reapplyContour() { contourChanged (contour.getValue()); }
+
+void Filter::frequencyChanged (float v)
+{
+    float c = v * cutoffScale + cutoffOffset;
+    c = c - (vintage->weight (VintageMod::FilterFrequency) * vintageOffset()) * c;
+    if (! (c >= minCutoff))
+        c = minCutoff;
+    if (c > maxCutoff)
+        c = maxCutoff;
+
+    cutoffGlide.set (c);
+}
+
+void Filter::emphasisChanged (float v)
+{
+    float r = v + emphasisOffsetAftertouch + emphasisOffsetVelocity + vintage->weight (VintageMod::FilterEmphasis) * vintageOffset();
+    if (r > 1.0f)
+        r = 1.0f;
+    if (! (r >= 0.0f))
+        r = 0.0f;
+
+    lastEmphasis = r;
+
+    if (r != resonance)
+    {
+        resonance = r;
+        coefficientsDirty.store (true);
+    }
+}
+
+void Filter::contourChanged (float v)
+{
+    float a = (v / 12.0f) * contourScale + vintage->weight (VintageMod::FilterContour) * vintageOffset();
+    if (! (a >= 0.0f))
+        a = 0.0f;
+    if (a > 10.0f)
+        a = 10.0f;
+
+    lastContour = a;
+    ctrl.envelopeAmount = a * 65536.0f;
+}
+
+void Filter::attackChanged (float v)
+{
+    lastAttack = attackTime (v);
+    ctrl.env.set_attack_time (lastAttack);
+}
+
+void Filter::decayChanged (float v)
+{
+    lastDecay = decayReleaseTime (v);
+    ctrl.env.set_decay_time (lastDecay);
+
+    // The three-control contour derives its release from the decay.
+    if (envType.getValue() == 0.0f)
+        refreshAdsrParams (true);
+}
+
+void Filter::sustainChanged (float v)
+{
+    lastSustain = v;
+    ctrl.env.set_sustain_level (v);
+}
+
+void Filter::releaseChanged (float v)
+{
+    float t;
+    if (envType.getValue() != 0.0f)
+        t = decayReleaseTime (v);
+    else
+        t = decayModeOn ? lastDecay : threeControlShortRelease;
+
+    lastRelease = t;
+    ctrl.env.set_release_time (t);
+}
+
+void Filter::keyboardControl1Changed (float v)
+{
+    ctrl.keyTracking1 = v != 0.0f
+                            ? (vintageOffset() / vintage->scale * vintage->weight (VintageMod::KeyboardFilterControl1) + 0.25f) * 65536.0f / 12.0f
+                            : 0.0f;
+}
+
+void Filter::keyboardControl2Changed (float v)
+{
+    ctrl.keyTracking2 = v != 0.0f
+                            ? (vintageOffset() / vintage->scale * vintage->weight (VintageMod::KeyboardFilterControl2) + 0.75f) * 65536.0f / 12.0f
+                            : 0.0f;
+}
+
+void Filter::filterTypeChanged (float v) { stage.filter.drive = v != 0.0f; }
+
+void Filter::envTypeChanged (float v)
+{
+    ctrl.fourStage = v != 0.0f;
+    refreshAdsrParams (false);
+}
+
+void Filter::decayModeChanged (float v)
+{
+    decayModeOn = v != 0.0f;
+    refreshAdsrParams (false);
+}
+
+//==============================================================================
+void Filter::setCutoffVelocityAmount (float a)
+{
+    cutoffVelocityAmount = a;
+    applyCutoffVelocity (noteVelocity);
+}
+
+void Filter::applyCutoffVelocity (float x)
+{
+    cutoffScale = ((x + x) * x - 1.0f) * cutoffVelocityAmount + 1.0f;
+    reapplyFrequency();
+}
+
+void Filter::setContourVelocityAmount (float a)
+{
+    contourVelocityAmount = a;
+    applyContourVelocity (noteVelocity);
+}
+
+void Filter::applyContourVelocity (float x)
+{
+    contourScale = ((x + x) * x - 1.0f) * contourVelocityAmount + 1.0f;
+    reapplyContour();
+}
+
+void Filter::setEmphasisVelocityAmount (float a)
+{
+    emphasisVelocityAmount = a;
+    applyEmphasisVelocity (noteVelocity);
+}
+
+void Filter::applyEmphasisVelocity (float x)
+{
+    emphasisOffsetVelocity = ((x + x) - 1.0f) * emphasisVelocityAmount;
+    reapplyEmphasis();
+}
+
+void Filter::setCutoffAftertouchAmount (float a)
+{
+    cutoffAftertouchAmount = a;
+    applyCutoffAftertouch (aftertouchLevel);
+}
+
+void Filter::applyCutoffAftertouch (float x)
+{
+    // 14 Hz × 2048^(a x): 14 Hz with no aftertouch or no amount, the top of the cutoff range at full aftertouch.
+    const float ax = cutoffAftertouchAmount * x;
+    cutoffOffsetGlide.set ((float) (14.0 * std::exp (7.6246189861593985 * (double) ax)));
+    reapplyFrequency();
+}
+
+void Filter::setEmphasisAftertouchAmount (float a)
+{
+    emphasisAftertouchAmount = a;
+    applyEmphasisAftertouch (aftertouchLevel);
+}
+
+void Filter::applyEmphasisAftertouch (float x)
+{
+    emphasisOffsetAftertouch = emphasisAftertouchAmount * x;
+    reapplyEmphasis();
+}

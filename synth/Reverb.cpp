@@ -1,0 +1,430 @@
+#include "Reverb.h"
+#include "ParameterIDs.h"
+
+#include <ReverbPresetData.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.283185307179586f;
+} // namespace
+
+//==============================================================================
+void SimpleDelay::setSampleRate (float newRate)
+{
+    rate = newRate;
+    length = (std::int32_t) (capacity * newRate);
+    if (length < 0)
+        length = 0;
+    size = length + 2;
+    buffer.assign ((size_t) size, 0.0f);
+    write = 0;
+    lastOutput = 0.0f;
+}
+
+void SimpleDelay::reset() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    write = 0;
+    lastOutput = 0.0f;
+}
+
+//==============================================================================
+void MatrixReverb8x8::setSampleRate (float rate)
+{
+    for (auto& line : lines)
+        line.setSampleRate (rate);
+
+    lowPassOmega = twoPi / rate;
+    highPassOmega = twoPi / rate;
+    lowPassCorner = highPassCorner = -1.0f;
+
+    const auto& first = lines[0];
+    sizeNormaliser = first.rate > 0.0f ? std::min (1.0f, ((float) first.length / first.rate) * 0.1f / 0.031f) : 1.0f;
+
+    reset();
+}
+
+void MatrixReverb8x8::reset() noexcept
+{
+    for (auto& line : lines)
+        line.reset();
+
+    lowPassState = highPassState = 0.0f;
+
+    for (int k = 0; k < numLines; ++k)
+        inputs[k] = outputs[k] = previousOutputs[k] = 0.0f;
+}
+
+void MatrixReverb8x8::processBlock (const float* in, float size, const float* feedback, const float* modulation,
+                                    float damping, float spread, float* out, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    const float t = juce::jlimit (-1.0f, 1.0f, std::isfinite (damping) ? damping : 0.0f);
+    const float hp = std::max (0.0f, t);
+    const float lp = std::min (1.0f, t + 1.0f);
+    const float highCorner = 1980.0f * hp * hp + 20.0f;
+    const float lowCorner = 19980.0f * lp * lp + 20.0f;
+
+    if (highCorner != highPassCorner)
+    {
+        highPassCorner = highCorner;
+        highPassCoefficient = 1.0f - std::exp (-highPassOmega * highCorner);
+    }
+
+    if (lowCorner != lowPassCorner)
+    {
+        lowPassCorner = lowCorner;
+        lowPassCoefficient = 1.0f - std::exp (-lowPassOmega * lowCorner);
+    }
+
+    const float u = sizeNormaliser * 9.0f * size + 1.0f;
+    float lengths[numLines];
+    for (int k = 0; k < numLines; ++k)
+        lengths[k] = u * lineSeconds[k];
+
+    float prev[numLines], x[numLines], y[numLines];
+    for (int k = 0; k < numLines; ++k)
+        prev[k] = previousOutputs[k];
+
+    float hpState = highPassState, lpState = lowPassState;
+    const float hpCoef = highPassCoefficient, lpCoef = lowPassCoefficient;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Sylvester-Hadamard product of the previous outputs, as a fast Walsh-Hadamard transform.
+        float h[numLines];
+        for (int k = 0; k < numLines; ++k)
+            h[k] = prev[k];
+
+        for (int half = 1; half < numLines; half <<= 1)
+            for (int j = 0; j < numLines; j += half << 1)
+                for (int k = j; k < j + half; ++k)
+                {
+                    const float a = h[k], b = h[k + half];
+                    h[k] = a + b;
+                    h[k + half] = a - b;
+                }
+
+        const float input = in[i];
+        const float g = feedback[i];
+        const float swing = spread + modulation[i];
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            x[k] = input + g * h[k];
+            const float seconds = (k & 1) == 0 ? lengths[k] + swing : lengths[k] - swing;
+            y[k] = lines[(size_t) k].processFrame (x[k], seconds);
+        }
+
+        // Tone filter on line 0: high-pass, then low-pass.
+        hpState += (y[0] - hpState) * hpCoef;
+        const float z = y[0] - hpState;
+        lpState += (z - lpState) * lpCoef;
+        y[0] = lpState;
+
+        for (int k = 0; k < numLines; ++k)
+            prev[k] = y[k];
+
+        out[i] = outputGain * y[0];
+    }
+
+    highPassState = hpState;
+    lowPassState = lpState;
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        inputs[k] = x[k];
+        outputs[k] = y[k];
+        previousOutputs[k] = prev[k];
+    }
+}
+
+//==============================================================================
+void MatrixReverb::PreDelay::process (const float* in, float* out, int n) noexcept
+{
+    if (size <= 0 || buffer.empty())
+    {
+        if (out != in)
+            std::copy (in, in + n, out);
+        return;
+    }
+
+    float* b = buffer.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        b[write] = in[i];
+        auto r = write - delay;
+        if (r < 0)
+            r += size;
+        out[i] = b[r];
+        if (++write >= size)
+            write = 0;
+    }
+}
+
+void MatrixReverb::PreDelay::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    write = 0;
+}
+
+MatrixReverb::MatrixReverb()
+{
+    for (int k = 0; k < tableLength; ++k)
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * (double) k / (double) tableLength;
+        sineTable[(size_t) k] = (float) std::sin (w);
+        cosineTable[(size_t) k] = (float) std::cos (w);
+    }
+
+    wet.clear();
+}
+
+void MatrixReverb::setSampleRate (float rate)
+{
+    left.setSampleRate (rate);
+    right.setSampleRate (rate);
+
+    for (auto* p : { &leftPreDelay, &rightPreDelay })
+    {
+        p->rate = rate;
+        p->longest = std::max (0, (std::int32_t) rate);
+        p->size = p->longest + 1;
+        p->buffer.assign ((size_t) p->size, 0.0f);
+        p->write = 0;
+        p->delay = 0;
+    }
+
+    lfoStep = 1.0f / rate;
+    feedbackWork.assign ((size_t) workLength, 0.0f);
+    modulationWork.assign ((size_t) workLength, 0.0f);
+}
+
+void MatrixReverb::reset() noexcept
+{
+    left.reset();
+    right.reset();
+    leftPreDelay.clear();
+    rightPreDelay.clear();
+}
+
+void MatrixReverb::runLfo (float* out, int n, float freq, float depthMs) noexcept
+{
+    const float depth = depthMs * 0.001f;
+    const float step = lfoStep * freq;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = lfoPhase * (float) tableLength;
+        auto k = (int) x;
+        if (k >= tableLength)
+            k = tableLength - 1;
+        else if (k < 0)
+            k = 0;
+        const float a = sineTable[(size_t) k];
+        const float b = sineTable[(size_t) ((k + 1) & (tableLength - 1))];
+        out[i] = (a + (b - a) * (x - (float) k)) * depth;
+
+        lfoPhase += step;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        else if (lfoPhase < 0.0f)
+            lfoPhase += 1.0f;
+
+        if (! (lfoPhase >= 0.0f && lfoPhase < 1.0f))
+            lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+    }
+}
+
+//==============================================================================
+Reverb::Reverb (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& clock,
+                vantik::MacroManager& macros)
+    : vantik::XModdedProcessor<KorvalindeAudioProcessorBase> (tree, rate, clock, macros),
+      reverbDecay (clock, 1, 1, vantik::XModAdd),
+      reverbDamping (clock, 2, 1, vantik::XModAdd),
+      reverbMix (clock, 1, 1, vantik::XModAdd),
+      reverbModFreq (clock, 1, 1, vantik::XModExponent),
+      reverbModDepth (clock, 1, 1, vantik::XModAdd)
+{
+    initialiseParameter (reverbSize, nullptr, ParameterIDs::ReverbSize);
+    initialiseXModParameter (reverbDecay, nullptr, ParameterIDs::ReverbDecay, 1);
+    initialiseXModParameter (reverbDamping, nullptr, ParameterIDs::ReverbDamping, 1);
+    initialiseXModParameter (reverbMix, nullptr, ParameterIDs::ReverbMix, 1);
+    initialiseXModParameter (reverbModFreq, nullptr, ParameterIDs::ReverbModFreq, 1);
+    initialiseXModParameter (reverbModDepth, nullptr, ParameterIDs::ReverbModDepth, 1);
+    initialiseParameter (reverbPredelay, nullptr, ParameterIDs::ReverbPreDelay);
+    initialiseParameter (reverbState, nullptr, ParameterIDs::ReverbState);
+
+    if (macroManager != nullptr)
+    {
+        macroManager->addParameter (&reverbSize);
+        macroManager->addParameter (&reverbPredelay);
+    }
+
+    matrixReverb.setSampleRate (rate);
+    matrixReverb.reset();
+    lastMixGain = reverbMix.getValue();
+
+    for (int i = 0; i < numPresets; ++i)
+        if (auto xml = juce::parseXML (getPresetXml (i)))
+            presets[(size_t) i] = juce::ValueTree::fromXml (*xml);
+}
+
+Reverb::~Reverb() = default;
+
+juce::String Reverb::getPresetXml (int index)
+{
+    static const char* const data[numPresets] = { ReverbPresetData::ReverbPreset0_xml, ReverbPresetData::ReverbPreset1_xml,
+                                                  ReverbPresetData::ReverbPreset2_xml, ReverbPresetData::ReverbPreset3_xml,
+                                                  ReverbPresetData::ReverbPreset4_xml };
+    static const int sizes[numPresets] = { ReverbPresetData::ReverbPreset0_xmlSize, ReverbPresetData::ReverbPreset1_xmlSize,
+                                           ReverbPresetData::ReverbPreset2_xmlSize, ReverbPresetData::ReverbPreset3_xmlSize,
+                                           ReverbPresetData::ReverbPreset4_xmlSize };
+
+    if (index < 0 || index >= numPresets)
+        return {};
+
+    return juce::String::fromUTF8 (data[index], sizes[index]);
+}
+
+juce::ValueTree Reverb::getPreset (int index) const
+{
+    if (index < 0 || index >= numPresets)
+        return {};
+
+    return presets[(size_t) index];
+}
+
+void Reverb::setSampleRate (float rate)
+{
+    KorvalindeAudioProcessorBase::setSampleRate (rate);
+    matrixReverb.setSampleRate (rate);
+}
+
+void Reverb::reset() noexcept
+{
+    matrixReverb.reset();
+    resetRequest.store (false);
+}
+
+int Reverb::wetPosition (int startSample, int numSamples) noexcept
+{
+    constexpr int capacity = MatrixReverb::wetLength;
+
+    if (startSample >= 0 && numSamples <= capacity - startSample)
+        return startSample;
+
+    const int wrapped = startSample > 0 ? startSample % capacity : 0;
+    return numSamples <= capacity - wrapped ? wrapped : 0;
+}
+
+void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int channels = std::min (buffer.getNumChannels(), 2);
+    const int end = std::min (startSample + numSamples, buffer.getNumSamples());
+
+    for (int start = std::max (0, startSample); start < end;)
+    {
+        const int n = std::min (end - start, MatrixReverb::wetLength);
+
+        processParameterChangeQueue (n);
+
+        if (resetRequest.load())
+            reset();
+
+        if (getStateValue() != 0.0f && channels > 0)
+        {
+            processChunk (buffer, start, n);
+
+            if (getWetLevel (start, n, channels) < silenceLevel)
+                terminateXMod();
+
+            addWet (buffer, start, n);
+        }
+
+        start += n;
+    }
+}
+
+void Reverb::processChunk (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int channels = std::min (buffer.getNumChannels(), 2);
+    const int n = std::min ({ numSamples, MatrixReverb::wetLength, buffer.getNumSamples() - startSample });
+
+    if (n <= 0 || channels <= 0 || startSample < 0)
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+    auto& m = matrixReverb;
+    const int pos = wetPosition (startSample, n);
+
+    const float predelay = reverbPredelay.getValue();
+    for (auto* p : { &m.leftPreDelay, &m.rightPreDelay })
+    {
+        const float d = p->rate * predelay;
+        p->delay = d > 0.0f ? (std::int32_t) std::min (d, (float) p->longest) : 0;
+    }
+
+    float* wetLeft = m.wet.getWritePointer (0, pos);
+    float* wetRight = m.wet.getWritePointer (1, pos);
+
+    m.leftPreDelay.process (buffer.getReadPointer (0, startSample), wetLeft, n);
+    if (channels > 1)
+        m.rightPreDelay.process (buffer.getReadPointer (1, startSample), wetRight, n);
+
+    const float decay = reverbDecay.getValue();
+    const float open = 1.0f - decay;
+    const float gain = (1.0f - open * open * open) * 0.35f;
+    std::fill (m.feedbackWork.begin(), m.feedbackWork.begin() + n, gain);
+
+    m.runLfo (m.modulationWork.data(), n, reverbModFreq.getValue(), reverbModDepth.getValue());
+
+    const float size = reverbSize.getValue();
+    const float damping = reverbDamping.getValue();
+    m.left.processBlock (wetLeft, size, m.feedbackWork.data(), m.modulationWork.data(), damping, -0.0005f, wetLeft, n);
+    if (channels > 1)
+        m.right.processBlock (wetRight, size, m.feedbackWork.data(), m.modulationWork.data(), damping, 0.0005f, wetRight, n);
+}
+
+double Reverb::getWetLevel (int startSample, int numSamples, int numChannels) const noexcept
+{
+    const int n = std::min (numSamples, MatrixReverb::wetLength);
+    if (n <= 0)
+        return 0.0;
+
+    const int pos = wetPosition (startSample, n);
+    float level = 0.0f;
+
+    for (int ch = 0; ch < std::min (numChannels, matrixReverb.wet.getNumChannels()); ++ch)
+    {
+        const float* w = matrixReverb.wet.getReadPointer (ch, pos);
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += (double) w[i] * (double) w[i];
+        level += (float) std::sqrt (sum / (double) n);
+    }
+
+    return (double) level;
+}
+
+void Reverb::addWet (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int channels = std::min (buffer.getNumChannels(), 2);
+    const int n = std::min ({ numSamples, MatrixReverb::wetLength, buffer.getNumSamples() - startSample });
+    const float mix = reverbMix.getValue();
+
+    if (n > 0 && startSample >= 0)
+    {
+        const int pos = wetPosition (startSample, n);
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.addFromWithRamp (ch, startSample, matrixReverb.wet.getReadPointer (ch, pos), n, lastMixGain, mix);
+    }
+
+    lastMixGain = mix;
+}

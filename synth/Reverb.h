@@ -1,0 +1,222 @@
+#pragma once
+
+#include "VK_Shared_Lib/dsp/TimeUnit.h"
+#include "VK_Shared_Lib/parameters/VK_XModdedProcessor.h"
+#include "synth/KRV_XModParameter.h"
+#include "synth/KorvalindeAudioProcessorBase.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+/** A ring delay read at any fractional delay with four-point cubic interpolation. */
+class SimpleDelay
+{
+public:
+    /** Allocates a zeroed ring for `capacity` seconds at the rate (call it while preparing). */
+    void setSampleRate (float rate);
+    /** Zeroes the ring, the write index and the last output. */
+    void reset() noexcept;
+    /** Writes x and returns the sample `seconds` back (held to 0 .. the capacity); 0 without a ring. */
+    inline float processFrame (float x, float seconds) noexcept;
+
+    std::vector<float> buffer;
+    std::int32_t size = 0;   // ring length: length + 2
+    std::int32_t write = 0;
+    float rate = 44100.0f;
+    std::int32_t length = 0; // longest delay in samples
+    float capacity = 1.0f;   // seconds
+    float lastOutput = 0.0f;
+};
+
+inline float SimpleDelay::processFrame (float x, float seconds) noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+
+    float* b = buffer.data();
+    b[write] = x;
+
+    float d = seconds * rate;
+    if (! (d > 0.0f))
+        d = 0.0f; // also NaN
+    else if (d > (float) length)
+        d = (float) length;
+
+    // write - d, split into whole samples and a fraction so that no precision is lost on the ring index.
+    const auto whole = (std::int32_t) d;
+    const float part = d - (float) whole;
+    std::int32_t i = write - whole;
+    float f = 0.0f;
+    if (part > 0.0f)
+    {
+        --i;
+        f = 1.0f - part;
+    }
+    if (i < 0)
+        i += size;
+
+    const std::int32_t im1 = i > 0 ? i - 1 : size - 1;
+    const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
+    const std::int32_t ip2 = i + 2 < size ? i + 2 : i + 2 - size;
+
+    const float a = b[im1], c0 = b[i], c = b[ip1], e = b[ip2];
+    const float k1 = 0.5f * (c - a);
+    const float k2 = a - 2.5f * c0 + 2.0f * c - 0.5f * e;
+    const float k3 = 1.5f * (c0 - c) + 0.5f * (e - a);
+    const float y = ((k3 * f + k2) * f + k1) * f + c0;
+
+    lastOutput = y;
+    if (++write >= size)
+        write = 0;
+    return y;
+}
+
+/** Eight delay lines fed back through an 8 x 8 Hadamard matrix (not normalised), with lengths of
+    7 to 31 ms scaled by the size, modulated, and offset between the two sides of the reverb by the
+    spread; line 0 carries a high-pass and low-pass tone filter and is the network's output. */
+class MatrixReverb8x8
+{
+public:
+    static constexpr int numLines = 8;
+    /** Base line lengths in seconds at size 0. */
+    static constexpr float lineSeconds[numLines] = { 0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f };
+    static constexpr float outputGain = 0.35f;
+
+    /** New zeroed lines for the rate (allocates), then reset. */
+    void setSampleRate (float rate);
+    /** Zeroes every line, the tone filter and the stored outputs. */
+    void reset() noexcept;
+    /** Runs n samples: feedback and modulation (seconds of delay swing) hold one value per sample;
+        damping -1..0 closes a low-pass from 20 kHz to 20 Hz, 0..1 opens a high-pass from 20 Hz to
+        2 kHz. out may equal in. */
+    void processBlock (const float* in, float size, const float* feedback, const float* modulation,
+                       float damping, float spread, float* out, int n) noexcept;
+
+    std::array<SimpleDelay, numLines> lines;
+
+    float lowPassState = 0.0f, lowPassCoefficient = 1.0f, lowPassCorner = -1.0f, lowPassOmega = 0.0f;
+    float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCorner = -1.0f, highPassOmega = 0.0f;
+
+    float inputs[numLines] {};
+    float outputs[numLines] {};
+    float previousOutputs[numLines] {};
+    float sizeNormaliser = 1.0f;
+};
+
+/** The two networks with their pre-delay rings, the shared sine LFO and the work memory. */
+class MatrixReverb
+{
+public:
+    static constexpr int tableLength = 2048;
+    static constexpr int workLength = 16384;
+    /** Samples per channel of the wet buffer. */
+    static constexpr int wetLength = 4096;
+
+    struct PreDelay
+    {
+        std::vector<float> buffer;
+        std::int32_t size = 0;
+        std::int32_t write = 0;
+        float rate = 44100.0f;
+        std::int32_t delay = 0;
+        std::int32_t longest = 0; // one second
+
+        /** Writes each input and returns the sample `delay` back; in and out may be the same. */
+        void process (const float* in, float* out, int n) noexcept;
+        void clear() noexcept;
+    };
+
+    MatrixReverb();
+
+    /** Both networks and both one-second pre-delay rings new and empty for the rate (allocates). */
+    void setSampleRate (float rate);
+    /** Resets both networks and zeroes both pre-delay rings and their write indexes. */
+    void reset() noexcept;
+
+    /** Fills n modulation values (seconds) from the sine LFO at freq Hz with the depth in ms. */
+    void runLfo (float* out, int n, float freq, float depthMs) noexcept;
+
+    MatrixReverb8x8 left, right;
+
+    float lfoPhase = 0.0f;
+    float lfoStep = 1.0f / 44100.0f;
+    std::array<float, tableLength> sineTable {};
+    std::array<float, tableLength> cosineTable {};
+
+    PreDelay leftPreDelay, rightPreDelay;
+
+    std::vector<float> feedbackWork;
+    std::vector<float> modulationWork;
+
+    juce::AudioBuffer<float> wet { 2, wetLength };
+};
+
+/** The instrument's stereo reverb, run by the processor after the delay, chunk by chunk: each
+    output channel feeds its own pre-delay ring and its own feedback delay network, and the wet
+    signal is added back with a gain ramp. When the wet signal is quieter than 1e-5 RMS the reverb's
+    modulators stop until the next note-on. Five built-in presets set its seven tone parameters. */
+class Reverb : public vantik::XModdedProcessor<KorvalindeAudioProcessorBase>
+{
+public:
+    static constexpr int numPresets = 5;
+    /** Wet signals quieter than this (summed RMS of the channels) stop the modulators. */
+    static constexpr double silenceLevel = 1.0e-5;
+
+    Reverb (juce::AudioProcessorValueTreeState& tree, float sampleRate, vantik::ryn::mppi::TimeUnit& modulationClock,
+            vantik::MacroManager& macros);
+    ~Reverb() override;
+
+    /** Stores the rate, hands it to the parameters and makes the networks and rings new and empty
+        (allocates: call it while preparing). */
+    void setSampleRate (float rate) override;
+
+    /** One whole chunk: drains the change queues, serves a reset request, and when "ReverbState" is
+        on computes the wet signal, stops the modulators when it is silent and adds it to the output.
+        Any length is taken, in slices that fit the wet buffer. */
+    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** The wet signal of one chunk (at most MatrixReverb::wetLength samples; anything beyond is not
+        processed) from channel 0 (and 1 when stereo) into the wet buffer. */
+    void processChunk (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    /** Sum over the processed channels of the RMS of the chunk's wet samples. */
+    double getWetLevel (int startSample, int numSamples, int numChannels) const noexcept;
+    /** Adds the chunk's wet signal to the output with a gain ramp from the last mix gain to the
+        value of "ReverbMix", which becomes the last mix gain. */
+    void addWet (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** Empties both networks and both pre-delay rings and drops a pending request. */
+    void reset() noexcept;
+
+    /** Where a chunk starting at startSample lives in the wet buffer: the same position when it
+        fits, else a position where it does. */
+    static int wetPosition (int startSample, int numSamples) noexcept;
+
+    /** The value of "ReverbState", advanced by one step (read once per chunk). */
+    float getStateValue() { return reverbState.getValue(); }
+
+    /** Preset i (0 slap-back, 1 small, 2 medium, 3 large, 4 largest): a tree "savedParams" with
+        seven "PARAM" children ("id", "value" as text); an invalid tree for any other index. */
+    juce::ValueTree getPreset (int index) const;
+    /** The built-in XML document of preset i; empty for any other index. */
+    static juce::String getPresetXml (int index);
+
+    /** Raised by the processor (after a patch change), served and lowered at the next chunk. */
+    std::atomic<bool> resetRequest { false };
+    /** The mix gain the last processed chunk ended at. */
+    float lastMixGain = 0.0f;
+
+    vantik::RampedParameter reverbSize;
+    KRV_XModParameter reverbDecay, reverbDamping, reverbMix, reverbModFreq, reverbModDepth;
+    vantik::RampedParameter reverbPredelay, reverbState;
+    MatrixReverb matrixReverb;
+
+private:
+    std::array<juce::ValueTree, numPresets> presets;
+
+    JUCE_DECLARE_NON_COPYABLE (Reverb)
+};

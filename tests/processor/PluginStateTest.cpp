@@ -1,0 +1,189 @@
+#include "Paths.h"
+#include "PluginProcessor.h"
+#include "support/TestSupport.h"
+#include "synth/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace SN = Constants::StateNodes;
+
+namespace
+{
+juce::MemoryBlock save (KRVAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock binaryXml (const juce::String& text)
+{
+    juce::XmlElement dummy ("x");
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return block;
+}
+
+float value (KRVAudioProcessor& p, const juce::String& id) { return p.getValueTreeState().getParameter (id)->getValue(); }
+void set (KRVAudioProcessor& p, const juce::String& id, float v) { p.getValueTreeState().getParameter (id)->setValueNotifyingHost (v); }
+
+struct PluginState : ::testing::Test
+{
+    void TearDown() override { Paths::getPluginPropertiesFile().deleteFile(); }
+};
+} // namespace
+
+TEST_F (PluginState, SavedBlockIsTheFrameworksBinaryXml)
+{
+    KRVAudioProcessor p;
+    const auto block = save (p);
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* b = static_cast<const juce::uint8*> (block.getData());
+    EXPECT_EQ (b[0], 0x56);
+    EXPECT_EQ (b[1], 0x43);
+    EXPECT_EQ (b[2], 0x32);
+    EXPECT_EQ (b[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (b[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) b + 8, (int) block.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <STATE>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+    EXPECT_FALSE (text.contains ("<metadata")); // no patch is current yet
+    EXPECT_TRUE (text.contains ("<parameter_data"));
+    EXPECT_TRUE (text.contains ("<macro_data"));
+    EXPECT_TRUE (text.contains ("<processor_data"));
+    EXPECT_TRUE (Paths::getPluginPropertiesFile().existsAsFile()); // saving rewrites the properties file
+}
+
+TEST_F (PluginState, RoundTripRestoresParametersMacrosCurvesAndLocks)
+{
+    juce::MemoryBlock block;
+    {
+        KRVAudioProcessor a;
+        set (a, "FilterFrequency", 0.3f);
+        set (a, "Osc2Waveform", 1.0f);
+        set (a, "ReverbMix", 0.8f);
+        a.getMacroManager().getMacroParameter ("macro2")->getMappingTree().appendChild (
+            juce::ValueTree ("mapping", { { "id", "FilterFrequency" }, { "amount", 0.25 } }), nullptr);
+        a.getMidiModCurves().tree.appendChild (juce::ValueTree ("c", { { "id", "FilterFrequency" }, { "curve", 7 } }), nullptr);
+        a.getProcessorTree().setProperty (SN::ReverbLock, true, nullptr);
+        block = save (a);
+    }
+
+    KRVAudioProcessor b;
+    b.prepareToPlay (48000.0, 256); // the processor hears patch changes once prepared
+    b.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_NEAR (value (b, "FilterFrequency"), 0.3f, 1e-6f);
+    EXPECT_EQ (value (b, "Osc2Waveform"), 1.0f);
+    EXPECT_NEAR (value (b, "ReverbMix"), 0.8f, 1e-6f);
+    EXPECT_EQ (b.getMacroManager().getMacroParameter ("macro2")->getMappingTree().getNumChildren(), 1);
+    ASSERT_EQ (b.getMidiModCurves().tree.getNumChildren(), 1);
+    EXPECT_EQ ((int) b.getMidiModCurves().tree.getChild (0)["curve"], 7);
+    EXPECT_TRUE (vantik::ProcessorParameterBase::isLocked (b.getValueTreeState().getParameter ("ReverbMix")));
+
+    krvtest::pump (50); // the patch change reaches the processor on the message thread
+    EXPECT_TRUE (b.isPatchCallbackPending());
+}
+
+TEST_F (PluginState, CurvesAndTheProcessorTreeAreFoundAsSpecified)
+{
+    KRVAudioProcessor p;
+    p.getMidiModCurves().tree.appendChild (juce::ValueTree ("c", { { "id", "OutputPan" }, { "curve", 3 } }), nullptr);
+
+    // An empty curve element keeps the curves; a differently cased one is not curves; the processor element is found in any case.
+    p.setStateInformation (binaryXml ("<state><parameter_data/><curve_data/><Processor_Data DelayLock=\"1\" GlobalTempo=\"120\"/></state>").getData(),
+                           (int) binaryXml ("<state><parameter_data/><curve_data/><Processor_Data DelayLock=\"1\" GlobalTempo=\"120\"/></state>").getSize());
+    EXPECT_EQ ((int) p.getMidiModCurves().tree.getChild (0)["curve"], 3);
+    EXPECT_EQ (p.getProcessorTree()["DelayLock"].toString(), "1");
+
+    const auto curves = binaryXml ("<STATE><Curve_Data><c id=\"X\" curve=\"1\"/></Curve_Data><curve_data><c id=\"Y\" curve=\"2\"/></curve_data></STATE>");
+    p.setStateInformation (curves.getData(), (int) curves.getSize());
+    ASSERT_EQ (p.getMidiModCurves().tree.getNumChildren(), 1);
+    EXPECT_EQ (p.getMidiModCurves().tree.getChild (0)["id"].toString(), "Y");
+}
+
+TEST_F (PluginState, HostileOrForeignDataChangesNothing)
+{
+    KRVAudioProcessor p;
+    set (p, "FilterFrequency", 0.42f);
+    const auto good = save (p);
+
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+
+    std::vector<juce::MemoryBlock> bad {
+        juce::MemoryBlock (good.getData(), 8),
+        binaryXml ("<NOTSTATE><parameter_data><PARAM id=\"FilterFrequency\" value=\"0.9\"/></parameter_data></NOTSTATE>"),
+        binaryXml ("<STATE><parameter_data><PARAM id=\"FilterFrequency\" value=\"0.9\""),
+        binaryXml ("<!DOCTYPE x [<!ENTITY e \"y\">]><STATE><parameter_data><PARAM id=\"FilterFrequency\" value=\"0.9\"/></parameter_data></STATE>"),
+        binaryXml ("<STATE>" + deep + "</STATE>"),
+    };
+
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    bad.push_back (wrongMagic);
+
+    auto zeroLength = good;
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    bad.push_back (zeroLength);
+
+    for (auto& block : bad)
+    {
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_NEAR (value (p, "FilterFrequency"), 0.42f, 1e-6f);
+    }
+
+    p.setStateInformation (nullptr, 0);
+
+    // Random cuts and bit flips of a real state never crash.
+    juce::Random r (5);
+    for (int i = 0; i < 200; ++i)
+    {
+        auto mutated = good;
+        auto* d = static_cast<juce::uint8*> (mutated.getData());
+        for (int k = 0; k < 4; ++k)
+            d[r.nextInt ((int) mutated.getSize())] ^= (juce::uint8) (1 << r.nextInt (8));
+        p.setStateInformation (mutated.getData(), r.nextInt ((int) mutated.getSize()) + 1);
+    }
+    SUCCEED();
+}
+
+TEST_F (PluginState, RestoreFromAHostThread)
+{
+    KRVAudioProcessor a;
+    set (a, "FilterEmphasis", 0.66f);
+    const auto block = save (a);
+
+    KRVAudioProcessor b;
+    b.getProcessorTree().setProperty (SN::DelayLock, false, nullptr);
+    auto stateWithLock = save (a);
+    {
+        // Make the saved state lock the delay, to see when the processor tree arrives.
+        auto xml = juce::AudioProcessor::getXmlFromBinary (stateWithLock.getData(), (int) stateWithLock.getSize());
+        xml->getChildByName ("processor_data")->setAttribute ("DelayLock", 1);
+        stateWithLock.reset();
+        juce::AudioProcessor::copyXmlToBinary (*xml, stateWithLock);
+    }
+
+    std::thread host ([&] { b.setStateInformation (stateWithLock.getData(), (int) stateWithLock.getSize()); });
+    host.join();
+
+    // The values are set at once; the trees follow on the message thread.
+    EXPECT_NEAR (value (b, "FilterEmphasis"), 0.66f, 1e-6f);
+    EXPECT_FALSE (vantik::ProcessorParameterBase::isLocked (b.getValueTreeState().getParameter ("DelayAmount")));
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return vantik::ProcessorParameterBase::isLocked (b.getValueTreeState().getParameter ("DelayAmount")); }));
+
+    // A processor gone before the message thread runs is not touched.
+    auto doomed = std::make_unique<KRVAudioProcessor>();
+    std::thread late ([&] { doomed->setStateInformation (stateWithLock.getData(), (int) stateWithLock.getSize()); });
+    late.join();
+    doomed.reset();
+    krvtest::pump (50);
+}

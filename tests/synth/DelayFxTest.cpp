@@ -1,0 +1,452 @@
+#include "synth/DelayFx.h"
+#include "EffectsTestSupport.h"
+#include "support/AllocationProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+using krvtest::peakIndex;
+using krvtest::peakMagnitude;
+
+namespace
+{
+constexpr float fs = 48000.0f;
+
+struct Delay : ::testing::Test
+{
+    void SetUp() override
+    {
+        vantik::AudioThread::markCurrent();
+        delay.setBuffers (*bank);
+        delay.setSampleRate (fs);
+    }
+
+    void TearDown() override { vantik::AudioThread::forget(); }
+
+    void set (const juce::String& id, float v) { krvtest::setParameter (processor, id, v); }
+
+    /** Switched on, straight routing, no link, the given wet level, feedback and times (beats). */
+    void configure (float amount, float feedback, float beatsL, float beatsR)
+    {
+        set ("DelayState", 1.0f);
+        set ("DelayMode", 0.0f);
+        set ("DelayLink", 0.0f);
+        set ("DelayAmount", amount);
+        set ("DelayFeedback", feedback);
+        set ("DelayTimeL", beatsL);
+        set ("DelayTimeR", beatsR);
+        settle();
+    }
+
+    /** Silence long enough for queued values, gain ramps and time glides to arrive. */
+    void settle (int samples = 4096)
+    {
+        juce::AudioBuffer<float> b (2, samples);
+        b.clear();
+        run (b);
+    }
+
+    /** Runs the whole buffer in chunks, as the processor does. */
+    void run (juce::AudioBuffer<float>& b, int chunk = 32)
+    {
+        for (int start = 0; start < b.getNumSamples(); start += chunk)
+            delay.process (b, start, std::min (chunk, b.getNumSamples() - start));
+    }
+
+    /** n samples with a unit impulse at sample 0 in the chosen channels. */
+    juce::AudioBuffer<float> impulse (int n, bool left, bool right, int channels = 2)
+    {
+        juce::AudioBuffer<float> b (channels, n);
+        b.clear();
+        if (left)
+            b.setSample (0, 0, 1.0f);
+        if (right && channels > 1)
+            b.setSample (1, 0, 1.0f);
+        return b;
+    }
+
+    float amount() { return delay.delayAmount.getValue(); }
+    float feedback() { return delay.leftLine.feedback.get_target(); }
+
+    KRVAudioProcessor processor;
+    vantik::ryn::mppi::TimeUnit xModClock, delayClock;
+    vantik::MacroManager macros { processor.getValueTreeState() };
+    std::unique_ptr<vantik::ScratchBank> bank = std::make_unique<vantik::ScratchBank>();
+    DelayFx delay { processor.getValueTreeState(), 96000.0f, xModClock, delayClock, macros };
+};
+
+/** An echo of the expected height at exactly sample `at`, and nothing else louder than `floor` in
+    [from, to) outside one sample around it. */
+void expectEcho (const float* x, int from, int to, int at, float height, const char* what)
+{
+    SCOPED_TRACE (what);
+    EXPECT_EQ (peakIndex (x, from, to), at);
+    // A delay a hair off a whole sample count spreads the echo over two samples: their sum is the height.
+    EXPECT_NEAR (x[at - 1] + x[at] + x[at + 1], height, 1.0e-3f * height + 1.0e-5f);
+    EXPECT_GT (std::abs (x[at]), 0.98f * height);
+    float rest = 0.0f;
+    for (int i = from; i < to; ++i)
+        if (std::abs (i - at) > 1)
+            rest = std::max (rest, std::abs (x[i]));
+    EXPECT_LT (rest, 1.0e-4f);
+}
+} // namespace
+
+TEST_F (Delay, EchoesArriveAtTheExactTimesWithTheFeedbackDecay)
+{
+    // 120 BPM unsynced: 0.5 beat = 0.25 s = 12000 samples, 0.25 beat = 6000 samples.
+    configure (0.8f, 0.5f, 0.5f, 0.25f);
+    const float a = amount();
+    const float g = feedback();
+    ASSERT_NEAR (g, 0.5f, 1.0e-6f);
+
+    auto b = impulse (40000, true, true);
+    run (b);
+    const float* L = b.getReadPointer (0);
+    const float* R = b.getReadPointer (1);
+
+    EXPECT_FLOAT_EQ (L[0], 1.0f); // the dry signal passes untouched
+    expectEcho (L, 1, 18000, 12000, a, "left, first echo");
+    expectEcho (L, 18000, 30000, 24000, a * g, "left, second echo");
+    expectEcho (L, 30000, 40000, 36000, a * g * g, "left, third echo");
+    for (int k = 1; k <= 6; ++k)
+        expectEcho (R, 6000 * k - 3000, 6000 * k + 3000, 6000 * k, a * std::pow (g, (float) (k - 1)), "right echoes");
+}
+
+TEST_F (Delay, RoutingTable)
+{
+    struct Case
+    {
+        const char* name;
+        bool link, pingPong, mono;
+        // expected echoes: channel, sample, height as multiples of a and a * g (feedback g)
+        std::vector<std::tuple<int, int, float, float>> echoes;
+    };
+
+    // Left 0.5 beat (12000 samples), right 0.25 beat (6000 samples); impulse into the left input only.
+    const std::vector<Case> cases {
+        { "straight", false, false, false, { { 0, 12000, 1.0f, 0.0f }, { 0, 24000, 0.0f, 1.0f } } },
+        // ping-pong: the right output carries the left line's echo, which feeds the right line, whose
+        // echo comes out on the left and feeds the left line (heights a, a g, a g^2, a g^3).
+        { "ping-pong", false, true, false, { { 1, 12000, 1.0f, 0.0f }, { 0, 18000, 0.0f, 1.0f } } },
+        // linked, the right line runs at the left time; a right impulse echoes at 12000 too (checked below).
+        { "linked", true, false, false, { { 0, 12000, 1.0f, 0.0f }, { 0, 24000, 0.0f, 1.0f } } },
+        // mono: both lines run on the one channel in turn. The right line (6000) echoes the impulse,
+        // then at 12000 the left line's first echo meets the right line's second.
+        { "mono", false, false, true, { { 0, 6000, 1.0f, 0.0f }, { 0, 12000, 1.0f, 1.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        delay.reset();
+        configure (0.8f, 0.5f, 0.5f, 0.25f);
+        set ("DelayLink", c.link ? 1.0f : 0.0f);
+        set ("DelayMode", c.pingPong ? 1.0f : 0.0f);
+        settle (8192);
+        delay.reset();
+        settle (512);
+
+        const float a = amount(), g = feedback();
+        auto b = impulse (40000, true, false, c.mono ? 1 : 2);
+        run (b);
+
+        for (const auto& [ch, at, ofA, ofAG] : c.echoes)
+        {
+            const float* x = b.getReadPointer (ch);
+            EXPECT_EQ (peakIndex (x, at - 1000, at + 1000), at) << "channel " << ch << " at " << at;
+            EXPECT_NEAR (std::abs (x[at]), ofA * a + ofAG * a * g, 3.0e-3f) << "channel " << ch << " at " << at;
+        }
+
+        if (c.pingPong)
+        {
+            const float* l = b.getReadPointer (0);
+            const float* r = b.getReadPointer (1);
+            EXPECT_EQ (peakIndex (r, 25000, 35000), 30000);
+            EXPECT_NEAR (r[30000], a * g * g, 3.0e-3f);
+            EXPECT_EQ (peakIndex (l, 33000, 39000), 36000);
+            EXPECT_NEAR (l[36000], a * g * g * g, 3.0e-3f);
+        }
+
+        if (! c.mono && ! c.pingPong)
+            EXPECT_LT (peakMagnitude (b.getReadPointer (1), 0, 40000), 1.0e-4f) << "nothing crosses over in straight routing";
+        if (c.pingPong)
+            EXPECT_LT (peakMagnitude (b.getReadPointer (0), 1, 17000), 1.0e-4f) << "the left output's first echo is the right line's";
+
+        if (c.link)
+        {
+            delay.reset();
+            settle (512);
+            auto r = impulse (20000, false, true);
+            run (r);
+            EXPECT_EQ (peakIndex (r.getReadPointer (1), 1, 20000), 12000) << "the right line follows the left time";
+        }
+    }
+}
+
+TEST_F (Delay, LinkedRightTimeFollowsTheLeftKnobAlone)
+{
+    configure (0.8f, 0.0f, 0.5f, 0.25f);
+    set ("DelayLink", 1.0f);
+    settle();
+    EXPECT_NEAR (delay.rightLine.delay_time, 0.25f, 1.0e-5f) << "switching the link on makes the right line follow";
+
+    set ("DelayTimeL", 1.0f); // only the left knob moves (as automation would)
+    settle();
+    EXPECT_NEAR (delay.leftLine.delay_time, 0.5f, 1.0e-5f);
+    EXPECT_NEAR (delay.rightLine.delay_time, 0.5f, 1.0e-5f);
+
+    set ("DelayLink", 0.0f);
+    settle();
+    EXPECT_NEAR (delay.rightLine.delay_time, 0.125f, 1.0e-5f) << "unlinked, the right knob counts again";
+}
+
+TEST_F (Delay, FeedbackOfOneIsHeldJustBelowOne)
+{
+    configure (0.5f, 1.0f, 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ (delay.leftLine.feedback.get_target(), 0.999f);
+    EXPECT_FLOAT_EQ (delay.rightLine.feedback.get_target(), 0.999f);
+}
+
+TEST_F (Delay, TimesFollowTheDelayClock)
+{
+    struct Case
+    {
+        bool synced;
+        float hostBpm, beats, seconds;
+    };
+
+    const Case cases[] {
+        { false, 60.0f, 1.0f, 0.5f },  // unsynced: 120 BPM whatever the host says
+        { false, 60.0f, 2.0f, 1.0f },
+        { true, 60.0f, 2.0f, 2.0f },
+        { true, 140.0f, 1.0f, 60.0f / 140.0f },
+        { true, 90.0f, 0.03125f, 0.03125f * 60.0f / 90.0f },
+        { true, 40.0f, 2.0f, 2.0f },   // 3 s wanted: held at the longest the lines hold
+        { true, 20.0f, 1.5f, 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "synced " << c.synced << ", " << c.hostBpm << " BPM, " << c.beats << " beats");
+        delayClock.set_host_bpm (c.hostBpm);
+        delayClock.set_is_synced (c.synced);
+        configure (0.8f, 0.0f, c.beats, c.beats);
+        EXPECT_NEAR (delay.leftLine.delay_time, c.seconds, 2.0e-5f * c.seconds);
+        EXPECT_NEAR (delay.rightLine.delay_time, c.seconds, 2.0e-5f * c.seconds);
+
+        delay.reset();
+        settle (512);
+        const int expected = (int) std::lround (c.seconds * fs);
+        auto b = impulse (expected + 2000, true, false);
+        run (b);
+        EXPECT_NEAR (peakIndex (b.getReadPointer (0), 1, expected + 2000), expected, 1);
+    }
+}
+
+TEST_F (Delay, TempoChangeClearsOnlyWhenTheDelayTempoChanged)
+{
+    configure (0.8f, 0.5f, 0.5f, 0.5f);
+
+    // Unsynced: a new host tempo leaves the effective tempo at 120, so the pending echo survives.
+    auto b = impulse (20000, true, false);
+    run (b);
+    delayClock.set_host_bpm (90.0f);
+    xModClock.set_host_bpm (90.0f);
+    auto c = impulse (8000, false, false);
+    run (c); // the second echo (at 24000 from the impulse) comes at 4000 here
+    EXPECT_NEAR (std::abs (c.getSample (0, 4000)), amount() * feedback(), 3.0e-3f);
+
+    // Synced: the tempo the delay runs at changes, the lines restart from silence at the new times.
+    delayClock.set_is_synced (true); // 90 BPM from now on: a change, the lines are cleared
+    settle (512);                     // (the first block after a clear fades in from silence)
+    auto d = impulse (30000, true, false);
+    run (d);
+    const int at = (int) std::lround (0.5 * 60.0 / 90.0 * fs);
+    EXPECT_EQ (peakIndex (d.getReadPointer (0), 1, 30000), at);
+    delayClock.set_host_bpm (100.0f);
+    auto e = impulse (30000, false, false);
+    run (e);
+    EXPECT_LT (peakMagnitude (e.getReadPointer (0), 0, 30000), 1.0e-6f) << "echoes were cleared by the tempo change";
+}
+
+TEST_F (Delay, SilentDelayStopsItsLinesAfterItsSilenceTimeAndComesBackCleared)
+{
+    configure (0.8f, 0.9f, 0.5f, 0.5f);
+    EXPECT_FALSE (delay.isSkipping());
+
+    auto b = impulse (256, true, true);
+    run (b); // the impulse is in the lines
+    set ("DelayAmount", 0.0f);
+    settle (512);
+    EXPECT_TRUE (delay.isSilent());
+
+    // Still running for 1.5 s: the lines keep moving.
+    const auto pos = delay.leftLine.write_pos;
+    settle (48000);
+    EXPECT_NE (delay.leftLine.write_pos, pos);
+    EXPECT_FALSE (delay.isSkipping());
+
+    settle (24000 + 1000);
+    ASSERT_TRUE (delay.isSkipping());
+    const auto frozen = delay.leftLine.write_pos;
+    settle (4800);
+    EXPECT_EQ (delay.leftLine.write_pos, frozen) << "the lines stand still";
+
+    // Coming back: the old echoes (feedback 0.9 would still ring) are gone.
+    set ("DelayAmount", 0.8f);
+    auto c = impulse (96000, false, false);
+    run (c);
+    EXPECT_FALSE (delay.isSkipping());
+    EXPECT_LT (peakMagnitude (c.getReadPointer (0), 0, 96000), 1.0e-6f);
+    EXPECT_LT (peakMagnitude (c.getReadPointer (1), 0, 96000), 1.0e-6f);
+}
+
+TEST_F (Delay, ShortSilenceKeepsTheEchoes)
+{
+    configure (0.8f, 0.9f, 0.5f, 0.5f);
+    auto b = impulse (256, true, false);
+    run (b);
+    set ("DelayAmount", 0.0f);
+    settle (24000); // half a second quiet: still running, still ringing
+    set ("DelayAmount", 0.8f);
+    auto c = impulse (48000, false, false);
+    run (c);
+    EXPECT_GT (peakMagnitude (c.getReadPointer (0), 0, 48000), 0.2f);
+}
+
+TEST_F (Delay, SwitchedOffLeavesAudioAndLinesAloneAndStopsModulators)
+{
+    configure (0.8f, 0.5f, 0.5f, 0.5f);
+    auto b = impulse (2000, true, false);
+    run (b);
+
+    set ("DelayState", 0.0f);
+    delay.startTickingXMod();
+    settle (64);
+    for (auto* p : delay.getXModParameters())
+        EXPECT_FALSE (p->xlfo.ticking || p->xadsr.ticking);
+
+    const auto pos = delay.leftLine.write_pos;
+    delay.resetRequest.store (true);
+    juce::AudioBuffer<float> noise (2, 20000);
+    juce::Random r (7);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 20000; ++i)
+            noise.setSample (ch, i, r.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> copy (noise);
+    run (noise);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (noise.getReadPointer (ch), copy.getReadPointer (ch), 20000 * sizeof (float)), 0);
+    EXPECT_EQ (delay.leftLine.write_pos, pos);
+    EXPECT_TRUE (delay.resetRequest.load()) << "a reset waits while the delay is off";
+
+    // On again: the reset is served first, so the impulse played before never echoes.
+    set ("DelayState", 1.0f);
+    auto c = impulse (24000, false, false);
+    run (c);
+    EXPECT_FALSE (delay.resetRequest.load());
+    EXPECT_LT (peakMagnitude (c.getReadPointer (0), 0, 24000), 1.0e-6f);
+}
+
+TEST_F (Delay, ResetRequestEmptiesTheLinesAtTheNextChunk)
+{
+    configure (0.8f, 0.5f, 0.5f, 0.5f);
+    auto b = impulse (6000, true, true);
+    run (b);
+    delay.resetRequest.store (true);
+    auto c = impulse (30000, false, false);
+    run (c);
+    EXPECT_FALSE (delay.resetRequest.load());
+    EXPECT_LT (peakMagnitude (c.getReadPointer (0), 0, 30000), 1.0e-6f);
+    EXPECT_LT (peakMagnitude (c.getReadPointer (1), 0, 30000), 1.0e-6f);
+}
+
+TEST_F (Delay, ModeSwitchCrossFadesWithinAboutFiftySamplesAt44k)
+{
+    delay.setSampleRate (44100.0f);
+    configure (0.8f, 0.5f, 0.5f, 0.5f);
+    set ("DelayMode", 1.0f);
+    juce::AudioBuffer<float> b (2, 8);
+    b.clear();
+    delay.process (b, 0, 8); // the switch arrives with this chunk's drain
+    int samples = 8;
+    while (delay.routing.pos < 1.0 && samples < 1000)
+    {
+        delay.process (b, 0, 8);
+        samples += 8;
+    }
+    EXPECT_LE (samples, 64);
+    EXPECT_GE (samples, 40);
+}
+
+TEST_F (Delay, LongHotFeedbackStaysFiniteAndFreeOfDenormals)
+{
+    configure (1.0f, 1.0f, 0.03125f, 0.0625f);
+    juce::Random r (11);
+    juce::AudioBuffer<float> b (2, 48000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 48000; ++i)
+            b.setSample (ch, i, 2.0f * r.nextFloat() - 1.0f);
+    run (b);
+    EXPECT_TRUE (krvtest::allNormalOrZero (b));
+
+    // Then a long quiet tail with a small feedback: it must reach true zero-ish values, never denormals.
+    set ("DelayFeedback", 0.3f);
+    for (int k = 0; k < 20; ++k)
+    {
+        juce::AudioBuffer<float> q (2, 48000);
+        q.clear();
+        run (q, 64);
+        ASSERT_TRUE (krvtest::allNormalOrZero (q)) << "second " << k;
+    }
+}
+
+TEST_F (Delay, TimeChangeWaitsForTheRunningTransition)
+{
+    configure (0.8f, 0.0f, 0.5f, 0.5f);
+    juce::AudioBuffer<float> b (2, 32);
+    b.clear();
+
+    set ("DelayTimeL", 1.0f);
+    delay.delayTimeL.killRamp(); // the knob's value arrives whole
+    delay.process (b, 0, 32); // the new time is handed over at the end of this chunk
+    delay.process (b, 0, 32); // and a cross-fade step starts
+    ASSERT_NE (delay.leftLine.fade_pos, 0);
+    EXPECT_NEAR (delay.leftLine.delay_time, 0.5f, 1.0e-5f);
+
+    set ("DelayTimeL", 0.25f);
+    delay.delayTimeL.killRamp();
+    delay.process (b, 0, 32);
+    EXPECT_NEAR (delay.leftLine.delay_time, 0.5f, 1.0e-5f) << "held while the step runs";
+    EXPECT_TRUE (delay.leftTimeChanged);
+
+    for (int k = 0; k < 4; ++k)
+        delay.process (b, 0, 32);
+    EXPECT_NEAR (delay.leftLine.delay_time, 0.125f, 1.0e-5f) << "taken once the step is over";
+}
+
+TEST_F (Delay, ChunksDoNotAllocate)
+{
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    configure (0.8f, 0.7f, 0.5f, 0.25f);
+    juce::AudioBuffer<float> b (2, 4096);
+    juce::Random r (2);
+    for (int i = 0; i < 4096; ++i)
+        b.setSample (0, i, r.nextFloat() - 0.5f);
+
+    krvtest::AllocationProbe probe;
+    run (b);
+    delay.resetRequest.store (true);
+    run (b);
+    delayClock.set_is_synced (true);
+    delayClock.set_host_bpm (97.0f);
+    run (b);
+    EXPECT_EQ (probe.count(), 0);
+}

@@ -1,0 +1,468 @@
+#include "synth/Reverb.h"
+#include "EffectsTestSupport.h"
+#include "support/AllocationProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using krvtest::peakIndex;
+using krvtest::peakMagnitude;
+
+namespace
+{
+constexpr float fs = 48000.0f;
+
+struct ReverbFx : ::testing::Test
+{
+    void SetUp() override
+    {
+        vantik::AudioThread::markCurrent();
+        reverb.setSampleRate (fs);
+    }
+
+    void TearDown() override { vantik::AudioThread::forget(); }
+
+    void set (const juce::String& id, float v) { krvtest::setParameter (processor, id, v); }
+
+    /** On, full mix, no modulation swing, the given tone settings. */
+    void configure (float size, float decay, float damping = 0.0f, float predelay = 0.0f, float modDepth = 0.0f)
+    {
+        set ("ReverbState", 1.0f);
+        set ("ReverbMix", 1.0f);
+        set ("ReverbModDepth", modDepth);
+        set ("ReverbModFreq", 1.0f);
+        set ("ReverbSize", size);
+        set ("ReverbDecay", decay);
+        set ("ReverbDamping", damping);
+        set ("ReverbPredelay", predelay);
+        settle();
+        reverb.reset();
+    }
+
+    void settle (int samples = 1024)
+    {
+        juce::AudioBuffer<float> b (2, samples);
+        b.clear();
+        run (b);
+    }
+
+    void run (juce::AudioBuffer<float>& b, int chunk = 32)
+    {
+        for (int start = 0; start < b.getNumSamples(); start += chunk)
+            reverb.process (b, start, std::min (chunk, b.getNumSamples() - start));
+    }
+
+    /** The wet part of a run over an impulse in both channels (the dry impulse taken out). */
+    juce::AudioBuffer<float> impulseResponse (int n, int channels = 2)
+    {
+        juce::AudioBuffer<float> b (channels, n);
+        b.clear();
+        for (int ch = 0; ch < channels; ++ch)
+            b.setSample (ch, 0, 1.0f);
+        run (b);
+        for (int ch = 0; ch < channels; ++ch)
+            b.setSample (ch, 0, b.getSample (ch, 0) - 1.0f);
+        return b;
+    }
+
+    bool networksEmpty() const
+    {
+        const auto& m = reverb.matrixReverb;
+        for (const auto* net : { &m.left, &m.right })
+        {
+            for (const auto& line : net->lines)
+                for (float v : line.buffer)
+                    if (v != 0.0f)
+                        return false;
+            if (net->lowPassState != 0.0f || net->highPassState != 0.0f)
+                return false;
+        }
+        for (const auto* p : { &m.leftPreDelay, &m.rightPreDelay })
+        {
+            if (p->write != 0)
+                return false;
+            for (float v : p->buffer)
+                if (v != 0.0f)
+                    return false;
+        }
+        return true;
+    }
+
+    KRVAudioProcessor processor;
+    vantik::ryn::mppi::TimeUnit xModClock;
+    vantik::MacroManager macros { processor.getValueTreeState() };
+    Reverb reverb { processor.getValueTreeState(), 44100.0f, xModClock, macros };
+};
+} // namespace
+
+TEST_F (ReverbFx, FirstReflectionArrivesAtLineZeroLengthPlusSpreadPlusPreDelay)
+{
+    struct Case
+    {
+        float size, predelay;
+        double leftMs, rightMs;
+    };
+
+    // Line 0 is 7 ms x (9 size + 1); the left network is 0.5 ms shorter, the right 0.5 ms longer.
+    const Case cases[] {
+        { 0.0f, 0.0f, 6.5, 7.5 },
+        { 0.5f, 0.0f, 38.0, 39.0 },
+        { 0.0f, 0.015625f, 6.5 + 15.625, 7.5 + 15.625 },
+        { 1.0f, 0.0f, 69.5, 70.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "size " << c.size << ", pre-delay " << c.predelay);
+        configure (c.size, 0.0f, 0.0f, c.predelay);
+        const auto wet = impulseResponse (8192);
+        const int left = (int) std::lround (c.leftMs * 0.001 * fs);
+        const int right = (int) std::lround (c.rightMs * 0.001 * fs);
+
+        EXPECT_LT (peakMagnitude (wet.getReadPointer (0), 0, left - 2), 1.0e-6f) << "nothing before the reflection";
+        EXPECT_LT (peakMagnitude (wet.getReadPointer (1), 0, right - 2), 1.0e-6f);
+        EXPECT_NEAR (peakIndex (wet.getReadPointer (0), 0, 8192), left, 1);
+        EXPECT_NEAR (peakIndex (wet.getReadPointer (1), 0, 8192), right, 1);
+
+        // Decay 0: no feedback, so one reflection only (0.35 of the impulse, through the tone filter).
+        EXPECT_GT (peakMagnitude (wet.getReadPointer (0), left - 2, left + 3), 0.25f);
+        EXPECT_LT (krvtest::rms (wet.getReadPointer (0), left + 200, 8192), 1.0e-3);
+    }
+}
+
+TEST_F (ReverbFx, ModulationSwingsTheLineLengthsByTheDepthInMilliseconds)
+{
+    configure (0.0f, 0.0f, 0.0f, 0.0f, 1.0f); // 1 ms swing at 1 Hz
+    // Impulses a quarter period apart land at different points of the swing.
+    std::vector<int> arrivals;
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto wet = impulseResponse (12000);
+        arrivals.push_back (peakIndex (wet.getReadPointer (0), 0, 1000));
+    }
+    const auto [lo, hi] = std::minmax_element (arrivals.begin(), arrivals.end());
+    EXPECT_GE (*lo, 312 - 48 - 2);
+    EXPECT_LE (*hi, 312 + 48 + 2);
+    EXPECT_GT (*hi - *lo, 40) << "the arrival moves with the LFO";
+}
+
+TEST_F (ReverbFx, TailDecaysAndLongerDecayRingsLonger)
+{
+    std::vector<double> lateLevel;
+
+    for (const float decay : { 0.3f, 0.6f, 1.0f })
+    {
+        SCOPED_TRACE (decay);
+        configure (0.5f, decay, 0.0f, 0.0f, 0.3f);
+        juce::AudioBuffer<float> b (2, 48000 * 6);
+        b.clear();
+        b.setSample (0, 0, 1.0f);
+        b.setSample (1, 0, 1.0f);
+        run (b);
+
+        // The level of successive half seconds falls, and the network never grows.
+        double previous = 1.0e9;
+        for (int s = 1; s < 12; ++s)
+        {
+            const double level = krvtest::rms (b.getReadPointer (0), s * 24000, (s + 1) * 24000);
+            if (previous > 0.0)
+                EXPECT_LT (level, previous) << "half second " << s;
+            else
+                EXPECT_EQ (level, 0.0) << "half second " << s;
+            previous = level;
+        }
+        lateLevel.push_back (krvtest::rms (b.getReadPointer (0), 2 * 48000, 3 * 48000));
+        EXPECT_TRUE (krvtest::allNormalOrZero (b));
+    }
+
+    EXPECT_LT (lateLevel[0], lateLevel[1]);
+    EXPECT_LT (lateLevel[1], lateLevel[2]);
+    EXPECT_LT (lateLevel[0], 1.0e-6);
+}
+
+TEST_F (ReverbFx, DampingTable)
+{
+    struct Case
+    {
+        float damping;
+        float highPassCorner, lowPassCorner;
+    };
+    const Case cases[] { { 0.0f, 20.0f, 20000.0f }, { -1.0f, 20.0f, 20.0f }, { 1.0f, 2000.0f, 20000.0f }, { -0.5f, 20.0f, 4995.0f + 20.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.damping);
+        configure (0.3f, 0.5f, c.damping);
+        impulseResponse (64);
+        EXPECT_NEAR (reverb.matrixReverb.left.highPassCorner, c.highPassCorner, 0.01f);
+        EXPECT_NEAR (reverb.matrixReverb.left.lowPassCorner, c.lowPassCorner, 0.01f);
+    }
+
+    // -1 leaves an almost silent tail next to the open setting.
+    configure (0.3f, 0.5f, 0.0f);
+    const double open = krvtest::rms (impulseResponse (24000).getReadPointer (0), 0, 24000);
+    configure (0.3f, 0.5f, -1.0f);
+    const double closed = krvtest::rms (impulseResponse (24000).getReadPointer (0), 0, 24000);
+    EXPECT_LT (closed, open * 0.05);
+}
+
+TEST_F (ReverbFx, ResetEmptiesBothNetworksAndThePreDelay)
+{
+    configure (0.7f, 0.9f, 0.0f, 0.5f);
+    juce::Random r (5);
+    juce::AudioBuffer<float> b (2, 30000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 30000; ++i)
+            b.setSample (ch, i, r.nextFloat() - 0.5f);
+    run (b); // the networks ring, and the last half second of noise still waits in the pre-delay
+    ASSERT_FALSE (networksEmpty());
+
+    set ("ReverbState", 0.0f);
+    settle (32 * 8); // the on/off value ramps down over a few chunks
+    ASSERT_FALSE (networksEmpty());
+    reverb.resetRequest.store (true);
+    settle (32); // served even while switched off
+    EXPECT_FALSE (reverb.resetRequest.load());
+    EXPECT_TRUE (networksEmpty());
+
+    set ("ReverbState", 1.0f);
+    juce::AudioBuffer<float> quiet (2, 48000);
+    quiet.clear();
+    run (quiet);
+    EXPECT_EQ (peakMagnitude (quiet.getReadPointer (0), 0, 48000), 0.0f);
+    EXPECT_EQ (peakMagnitude (quiet.getReadPointer (1), 0, 48000), 0.0f);
+}
+
+TEST_F (ReverbFx, SwitchedOffAddsNothingAndKeepsItsTail)
+{
+    configure (0.5f, 0.8f);
+    juce::AudioBuffer<float> b (2, 4800);
+    b.clear();
+    b.setSample (0, 0, 1.0f);
+    run (b);
+
+    set ("ReverbState", 0.0f);
+    settle (32 * 8); // the on/off value ramps down over a few chunks
+    juce::AudioBuffer<float> noise (2, 4800);
+    juce::Random r (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4800; ++i)
+            noise.setSample (ch, i, r.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> copy (noise);
+    run (noise);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (noise.getReadPointer (ch), copy.getReadPointer (ch), 4800 * sizeof (float)), 0);
+
+    set ("ReverbState", 1.0f);
+    juce::AudioBuffer<float> after (2, 4800);
+    after.clear();
+    run (after);
+    EXPECT_GT (peakMagnitude (after.getReadPointer (0), 0, 4800), 1.0e-3f) << "the tail was kept";
+}
+
+TEST_F (ReverbFx, QuietWetSignalStopsTheModulatorsButKeepsProcessing)
+{
+    configure (0.5f, 0.3f);
+    juce::Random r (4);
+    juce::AudioBuffer<float> b (2, 4096);
+    b.clear();
+    for (int i = 0; i < 4096; ++i)
+        b.setSample (0, i, r.nextFloat() - 0.5f);
+    run (b); // (its first chunks, before the first reflection, are quiet and stop the modulators)
+    reverb.startTickingXMod();
+    run (b);
+    for (auto* p : reverb.getXModParameters())
+        EXPECT_TRUE (p->xlfo.ticking) << "a sounding reverb keeps its modulators";
+
+    juce::AudioBuffer<float> tail (2, 48000 * 4);
+    tail.clear();
+    run (tail);
+    for (auto* p : reverb.getXModParameters())
+        EXPECT_FALSE (p->xlfo.ticking || p->xadsr.ticking);
+    EXPECT_GT (peakMagnitude (tail.getReadPointer (0), 0, 4800), 1.0e-3f) << "the tail was still played";
+
+    const auto wet = impulseResponse (4800);
+    EXPECT_GT (peakMagnitude (wet.getReadPointer (0), 0, 4800), 0.1f) << "processing goes on";
+}
+
+TEST_F (ReverbFx, MixChangeRampsOverTheNextChunk)
+{
+    configure (0.2f, 0.6f);
+    set ("ReverbMix", 0.0f);
+    settle (512);
+    EXPECT_EQ (reverb.lastMixGain, 0.0f);
+
+    juce::Random r (8);
+    auto noise = [&r] (int n)
+    {
+        juce::AudioBuffer<float> b (2, n);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                b.setSample (ch, i, r.nextFloat() - 0.5f);
+        return b;
+    };
+    auto warm = noise (4096);
+    run (warm); // the networks sound, nothing is added at mix 0
+
+    set ("ReverbMix", 1.0f);
+    reverb.reverbMix.killRamp(); // the new value arrives whole at the next drain
+    auto b = noise (64);
+    const juce::AudioBuffer<float> dry (b);
+    reverb.process (b, 0, 64);
+
+    const float* wet = reverb.matrixReverb.wet.getReadPointer (0);
+    EXPECT_GT (peakMagnitude (wet, 0, 64), 1.0e-3f);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NEAR (b.getSample (0, i) - dry.getSample (0, i), wet[i] * (float) i / 64.0f, 1.0e-6f) << i;
+    EXPECT_EQ (reverb.lastMixGain, 1.0f);
+}
+
+TEST_F (ReverbFx, WholeBlocksOfAnyLengthMatchChunkedProcessingWithoutWritingPastTheWetBuffer)
+{
+    Reverb other { processor.getValueTreeState(), 44100.0f, xModClock, macros };
+    other.setSampleRate (fs);
+    configure (0.6f, 0.8f, 0.2f, 0.01f, 0.4f);
+    for (int i = 0; i < 40; ++i) // the same settled values in the second reverb
+    {
+        juce::AudioBuffer<float> q (2, 32);
+        q.clear();
+        other.process (q, 0, 32);
+    }
+    other.reset();
+    other.matrixReverb.lfoPhase = reverb.matrixReverb.lfoPhase = 0.0f;
+
+    juce::Random r (9);
+    juce::AudioBuffer<float> a (2, 10000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 10000; ++i)
+            a.setSample (ch, i, r.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> whole (a);
+
+    run (a, 64);
+    other.process (whole, 0, 10000); // one call over a block longer than the wet buffer
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 10000; i += 97)
+            ASSERT_NEAR (a.getSample (ch, i), whole.getSample (ch, i), 1.0e-5f) << ch << " " << i;
+
+    // Chunks placed anywhere in a long block stay inside the wet buffer.
+    for (const int start : { 0, 4064, 4090, 5000, 9000 })
+    {
+        const int pos = Reverb::wetPosition (start, 64);
+        EXPECT_GE (pos, 0);
+        EXPECT_LE (pos + 64, MatrixReverb::wetLength);
+    }
+    juce::AudioBuffer<float> big (2, 9000);
+    big.clear();
+    reverb.processChunk (big, 8936, 64);
+    reverb.addWet (big, 8936, 64);
+}
+
+TEST_F (ReverbFx, MonoOutputRunsTheLeftSideOnly)
+{
+    configure (0.0f, 0.0f);
+    const auto wet = impulseResponse (2048, 1);
+    EXPECT_NEAR (peakIndex (wet.getReadPointer (0), 0, 2048), 312, 1);
+    for (const auto& line : reverb.matrixReverb.right.lines)
+        for (float v : line.buffer)
+            ASSERT_EQ (v, 0.0f);
+}
+
+TEST_F (ReverbFx, HotInputAtFullDecayStaysFiniteAndFreeOfDenormals)
+{
+    configure (1.0f, 1.0f, 1.0f, 0.0f, 1.0f);
+    set ("ReverbModFreq", 5.0f);
+    juce::Random r (1);
+    juce::AudioBuffer<float> b (2, 48000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 48000; ++i)
+            b.setSample (ch, i, 4.0f * r.nextFloat() - 2.0f);
+    run (b);
+    EXPECT_TRUE (krvtest::allNormalOrZero (b));
+    EXPECT_LT (peakMagnitude (b.getReadPointer (0), 0, 48000), 100.0f);
+
+    set ("ReverbDecay", 0.2f);
+    for (int s = 0; s < 30; ++s)
+    {
+        juce::AudioBuffer<float> q (2, 48000);
+        q.clear();
+        run (q);
+        ASSERT_TRUE (krvtest::allNormalOrZero (q)) << "second " << s;
+    }
+}
+
+TEST (ReverbPresets, EachPresetHoldsItsSevenValuesInOrder)
+{
+    const char* ids[] { "ReverbPredelay", "ReverbSize", "ReverbDecay", "ReverbModFreq", "ReverbModDepth", "ReverbDamping", "ReverbMix" };
+    const char* values[5][7] {
+        { "0.07999999821186066", "0.0", "0.429999977350235", "1.919999957084656", "0.3499999940395355", "0.2799999713897705", "0.5" },
+        { "0.0", "0.199999988079071", "0.3599999845027924", "0.7099999785423279", "0.2800000011920929", "-0.2800000309944153", "0.5" },
+        { "0.07999999821186066", "0.6100000143051147", "0.449999988079071", "1.409999966621399", "0.25", "-0.4800000190734863", "0.4899999797344208" },
+        { "0.09999999403953552", "0.699999988079071", "0.5899999737739563", "1.079999923706055", "0.2800000011920929", "0.2099999189376831", "0.4799999892711639" },
+        { "0.01999999955296516", "0.3499999940395355", "0.9799999594688416", "2.43999981880188", "0.1499999910593033", "-0.2100000381469727", "0.5099999904632568" },
+    };
+
+    KRVAudioProcessor processor;
+    vantik::ryn::mppi::TimeUnit clock;
+    vantik::MacroManager macros { processor.getValueTreeState() };
+    Reverb reverb { processor.getValueTreeState(), 44100.0f, clock, macros };
+    auto& tree = processor.getValueTreeState();
+
+    for (int p = 0; p < Reverb::numPresets; ++p)
+    {
+        SCOPED_TRACE (p);
+        EXPECT_TRUE (Reverb::getPresetXml (p).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+        const auto preset = reverb.getPreset (p);
+        ASSERT_TRUE (preset.hasType ("savedParams"));
+        ASSERT_EQ (preset.getNumChildren(), 7);
+
+        for (int k = 0; k < 7; ++k)
+        {
+            const auto child = preset.getChild (k);
+            EXPECT_TRUE (child.hasType ("PARAM"));
+            EXPECT_EQ (child["id"].toString(), juce::String (ids[k]));
+            EXPECT_EQ (child["value"].toString(), juce::String (values[p][k]));
+        }
+
+        // Applied as the processor applies a preset: every host parameter lands on the stored value.
+        for (const auto& child : preset)
+        {
+            auto* host = tree.getParameter (child["id"].toString());
+            ASSERT_NE (host, nullptr);
+            host->setValueNotifyingHost (host->convertTo0to1 ((float) child["value"].toString().getDoubleValue()));
+        }
+        for (int k = 0; k < 7; ++k)
+        {
+            auto* host = tree.getParameter (ids[k]);
+            EXPECT_NEAR (host->convertFrom0to1 (host->getValue()), juce::String (values[p][k]).getFloatValue(), 1.0e-5f) << ids[k];
+        }
+    }
+
+    EXPECT_FALSE (reverb.getPreset (5).isValid());
+    EXPECT_FALSE (reverb.getPreset (-1).isValid());
+    EXPECT_TRUE (Reverb::getPresetXml (5).isEmpty());
+}
+
+TEST_F (ReverbFx, ChunksDoNotAllocate)
+{
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    configure (0.6f, 0.8f, -0.3f, 0.05f, 0.5f);
+    juce::AudioBuffer<float> b (2, 8192);
+    juce::Random r (2);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 8192; ++i)
+            b.setSample (ch, i, r.nextFloat() - 0.5f);
+
+    krvtest::AllocationProbe probe;
+    run (b);
+    reverb.resetRequest.store (true);
+    run (b, 64);
+    reverb.process (b, 0, 8192);
+    EXPECT_EQ (probe.count(), 0);
+}
