@@ -4,8 +4,9 @@
 #include "synth/KRV_MidiModCurves.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UniversalPatchManager.h"
 
-/** The instrument's patch manager: the general patch manager with the import of legacy program
-    files (".krm"). The library scan sees legacy files and lists them apart (they must hold an
+/** The instrument's patch manager: the general patch manager with the response curves of the
+    macros ("curve_data", saved with every patch and restored with it) and the import of legacy
+    program files (".krm"). The library scan sees legacy files and lists them apart (they must hold an
     importable program), and convertLegacyPatches turns them into patch files in one batch.
 
     A converted patch never replaces an existing file: when its name is taken in the target folder
@@ -48,6 +49,30 @@ public:
         file. An empty folder text does nothing at all. */
     void convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder) override;
 
+    /** The library selected a node: its patch file is loaded with loadPatch. */
+    void nodeSelected (juce::ValueTree& node) override;
+
+    /** Loads a patch file. A patch converted from a legacy program (its parameters carry
+        "PI_GLOB_TEMPO") has convertedPatchResetList reset to their defaults. The curves tree then
+        holds the patch's "curve_data", the last entry of an identifier winning, and is empty for a
+        patch without one. A file that does not load changes nothing, curves included. */
+    juce::Result loadPatch (const juce::String& path);
+
+    /** True for a patch tree converted from a legacy program. */
+    static bool isConvertedPatch (const juce::ValueTree& patch);
+
+    /** The parameters a converted patch leaves at their defaults (with the sub-parameters of the
+        modulatable ones): what the legacy programs did not have. */
+    static const juce::StringArray convertedPatchResetList;
+
+    /** Sets the parameters of a "parameter_data" tree, after three repairs of stored values made in
+        the tree itself: unison off for a poly keyboard, the shortest release times for the
+        three-stage envelope, and the old gain velocity amount carried over to the new one. */
+    void restoreParameters (juce::ValueTree parameterData) override;
+
+    /** As the general overwrite; the file keeps its own curves, as it keeps its parameters. */
+    juce::Result overwritePatch (juce::ValueTree request, const juce::String& folder) override;
+
     /** Writes a converted patch into the folder under its metadata "name", or under the first free
         "<name> (n)" when that file exists, whose name then becomes the patch name too. */
     static juce::Result writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed);
@@ -57,7 +82,15 @@ public:
     KRV_LegacyStateConverter legacyConverter;
     KRV_MidiModCurves& midiModCurves;
 
+protected:
+    /** A saved patch carries a copy of the curves tree as its "curve_data". */
+    void addInstrumentDataToPatch (juce::ValueTree& patch) override;
+
 private:
+    void resetToDefault (const juce::String& id);
+
+    bool overwriting = false;
+
     LegacyConversionReport lastLegacyConversion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRV_PatchManager)

@@ -315,4 +315,189 @@ TEST_F (LegacyImport, TheProcessorsPatchManagerImportsLegacyFiles)
     EXPECT_EQ (instrument.getValueTreeState().getParameter (ParameterIDs::FilterAttack)->getCurrentValueAsText(), "135 ms");
     krvtest::pump (20);
 }
+TEST_F (LegacyImport, LoadingAConvertedPatchResetsWhatLegacyProgramsLackAndBringsItsCurves)
+{
+    using namespace ParameterIDs;
+    const auto user = userFolder();
+
+    std::vector<float> values (LegacyParameterTable::numEntries, 0.0f);
+    const std::vector<Route> routes { { positionOf (FilterFrequency), 3, 4, 0.4f }, { positionOf (FilterContour), 1, 7, 0.5f } };
+    writeLegacy (user, "Sweep.krm", fileOf ({ recordOf (makeSlot ("S", values, typicalChunks (8, routes))) }));
+    krvtest::writePatch (user, "Plain.xml", [] {
+        auto patch = krvtest::makePatch ("Plain", "User", { { "ReverbState", 1.0 } });
+        patch.appendChild (juce::ValueTree ("curve_data", {}, { juce::ValueTree ("mapping", { { "id", "OutputGain" }, { "curve", 3 } }) }),
+                           nullptr);
+        return patch;
+    }());
+
+    auto manager = makeManager();
+    rescan (*manager);
+    manager->convertLegacyPatches (nullptr, user.getFullPathName());
+    ASSERT_TRUE (manager->mdlManager.findPatch ("Sweep").isValid());
+
+    auto& tree = processor->getValueTreeState();
+    const juce::StringArray changed { ReverbState, ModWheel, Osc1PWM + "LfoRate", GlobalLfoRate + "EnvAmp", Macro3, LegatoPortamento,
+                                      VelocityDestination, ReverbPreDelay };
+    for (const auto& id : changed)
+    {
+        auto* p = tree.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+    }
+    curves.tree.appendChild (juce::ValueTree ("mapping", { { "id", "OutputPan" }, { "curve", 9 } }), nullptr);
+
+    manager->mdlManager.selectPatch ("Sweep", true);
+    EXPECT_TRUE (KRV_PatchManager::isConvertedPatch (manager->getCurrentPatch()));
+
+    for (const auto& id : changed)
+        EXPECT_EQ (tree.getParameter (id)->getValue(), tree.getParameter (id)->getDefaultValue()) << id;
+
+    // Every listed parameter and the sub-parameters of the modulatable ones are at their defaults.
+    int reset = 0;
+    for (const auto& id : KRV_PatchManager::convertedPatchResetList)
+    {
+        ASSERT_NE (tree.getParameter (id), nullptr) << id;
+        for (const auto& suffix : juce::StringArray ("", "LfoRate", "LfoDepth", "LfoShape", "LfoSnH", "LfoSmooth", "LfoResync", "LfoFadeIn",
+                                                      "EnvAttack", "EnvDecay", "EnvSusTime", "EnvSusLvl", "EnvRelease", "EnvAmp", "EnvVelo"))
+            if (auto* p = tree.getParameter (id + suffix))
+            {
+                EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id + suffix;
+                ++reset;
+            }
+    }
+    EXPECT_EQ (reset, 44 + 7 * 14);
+
+    ASSERT_EQ (curves.tree.getNumChildren(), 2);
+    EXPECT_TRUE (curves.tree.getChild (0).hasType ("mapping"));
+    EXPECT_EQ (curves.tree.getChild (0)["id"].toString(), "FilterFrequency");
+    EXPECT_EQ ((int) curves.tree.getChild (0)["curve"], 4);
+    EXPECT_EQ (curves.tree.getChild (1)["id"].toString(), "FilterContour");
+    EXPECT_EQ ((int) curves.tree.getChild (1)["curve"], 7);
+
+    // Any other patch resets nothing and brings its own curves, or none.
+    manager->mdlManager.selectPatch ("Plain", true);
+    ASSERT_EQ (curves.tree.getNumChildren(), 1);
+    EXPECT_EQ (curves.tree.getChild (0)["id"].toString(), "OutputGain");
+    EXPECT_EQ (tree.getParameter (ReverbState)->getValue(), 1.0f);
+    krvtest::writePatch (user, "Bare.xml", krvtest::makePatch ("Bare", "User"));
+    ASSERT_TRUE (manager->loadPatch (user.getChildFile ("Bare.xml").getFullPathName()).wasOk());
+    EXPECT_EQ (curves.tree.getNumChildren(), 0);
+
+    // Two curves of one parameter: the later one counts, as the last child.
+    auto error = juce::Result::ok();
+    auto converted = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Sweep.xml"), error);
+    auto stored = converted.getChildWithName ("curve_data");
+    stored.appendChild (juce::ValueTree ("node", { { "curve", 2 }, { "id", "OutputPan" } }), nullptr);
+    stored.appendChild (juce::ValueTree ("node", { { "curve", 5 }, { "id", "FilterFrequency" } }), nullptr);
+    const auto twice = krvtest::writePatch (krvtest::PatchStorageTest::scratch(), "Twice.xml", converted);
+
+    ASSERT_TRUE (manager->loadPatch (twice.getFullPathName()).wasOk());
+    ASSERT_EQ (curves.tree.getNumChildren(), 3);
+    EXPECT_EQ (curves.tree.getChild (0)["id"].toString(), "FilterContour");
+    EXPECT_EQ (curves.tree.getChild (1)["id"].toString(), "OutputPan");
+    EXPECT_EQ (curves.tree.getChild (2)["id"].toString(), "FilterFrequency");
+    EXPECT_EQ ((int) curves.tree.getChild (2)["curve"], 5);
+
+    // A file that does not load leaves the curves as they are.
+    EXPECT_FALSE (manager->loadPatch (scratch().getChildFile ("missing.xml").getFullPathName()).wasOk());
+    EXPECT_FALSE (manager->loadPatch (krvtest::writeText (scratch(), "bad.xml", "<patch><metadata").getFullPathName()).wasOk());
+    EXPECT_EQ (curves.tree.getNumChildren(), 3);
+    krvtest::pump (20);
+}
+TEST_F (LegacyImport, SavedPatchesKeepTheirCurves)
+{
+    using namespace ParameterIDs;
+    const auto user = userFolder();
+    std::vector<float> values (LegacyParameterTable::numEntries, 0.0f);
+    const std::vector<Route> routes { { positionOf (FilterFrequency), 3, 4, 0.4f }, { positionOf (OutputPan), 5, 11, 0.5f } };
+    writeLegacy (user, "Sweep.krm", fileOf ({ recordOf (makeSlot ("S", values, typicalChunks (8, routes))) }));
+
+    auto manager = makeManager();
+    rescan (*manager);
+    manager->convertLegacyPatches (nullptr, user.getFullPathName());
+    manager->mdlManager.selectPatch ("Sweep", true);
+    ASSERT_EQ (curves.tree.getNumChildren(), 2);
+    const auto loaded = curves.tree.createCopy();
+
+    // Saved again, the patch ends with the curves, and loads back with them (the save selects it).
+    ASSERT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "Saved Sweep" }, { "collection", "Mine" } }),
+                                     user.getFullPathName()).wasOk());
+    auto error = juce::Result::ok();
+    const auto saved = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Saved Sweep.xml"), error);
+    ASSERT_EQ (saved.getNumChildren(), 4);
+    EXPECT_TRUE (saved.getChild (3).isEquivalentTo (loaded));
+    EXPECT_FALSE (KRV_PatchManager::isConvertedPatch (saved));
+    EXPECT_TRUE (curves.tree.isEquivalentTo (loaded));
+
+    curves.tree.removeAllChildren (nullptr);
+    manager->mdlManager.selectPatch ("Sweep", true);
+    manager->mdlManager.selectPatch ("Saved Sweep", true);
+    EXPECT_TRUE (curves.tree.isEquivalentTo (loaded));
+
+    // Without curves the saved patch still ends with an empty "curve_data".
+    curves.tree.removeAllChildren (nullptr);
+    ASSERT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "No Curves" }, { "collection", "Mine" } }),
+                                     user.getFullPathName()).wasOk());
+    const auto empty = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("No Curves.xml"), error);
+    ASSERT_EQ (empty.getNumChildren(), 4);
+    EXPECT_TRUE (empty.getChild (3).hasType ("curve_data"));
+    EXPECT_EQ (empty.getChild (3).getNumChildren(), 0);
+
+    // Rewriting a patch's metadata keeps its curves, whatever is loaded.
+    const auto savedFile = user.getChildFile ("Saved Sweep.xml");
+    ASSERT_TRUE (manager->overwritePatch (juce::ValueTree ("Patch", { { "name", "Saved Sweep" }, { "path", savedFile.getFullPathName() },
+                                                                      { "collection", "Renamed" } }),
+                                          user.getFullPathName()).wasOk());
+    const auto rewritten = VKJuce_PatchFileIO::readPatchFile (savedFile, error);
+    EXPECT_EQ (rewritten.getChildWithName ("metadata")["collection"].toString(), "Renamed");
+    EXPECT_TRUE (rewritten.getChildWithName ("curve_data").isEquivalentTo (loaded));
+    krvtest::pump (20);
+}
+TEST_F (LegacyImport, RestoreRepairsStoredValuesFirst)
+{
+    using namespace ParameterIDs;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> stored;
+        std::vector<std::pair<const char*, double>> expected; // in the tree after the restore
+    };
+
+    const Case cases[] = {
+        { "poly keyboard with unison", { { "PolyState", 0.0 }, { "UnisonState", 1.0 } }, { { "UnisonState", 0.0 } } },
+        { "legato keyboard with unison", { { "PolyState", 0.5 }, { "UnisonState", 1.0 } }, { { "UnisonState", 1.0 } } },
+        { "unison without a keyboard mode", { { "UnisonState", 1.0 } }, { { "UnisonState", 0.0 } } },
+        { "three-stage envelope", { { "EnvType", 0.0 }, { "VcaRelease", 0.6 }, { "FilterRelease", 0.7 } },
+          { { "VcaRelease", 0.008 }, { "FilterRelease", 0.008 } } },
+        { "four-stage envelope", { { "EnvType", 1.0 }, { "VcaRelease", 0.6 }, { "FilterRelease", 0.7 } },
+          { { "VcaRelease", 0.6 }, { "FilterRelease", 0.7 } } },
+        { "no envelope type", { { "VcaRelease", 0.6 } }, { { "VcaRelease", 0.6 } } },
+        { "old gain velocity amount", { { "GainAddVelAmount", 0.4 }, { "GainVelAmount", 0.0 } }, { { "GainVelAmount", 0.4 } } },
+        { "old amount of 0", { { "GainAddVelAmount", 0.0 }, { "GainVelAmount", 0.2 } }, { { "GainVelAmount", 0.2 } } },
+    };
+
+    auto manager = makeManager();
+    auto& tree = processor->getValueTreeState();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::ValueTree data ("parameter_data");
+        for (const auto& [id, value] : c.stored)
+            data.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+
+        manager->restoreParameters (data);
+
+        for (const auto& [id, value] : c.expected)
+        {
+            EXPECT_DOUBLE_EQ ((double) data.getChildWithProperty ("id", id)["value"], value) << id;
+            EXPECT_NEAR (tree.getParameter (id)->getValue(), value, 1e-6) << id;
+        }
+    }
+
+    // The old identifier stays in the tree; it names no parameter and is skipped.
+    juce::ValueTree data ("parameter_data", {}, { juce::ValueTree ("PARAM", { { "id", "GainAddVelAmount" }, { "value", 0.3 } }) });
+    manager->restoreParameters (data);
+    EXPECT_EQ (data.getNumChildren(), 1);
+}
 } // namespace
