@@ -352,7 +352,7 @@ std::vector<PatchDefinition> buildPatches()
     // Effects
     patches.push_back ({ "Wind Sweep", "Effects", { "Poly", "Texture" }, { "Noisy", "Evolving" },
         "Pink noise alone through a screaming filter that sweeps slowly, in a very large space: wind and surf.",
-        playable ({ { Osc1State, off }, { PinkNoiseState, 1.0f }, { NoiseAmp, 0.8f },
+        playable ({ { Osc1State, off }, { PinkNoiseState, 1.0f }, { NoiseAmp, 0.35f },
                     { FilterFrequency, 700.0f }, { FilterEmphasis, 0.85f }, { FilterContour, 0.0f },
                     { sub (FilterFrequency, XMod::LfoRate), 16.0f }, { sub (FilterFrequency, XMod::LfoDepth), 0.3f },
                     { VcaAttack, 1.5f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 3.0f },
