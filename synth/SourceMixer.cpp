@@ -124,7 +124,11 @@ void SourceMixer::set_feedback_level (float feedbackAmount, float aftertouchTerm
 {
     const float f = 2.5f * aftertouchTerm + feedbackAmount + velocityTerm;
     const float level = f > 0.0f ? 4.0f * std::min (f, 16.0f) : 0.0f; // a NaN sum gives 0 too
-    _chn_arr[ChnFeedback].set_vol (level);
+
+    // Only a new level restarts the gain ramp: setting the same level every block would bend the glide
+    // by the block length.
+    if (level != _chn_arr[ChnFeedback]._vol)
+        _chn_arr[ChnFeedback].set_vol (level);
 }
 
 float SourceMixer::process_feedback_sample (float previousOutput) noexcept

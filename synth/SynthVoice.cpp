@@ -1,0 +1,128 @@
+#include "SynthVoice.h"
+#include "synth/ParameterIDs.h"
+
+#include <algorithm>
+
+SynthVoice::SynthVoice (vantik::ScratchBank& scratchBank, juce::AudioProcessorValueTreeState& tree, float sampleRate,
+                        vantik::ryn::mppi::TimeUnit& modulationClock, vantik::ryn::mppi::TimeUnit& globalLfoClock,
+                        int voiceIndex, vantik::MacroManager& macroManager, KRV_MidiModCurves& curves)
+    : voice (scratchBank, tree, sampleRate, modulationClock, globalLfoClock, voiceIndex, macroManager, curves),
+      leftDecimator (std::make_unique<vantik::ryn::dsp::Downsampler2x<8>>()),
+      rightDecimator (std::make_unique<vantik::ryn::dsp::Downsampler2x<8>>())
+{
+    voice.setOwner (this);
+    leftDecimator->set_coefs (DownUp2xCoefGen::_coef_arr);
+    rightDecimator->set_coefs (DownUp2xCoefGen::_coef_arr);
+    driftPeriod = (int64_t) sampleRate;
+    driftCounter = 0;
+}
+
+SynthVoice::~SynthVoice() = default;
+
+void SynthVoice::prepare (double hostSampleRate)
+{
+    voice.setSampleRate ((float) hostSampleRate);
+    driftPeriod = (int64_t) hostSampleRate;
+    driftCounter = 0;
+}
+
+void SynthVoice::resetAndSilence()
+{
+    voice.resetVoice();
+    voice.active.exchange (false);
+}
+
+void SynthVoice::startNote (int note, float velocity, juce::SynthesiserSound*, int)
+{
+    voice.startNote (note, velocity);
+}
+
+void SynthVoice::stopNote (float, bool allowTailOff)
+{
+    voice.stopNote();
+
+    if (! allowTailOff)
+        clearCurrentNote();
+}
+
+void SynthVoice::pitchWheelMoved (int value)
+{
+    if (auto* p = voice.getParameterTree().getParameter (ParameterIDs::PitchBend))
+    {
+        const float x = (float) value * (1.0f / 16384.0f);
+        p->setValue (x);
+        p->sendValueChangedMessageToListeners (x);
+    }
+}
+
+void SynthVoice::aftertouchChanged (int value)
+{
+    voice.setAftertouch ((float) value / 127.0f);
+}
+
+void SynthVoice::channelPressureChanged (int value)
+{
+    voice.setAftertouch ((float) value / 127.0f);
+}
+
+void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int start, int n)
+{
+    if (n <= 0)
+        return;
+
+    // The oscillators drift on about once a second.
+    driftCounter = (int64_t) ((float) driftCounter + (float) n);
+    if (driftPeriod > 0 && driftCounter >= driftPeriod)
+    {
+        driftCounter -= driftPeriod;
+        for (auto* o : voice.oscillators)
+            o->refreshDrift();
+    }
+
+    if (! voice.active.load())
+        clearCurrentNote();
+
+    // Segments longer than the work buffer holds are rendered in slices that fit.
+    for (int done = 0; done < n;)
+    {
+        const int slice = std::min (n - done, maxHostSlice);
+        renderSlice (output, start + done, slice);
+        done += slice;
+    }
+}
+
+void SynthVoice::renderSlice (juce::AudioBuffer<float>& output, int start, int n)
+{
+    const int total = 2 * n;
+    auto& bank = voice.getScratchBank();
+    const float* left = bank[BufOutLeft].data();
+    const float* right = bank[BufOutRight].data();
+
+    for (int pos = 0; pos < total;)
+    {
+        const int s = std::clamp (voice.getSubBlockSize(), 1, VoviVoice::maxSubBlock);
+        const int m = std::min (s, total - pos);
+        voice.renderSubBlock (m);
+        std::copy (left, left + m, work[0].data() + pos);
+        std::copy (right, right + m, work[1].data() + pos);
+        pos += m;
+    }
+
+    leftDecimator->process_block (work[0].data(), work[0].data(), n);
+    rightDecimator->process_block (work[1].data(), work[1].data(), n);
+
+    output.setNotClear();
+    const int channels = output.getNumChannels();
+
+    if (channels == 2)
+    {
+        output.addFrom (0, start, work[0].data(), n);
+        output.addFrom (1, start, work[1].data(), n);
+    }
+    else if (channels > 0)
+    {
+        auto* d = output.getWritePointer (0, start);
+        for (int i = 0; i < n; ++i)
+            d[i] += work[0][(size_t) i] + work[1][(size_t) i];
+    }
+}

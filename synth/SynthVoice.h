@@ -1,0 +1,74 @@
+#pragma once
+
+#include "synth/Downsampler2x.h"
+#include "synth/VK_SynthesiserVoiceBase.h"
+#include "synth/VoviVoice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <memory>
+
+/** One of the instrument's voices as the framework's synthesiser sees it: it starts and releases
+    notes on its voice engine, renders the engine at twice the host rate and adds the decimated stereo
+    result into the host's buffer. Audio thread only, apart from construction and preparation. */
+class SynthVoice : public VK_SynthesiserVoiceBase
+{
+public:
+    /** Voice samples per channel of the work buffer: a host segment is rendered in slices of at most half that. */
+    static constexpr int workBufferSize = 8192;
+    static constexpr int maxHostSlice = workBufferSize / 2;
+
+    SynthVoice (vantik::ScratchBank& scratchBank, juce::AudioProcessorValueTreeState& tree, float sampleRate,
+                vantik::ryn::mppi::TimeUnit& modulationClock, vantik::ryn::mppi::TimeUnit& globalLfoClock,
+                int voiceIndex, vantik::MacroManager& macroManager, KRV_MidiModCurves& curves);
+    ~SynthVoice() override;
+
+    bool canPlaySound (juce::SynthesiserSound* sound) override { return sound != nullptr; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int newPitchWheelValue) override;
+    void controllerMoved (int, int) override {}
+    void aftertouchChanged (int newAftertouchValue) override;
+    void channelPressureChanged (int newChannelPressureValue) override;
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    /** What the processor's preparation does for each voice: the engine's rate and the drift clock. */
+    void prepare (double hostSampleRate);
+
+    VoviVoice& getVoice() noexcept { return voice; }
+    const VoviVoice& getVoice() const noexcept { return voice; }
+
+    /** Voice reset with the active flag cleared (a voice leaving the allowed polyphony). */
+    void resetAndSilence() override;
+
+    // What voice allocation and the voice manager use.
+    void setTakenOver() override { voice.takenOver.exchange (true); }
+    void setLegato (bool b) override { voice.legato.exchange (b); }
+    void releaseModules() override { voice.releaseModules(); }
+    void setDetuneOffsets (float osc1, float osc2, float osc3) override { voice.setDetuneOffsets (osc1, osc2, osc3); }
+    float getDriftFactor() const override { return voice.getDriftFactor(); }
+    void setHeldNoteList (const HeldNoteList* list) override { voice.setHeldNotes (list); }
+    void setSubBlockSize (int n) override { voice.setSubBlockSize (n); }
+
+    // What voice allocation writes and the overload figure reads (audio thread).
+    void setTakenOver() noexcept { voice.takenOver.exchange (true); }
+    void setLegato (bool noRetrigger) noexcept { voice.legato.exchange (noRetrigger); }
+    /** The envelopes' release without clearing the note (hold off, unison switch). */
+    void releaseModules() { voice.releaseModules(); }
+    float getFeedbackEnergy() const noexcept { return voice.getFeedbackEnergy(); }
+    int getSubBlockLength() const noexcept { return voice.getSubBlockLength(); }
+
+    int64_t driftPeriod = 44100;
+    int64_t driftCounter = 0;
+
+private:
+    VoviVoice voice;
+    std::array<std::array<float, workBufferSize>, 2> work {};
+    std::unique_ptr<vantik::ryn::dsp::Downsampler2x<8>> leftDecimator, rightDecimator;
+
+    void renderSlice (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
+
+    JUCE_DECLARE_NON_COPYABLE (SynthVoice)
+};
