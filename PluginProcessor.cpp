@@ -3,7 +3,9 @@
 #include "PluginProperties.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
+#include "synth/CpuOpt.h"
 #include "synth/ParameterIDs.h"
+#include "synth/SynthSound.h"
 
 namespace SN = Constants::StateNodes;
 
@@ -41,11 +43,26 @@ KRVAudioProcessor::KRVAudioProcessor()
     patchCallback = [this]
     {
         // A new patch starts the effects from silence, unless a key is still down.
-        delay.resetRequest.store (true);
-        reverb.resetRequest.store (true);
+        if (! anyKeyDown())
+        {
+            delay.resetRequest.store (true);
+            reverb.resetRequest.store (true);
+        }
     };
 
+    CpuOpt::init();
     scratchBank->fill ({});
+
+    for (int i = 0; i < 16; ++i)
+        synthesiser.addVoice (new SynthVoice (*scratchBank, parameterState, 44100.0f, xModTimeUnit, globalLfoTimeUnit,
+                                              i, macroManager, midiModCurves));
+    synthesiser.addSound (new SynthSound());
+
+    {
+        const juce::ScopedLock sl (synthesiser.getLock());
+        for (int i = 0; i < 16; ++i)
+            voiceEngines[(size_t) i] = &static_cast<SynthVoice*> (synthesiser.getVoice (i))->getVoice();
+    }
 
     keyboardState.addListener (this);
 
@@ -65,6 +82,7 @@ KRVAudioProcessor::KRVAudioProcessor()
 
     processorTree.addListener (this);
     settingsTree->addListener (this);
+    synthesiser.listenToSettings (*settingsTree);
     settingsTree->addListener (&midiCCManager);
 
     // Announce every stored setting once, so that each listener applies it.
@@ -87,11 +105,38 @@ KRVAudioProcessor::~KRVAudioProcessor()
     tempoPublisher.stopTimer();
     writePropertiesToFile();
 
+    {
+        const juce::ScopedLock sl (synthesiser.getLock());
+        voiceEngines.fill (nullptr);
+        synthesiser.clearVoices();
+    }
+
     processorTree.removeListener (this);
     keyboardState.removeListener (this);
     settingsTree->removeListener (this);
     settingsTree->removeListener (&midiCCManager);
     patchManager.removeListener (this);
+}
+
+bool KRVAudioProcessor::anyKeyDown()
+{
+    for (int i = 0; i < synthesiser.getNumVoices(); ++i)
+        if (synthesiser.getVoice (i)->isKeyDown())
+            return true;
+    return false;
+}
+
+void KRVAudioProcessor::publishVoiceLevel()
+{
+    double energy = 0.0, length = 0.0;
+
+    for (auto* v : voiceEngines)
+    {
+        energy += (double) v->getFeedbackEnergy();
+        length += (double) v->getSubBlockLength();
+    }
+
+    publishedVoiceLevel.store (length > 0.0 ? (float) std::sqrt (energy / length) : 0.0f);
 }
 
 juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
@@ -103,11 +148,23 @@ juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
 void KRVAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const auto r = (float) sampleRate;
+
+    // Registration happens once, however often the host prepares.
+    synthesiser.addXModdedProcessor (&delay);
+    synthesiser.addXModdedProcessor (&reverb);
+    synthesiser.addXModdedProcessor (&outputStage);
+    synthesiser.initVoices();
+    synthesiser.setCurrentPlaybackSampleRate (sampleRate);
+
+    for (int i = 0; i < synthesiser.getNumVoices(); ++i)
+        static_cast<SynthVoice*> (synthesiser.getVoice (i))->prepare (sampleRate);
+
     reverb.setSampleRate (r);
     delay.setBuffers (*scratchBank);
     delay.setSampleRate (r);
     outputStage.setSampleRate (r);
     midiCCManager.setLearnSampleRate (sampleRate);
+    synthesiser.setMidiCCManager (&midiCCManager);
 
     if (! patchManager.isListening (this))
         patchManager.addListener (this);
@@ -140,7 +197,8 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     routeMidi (midi, n);
 
-    publishedVoiceLevel.store (0.0f);
+    synthesiser.renderNextBlock (buffer, midi, 0, n);
+    publishVoiceLevel();
 
     // The effects, in chunks of the internal buffer size read once for the block.
     const int chunk = internalBufferSize.load();
@@ -154,7 +212,10 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     outputStage.process (buffer);
 
     if (buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRms (buffer, 0, n) < 1.0e-5f)
+    {
+        synthesiser.terminateXMod();
         outputStage.terminateXMod();
+    }
 }
 
 void KRVAudioProcessor::followHostPosition()
@@ -187,7 +248,11 @@ void KRVAudioProcessor::followHostPosition()
         lastTransportPlaying = playing;
 
         if (! playing && ! (bool) settingsTree->getProperty (SN::TailOffOnTransportStop))
+        {
+            for (auto* v : voiceEngines)
+                v->active.store (false);
             resetEffects();
+        }
     }
 }
 
@@ -319,6 +384,14 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
             // Only the four chunk lengths the engine is built for: 8, 16, 32 or 64 samples.
             const int index = juce::jlimit (0, 3, (int) value);
             internalBufferSize.store (1 << (index + 3));
+        }
+        else if (property == vantik::MidiCCManager::StateNodes::ModWheelSensitivity)
+        {
+            const int choice = (int) value;
+            const float factor = choice == 0 ? 0.1f : choice == 1 ? 0.25f : choice == 2 ? 1.0f : 0.0f;
+            for (auto* v : voiceEngines)
+                if (v != nullptr)
+                    v->setModWheelFactor (factor);
         }
         return;
     }

@@ -4,6 +4,8 @@
 #include "synth/DelayFx.h"
 #include "synth/KRV_MidiCCManager.h"
 #include "synth/Reverb.h"
+#include "synth/SynthVoice.h"
+#include "synth/Synthesiser.h"
 #include "synth/KRV_MidiModCurves.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
 #include "VK_Shared_Lib/dsp/RynBasicArray.h"
@@ -89,6 +91,8 @@ public:
     KRV_MidiModCurves& getMidiModCurves() noexcept { return midiModCurves; }
     VK_OutputAmpStage& getOutputStage() noexcept { return outputStage; }
     DelayFx& getDelay() noexcept { return delay; }
+    Synthesiser& getSynthesiser() noexcept { return synthesiser; }
+    VoviVoice& getVoiceEngine (int index) noexcept { return *voiceEngines[(size_t) index]; }
     Reverb& getReverb() noexcept { return reverb; }
     int getInternalBufferSize() const noexcept { return internalBufferSize.load(); }
     float getPublishedVoiceLevel() const noexcept { return publishedVoiceLevel.load(); }
@@ -127,12 +131,16 @@ private:
     vantik::XModClipboard xModClipboard { parameterState };
     vantik::MacroManager macroManager { parameterState };
     KRV_PatchManager patchManager;
+    Synthesiser synthesiser { parameterState, 44100.0f, xModTimeUnit, macroManager };
     VK_OutputAmpStage outputStage { parameterState, 44100.0f, xModTimeUnit, macroManager };
     KRV_MidiModCurves midiModCurves;
 
     /** Deferred work for the next block: the effects' reset after a patch change. */
     std::atomic<bool> patchCallbackPending { false };
     std::function<void()> patchCallback;
+
+    /** The engine of each of the synthesiser's sixteen voices, in voice order. */
+    std::array<VoviVoice*, 16> voiceEngines {};
 
     /** The voices' shared work memory: 13 buffers of 8192 floats. */
     std::unique_ptr<vantik::ScratchBank> scratchBank { std::make_unique<vantik::ScratchBank>() };
@@ -175,6 +183,10 @@ private:
     void applyReverbPreset (int index);
     /** Empties the delay and the reverb at once. */
     void resetEffects();
+    /** True while any voice has its key down. */
+    bool anyKeyDown();
+    /** The voices' level for the overload light: sqrt of their feedback energy over their sub-block lengths. */
+    void publishVoiceLevel();
 
     /** MIDI the block routes before the voices: the keyboard, controller learn. */
     void routeMidi (juce::MidiBuffer& midi, int numSamples);

@@ -52,11 +52,7 @@ public:
     void setHeldNoteList (const HeldNoteList* list) override { voice.setHeldNotes (list); }
     void setSubBlockSize (int n) override { voice.setSubBlockSize (n); }
 
-    // What voice allocation writes and the overload figure reads (audio thread).
-    void setTakenOver() noexcept { voice.takenOver.exchange (true); }
-    void setLegato (bool noRetrigger) noexcept { voice.legato.exchange (noRetrigger); }
-    /** The envelopes' release without clearing the note (hold off, unison switch). */
-    void releaseModules() { voice.releaseModules(); }
+    // What the overload figure reads (audio thread).
     float getFeedbackEnergy() const noexcept { return voice.getFeedbackEnergy(); }
     int getSubBlockLength() const noexcept { return voice.getSubBlockLength(); }
 

@@ -25,6 +25,9 @@ enum class KeyboardMode : int
 class VK_Synthesiser_Base : public juce::Synthesiser
 {
 public:
+    /** The lock that guards rendering, for owners that change the voice list. */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
     using HeldNoteList = VK_SynthesiserVoiceBase::HeldNoteList;
 
     /** The held-note list never holds more entries than this (its storage is reserved up front). */
