@@ -136,12 +136,12 @@ std::vector<PatchDefinition> buildPatches()
         "Stacked, detuned and spread sawtooths for a big, wide lead. Macro 1 widens the detune.",
         playable ({ { Osc1Waveform, Wave::saw }, { Osc1Range, Feet::f8 },
                     { Osc2State, on }, { Osc2Waveform, Wave::saw }, { Osc2Range, Feet::f8 }, { Osc2Detune, 0.12f }, { Osc2Amp, 0.8f },
-                    { UnisonState, on }, { DetuneSpread, 0.25f }, { PanSpread, 0.6f }, { PanMode, 1.0f },
+                    { UnisonState, on }, { Polyphony, 4.0f }, { DetuneSpread, 0.25f }, { PanSpread, 0.6f }, { PanMode, 1.0f },
                     { FilterFrequency, 2400.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 24.0f },
                     { FilterAttack, 0.005f }, { FilterDecay, 0.7f }, { FilterSustain, 0.6f }, { FilterRelease, 0.3f },
                     { VcaAttack, 0.005f }, { VcaDecay, 0.4f }, { VcaSustain, 1.0f }, { VcaRelease, 0.25f },
                     { PolyState, Keys::legato },
-                    { ReverbState, 1.0f }, { ReverbMix, 0.18f }, { ReverbSize, 0.5f }, { OutputGain, 0.4f } }),
+                    { ReverbState, 1.0f }, { ReverbMix, 0.18f }, { ReverbSize, 0.5f }, { OutputGain, 0.2f } }),
         { { 1, DetuneSpread, 0.6f } }, { "Spread" } });
 
     //==============================================================================
@@ -210,7 +210,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.002f }, { VcaDecay, 2.5f }, { VcaSustain, 0.0f }, { VcaRelease, 0.4f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f },
                     { GainVelAmount, 0.6f }, { VCFVelAmount, 0.4f }, { VelocityDestination, 1.0f },
-                    { ReverbState, 1.0f }, { ReverbMix, 0.12f }, { ReverbSize, 0.4f } }),
+                    { ReverbState, 1.0f }, { ReverbMix, 0.12f }, { ReverbSize, 0.4f }, { OutputGain, 0.3f } }),
         { { 1, Osc2Amp, 0.6f } }, { "Bell" } });
 
     patches.push_back ({ "Drawbar Organ", "Keys", { "Poly", "Chords" }, { "Bright", "Sustained" },
@@ -271,7 +271,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.25f }, { FilterDecay, 0.8f }, { FilterSustain, 0.6f }, { FilterRelease, 0.5f },
                     { VcaAttack, 0.15f }, { VcaDecay, 0.5f }, { VcaSustain, 0.9f }, { VcaRelease, 0.5f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
-                    { ReverbState, 1.0f }, { ReverbMix, 0.22f }, { ReverbSize, 0.65f }, { OutputGain, 0.45f } }),
+                    { ReverbState, 1.0f }, { ReverbMix, 0.22f }, { ReverbSize, 0.65f }, { OutputGain, 0.35f } }),
         {}, {} });
 
     //==============================================================================
@@ -358,7 +358,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 1.5f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 3.0f },
                     { PolyState, Keys::poly }, { Polyphony, 4.0f },
                     { ReverbState, 1.0f }, { ReverbMix, 0.45f }, { ReverbSize, 0.95f }, { ReverbDecay, 0.85f },
-                    { OutputGain, 0.45f } }),
+                    { OutputGain, 0.3f } }),
         { { 1, FilterEmphasis, 1.0f } }, { "Whistle" } });
 
     patches.push_back ({ "Laser Zap", "Effects", { "Mono", "Percussive" }, { "Aggressive", "Bright" },
@@ -369,7 +369,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.3f }, { VcaSustain, 0.0f }, { VcaRelease, 0.1f },
                     { PolyState, Keys::mono },
                     { DelayState, 1.0f }, { DelayMode, on }, { DelayAmount, 0.3f }, { DelayFeedback, 0.45f },
-                    { DelayTimeL, 0.25f }, { DelayTimeR, 0.375f }, { OutputGain, 0.4f } }),
+                    { DelayTimeL, 0.25f }, { DelayTimeR, 0.375f }, { OutputGain, 0.6f } }),
         { { 1, FilterDecay, 0.6f } }, { "Zap Length" } });
 
     patches.push_back ({ "Feedback Growl", "Effects", { "Mono", "Drive" }, { "Aggressive", "Distorted" },
@@ -380,7 +380,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 750.0f }, { FilterEmphasis, 0.4f }, { FilterContour, 30.0f },
                     { FilterAttack, 0.01f }, { FilterDecay, 0.5f }, { FilterSustain, 0.4f }, { FilterRelease, 0.2f },
                     { VcaAttack, 0.005f }, { VcaDecay, 0.4f }, { VcaSustain, 0.9f }, { VcaRelease, 0.15f },
-                    { PolyState, Keys::mono }, { Vintage, 0.6f }, { OutputGain, 0.35f } }),
+                    { PolyState, Keys::mono }, { Vintage, 0.6f }, { OutputGain, 0.5f } }),
         { { 1, ExternalInputAmp, 8.0f } }, { "Feedback" } });
 
     patches.push_back ({ "Siren Motion", "Effects", { "Poly", "Texture" }, { "Moving", "Bright" },
