@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <map>
-#include <optional>
 #include <set>
 
 namespace
@@ -54,6 +53,7 @@ struct Render
 {
     bool finite = true;
     float peak = 0.0f;        ///< while the key is held
+    float rms = 0.0f;         ///< while the key is held, both channels
     float releasePeak = 0.0f; ///< after the key was let go
 };
 
@@ -68,6 +68,7 @@ Render renderHeldNote (KRVAudioProcessor& processor, double heldSeconds = 1.5, d
 
     const auto heldBlocks = (int) std::ceil (heldSeconds * rate / block);
     const auto totalBlocks = heldBlocks + (int) std::ceil (releaseSeconds * rate / block);
+    double squares = 0.0;
 
     for (int b = 0; b < totalBlocks; ++b)
     {
@@ -89,12 +90,16 @@ Render renderHeldNote (KRVAudioProcessor& processor, double heldSeconds = 1.5, d
                 if (! std::isfinite (s))
                     r.finite = false;
                 else if (b < heldBlocks)
+                {
                     r.peak = std::max (r.peak, std::abs (s));
+                    squares += (double) s * s;
+                }
                 else
                     r.releasePeak = std::max (r.releasePeak, std::abs (s));
             }
     }
 
+    r.rms = (float) std::sqrt (squares / (2.0 * heldBlocks * block));
     return r;
 }
 
@@ -124,19 +129,6 @@ struct InstalledFactoryLibrary
     const juce::File installed { Paths::getPathToPresetsFolder() };
 };
 
-/** Whether the processor plays notes at all: the init patch, a plain sawtooth, is rendered once. */
-bool processorRendersVoices()
-{
-    static const bool renders = []
-    {
-        KRVAudioProcessor processor;
-        prepare (processor);
-        processor.getPatchManager()->handlePatchLoad (committedFolder.getChildFile ("Init/Init.xml").getFullPathName());
-        krvtest::pump (20);
-        return renderHeldNote (processor, 0.3, 0.0).peak > 0.0f;
-    }();
-    return renders;
-}
 } // namespace
 
 //==============================================================================
@@ -370,12 +362,10 @@ TEST_P (FactoryPatch, LoadsThroughTheLibraryAndPlaysAHeldNote)
 
     const auto r = renderHeldNote (processor);
     EXPECT_TRUE (r.finite) << name << " renders NaN or Inf";
-
-    if (! processorRendersVoices())
-        GTEST_SKIP() << "the processor renders no voices yet, so whether " << name << " sounds cannot be heard";
-
-    EXPECT_GT (r.peak, 0.01f) << name << " is silent";
-    EXPECT_LT (r.peak, 4.0f) << name << " is far too loud";
+    // A voice with every source off still gives a faint click (about -58 dB RMS); a patch is
+    // far louder than that.
+    EXPECT_GT (r.rms, 0.005f) << name << " is silent";
+    EXPECT_LT (r.peak, 2.0f) << name << " is far too loud";
 }
 
 namespace
