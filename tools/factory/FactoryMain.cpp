@@ -3,13 +3,14 @@
 //
 //   krv_factory FOLDER
 //
-// Patch files already in the folder are removed first, so the folder ends up holding exactly the
-// library. The instrument is run against a private, temporary home while the patches are made, so
+// Factory patch files already in the folder are removed first, so the folder ends up holding
+// exactly the library; files that are not factory patches are left alone. The instrument is run against a private, temporary home while the patches are made, so
 // the user's own settings, library and patches are never read or touched.
 
 #include "FactoryLibrary.h"
 #include "Paths.h"
 #include "PluginProcessor.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 
 #include <cstdio>
 
@@ -31,12 +32,19 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // Earlier factory patches go (renamed or dropped ones among them); any other file stays.
     for (const auto& old : folder.findChildFiles (juce::File::findFiles, true, "*.xml"))
-        if (! old.deleteFile())
+    {
+        auto error = juce::Result::ok();
+        const auto patch = VKJuce_PatchFileIO::readPatchFile (old, error);
+
+        if (patch.isValid() && patch.getChildWithName ("metadata")["collection"].toString() == FactoryLibrary::collection
+            && ! old.deleteFile())
         {
             std::fprintf (stderr, "krv_factory: cannot remove %s\n", old.getFullPathName().toRawUTF8());
             return 1;
         }
+    }
 
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("krv_factory_home", "", false);
