@@ -249,8 +249,14 @@ void KRVAudioProcessor::followHostPosition()
 
         if (! playing && ! (bool) settingsTree->getProperty (SN::TailOffOnTransportStop))
         {
-            for (auto* v : voiceEngines)
-                v->active.store (false);
+            // Every voice falls silent within a few milliseconds and is freed; the effects empty at once.
+            for (int i = 0; i < synthesiser.getNumVoices(); ++i)
+            {
+                auto* voice = static_cast<SynthVoice*> (synthesiser.getVoice (i));
+                voice->cut();
+                voice->setKeyDown (false);
+            }
+            synthesiser.clearHeldNotes();
             resetEffects();
         }
     }

@@ -21,6 +21,7 @@ SynthVoice::~SynthVoice() = default;
 
 void SynthVoice::prepare (double hostSampleRate)
 {
+    hostRate = hostSampleRate;
     voice.setSampleRate ((float) hostSampleRate);
     driftPeriod = (int64_t) hostSampleRate;
     driftCounter = 0;
@@ -34,7 +35,38 @@ void SynthVoice::resetAndSilence()
 
 void SynthVoice::startNote (int note, float velocity, juce::SynthesiserSound*, int)
 {
+    cutGain = 1.0f;
+    cutStep = 0.0f;
     voice.startNote (note, velocity);
+}
+
+void SynthVoice::cut() noexcept
+{
+    if (voice.vca.isIdle() || cutStep > 0.0f)
+        return;
+
+    cutStep = (float) (1.0 / std::max (1.0, cutFadeSeconds * hostRate));
+    voice.active.store (false);
+}
+
+void SynthVoice::applyCutFade (juce::AudioBuffer<float>&, int, int n, float* left, float* right)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        cutGain = std::max (0.0f, cutGain - cutStep);
+        left[i] *= cutGain;
+        right[i] *= cutGain;
+    }
+
+    if (cutGain <= 0.0f)
+    {
+        // Faded out: the voice starts afresh and is free for the next note.
+        voice.resetVoice();
+        voice.active.store (false);
+        clearCurrentNote();
+        cutGain = 1.0f;
+        cutStep = 0.0f;
+    }
 }
 
 void SynthVoice::stopNote (float, bool allowTailOff)
@@ -110,6 +142,9 @@ void SynthVoice::renderSlice (juce::AudioBuffer<float>& output, int start, int n
 
     leftDecimator->process_block (work[0].data(), work[0].data(), n);
     rightDecimator->process_block (work[1].data(), work[1].data(), n);
+
+    if (cutStep > 0.0f)
+        applyCutFade (output, start, n, work[0].data(), work[1].data());
 
     output.setNotClear();
     const int channels = output.getNumChannels();

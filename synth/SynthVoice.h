@@ -43,6 +43,14 @@ public:
     /** Voice reset with the active flag cleared (a voice leaving the allowed polyphony). */
     void resetAndSilence() override;
 
+    /** Silences the voice within a few milliseconds, with a short fade, and frees it (a transport
+        stop without tail-off). Audio thread. A new note cancels the fade. */
+    void cut() noexcept;
+    bool isFadingOut() const noexcept { return cutGain < 1.0f; }
+
+    /** Length of the fade of cut(), in seconds. */
+    static constexpr double cutFadeSeconds = 0.005;
+
     // What voice allocation and the voice manager use.
     void setTakenOver() override { voice.takenOver.exchange (true); }
     void setLegato (bool b) override { voice.legato.exchange (b); }
@@ -60,6 +68,13 @@ public:
     int64_t driftCounter = 0;
 
 private:
+    /** The fade of cut(): 1 when not fading, falling to 0 by cutStep per host sample. */
+    float cutGain = 1.0f;
+    float cutStep = 0.0f;
+    double hostRate = 44100.0;
+    /** Fades the rendered slice and frees the voice once the fade has reached 0. */
+    void applyCutFade (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, float* left, float* right);
+
     VoviVoice voice;
     std::array<std::array<float, workBufferSize>, 2> work {};
     std::unique_ptr<vantik::ryn::dsp::Downsampler2x<8>> leftDecimator, rightDecimator;

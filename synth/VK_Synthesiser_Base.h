@@ -63,6 +63,8 @@ public:
 
     //==============================================================================
     const HeldNoteList& getHeldNotes() const noexcept { return heldNotes; }
+    /** Forgets every held key (audio thread; the list keeps its storage). */
+    void clearHeldNotes() noexcept { heldNotes.clearQuick(); }
     KeyboardMode getKeyboardMode() const noexcept { return keyboardMode; }
     bool isMonophonic() const noexcept { return monoFlag; }
     int getPolyphony() const noexcept { return polyphony; }

@@ -130,8 +130,65 @@ TEST (HostLoad, Lv2)
     checkInstance (*instance);
 }
 
+/** Sixteen held voices for ten seconds at 48 kHz in 256-sample blocks, delay and reverb on,
+    through the built VST3 as a host runs it; prints the real-time factor. */
+int benchmarkVst3 (const juce::String& path)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = load (format, path, error);
+    if (instance == nullptr)
+    {
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return 1;
+    }
+
+    // A VST3 host knows the parameters by number and name.
+    auto set = [&] (const char* name, float normalised)
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName (64) == name)
+                p->setValueNotifyingHost (normalised);
+    };
+
+    set ("Polyphony", 1.0f);
+    set ("Keyboard Mode", 0.0f);
+    set ("Delay State", 1.0f);
+    set ("Reverb State", 1.0f);
+
+    constexpr double rate = 48000.0, seconds = 10.0;
+    constexpr int block = 256;
+    instance->setPlayConfigDetails (0, 2, rate, block);
+    instance->prepareToPlay (rate, block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer none, notes;
+    for (int i = 0; i < 16; ++i)
+        notes.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), 0);
+    for (int i = 0; i < 8; ++i)
+        instance->processBlock (buffer, none);
+    instance->processBlock (buffer, notes);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const int blocks = (int) (seconds * rate / block);
+    for (int b = 0; b < blocks; ++b)
+        instance->processBlock (buffer, none);
+    const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+
+    std::printf ("VST3, 16 voices, delay and reverb on: %.1f s of audio in %.3f s, real-time factor %.1f, %.2f %% of a core per voice\n",
+                 seconds, elapsed, seconds / elapsed, 100.0 * elapsed / seconds / 16.0);
+    instance->releaseResources();
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
+    if (argc == 3 && juce::String (argv[1]) == "--bench")
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return benchmarkVst3 (argv[2]);
+    }
+
     ::testing::InitGoogleTest (&argc, argv);
 
     if (argc < 3)

@@ -8,11 +8,12 @@
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterInt.h"
 #include "synth/ParameterIDs.h"
 
+#include "support/BareProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace krvtest
 {
-class MacroTestProcessor : public juce::AudioProcessor
+class MacroTestProcessor : public krvtest::BareProcessor
 {
 public:
     MacroTestProcessor()
@@ -21,22 +22,6 @@ public:
     }
 
     const juce::String getName() const override { return "MacroTestProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** Sets a parameter from its normalised value as the editor or host would. */
     void set (const juce::String& id, float normalised) { tree.getParameter (id)->setValueNotifyingHost (normalised); }

@@ -6,11 +6,12 @@
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterFloat.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterInt.h"
 
+#include "support/BareProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace krvtest
 {
-class TreeHolder : public juce::AudioProcessor
+class TreeHolder : public krvtest::BareProcessor
 {
 public:
     explicit TreeHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout)
@@ -19,22 +20,6 @@ public:
     }
 
     const juce::String getName() const override { return "TreeHolder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** Sets a parameter from its normalised value as the editor or host would. */
     void set (const juce::String& id, float normalised) { tree.getParameter (id)->setValueNotifyingHost (normalised); }

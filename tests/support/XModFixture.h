@@ -8,11 +8,12 @@
 #include "synth/KRV_XModParameter.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
 
+#include "support/BareProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace krvtest
 {
-class XModTestProcessor : public juce::AudioProcessor
+class XModTestProcessor : public krvtest::BareProcessor
 {
 public:
     explicit XModTestProcessor (vantik::ryn::mppi::TimeUnit& clock)
@@ -21,22 +22,6 @@ public:
     }
 
     const juce::String getName() const override { return "XModTestProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** Sets a host parameter to a value in its own units, as the editor would. */
     void set (const juce::String& id, float value)

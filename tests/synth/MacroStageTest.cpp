@@ -1,4 +1,5 @@
 #include "support/MacroFixture.h"
+#include "support/BareProcessor.h"
 #include "support/TestSupport.h"
 #include "synth/KRV_XModParameter.h"
 #include "synth/MacroStage.h"
@@ -18,28 +19,12 @@ using vantik::ryn::mppi::TimeUnit;
 
 /** Modulatable "FilterFrequency" 0..1 (default 0.5) and "OutputPan" -1..1 (default 0), each with its 14
     sub-parameters; plain "ReverbSize" 0..1; the four macro knobs. */
-class StageTestProcessor : public juce::AudioProcessor
+class StageTestProcessor : public krvtest::BareProcessor
 {
 public:
     explicit StageTestProcessor (TimeUnit& clock) : tree (*this, &undo, "parameter_data", makeLayout (clock, undo)) {}
 
     const juce::String getName() const override { return "StageTestProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (TimeUnit& clock, juce::UndoManager& um)
     {

@@ -14,6 +14,7 @@
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterBase.h"
 
 #include <gtest/gtest.h>
+#include "support/BareProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -85,7 +86,7 @@ public:
 };
 
 /** A small processor with every kind of framework parameter, one identifier at the 31-character limit. */
-class SampleProcessor : public juce::AudioProcessor
+class SampleProcessor : public krvtest::BareProcessor
 {
 public:
     SampleProcessor()
@@ -98,22 +99,7 @@ public:
     }
 
     const juce::String getName() const override { return "Sample"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 struct ProcessorCase

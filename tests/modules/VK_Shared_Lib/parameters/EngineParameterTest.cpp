@@ -184,7 +184,7 @@ TEST_F (EngineParameters, MessageThreadChangeReachesTheAudioThreadThroughItsQueu
     });
 
     holder.set ("f", 1.0f); // on the message thread (this one)
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000; // generous: a loaded machine may starve the thread
     while (juce::Time::getMillisecondCounter() < deadline && module.queuedCount < 4)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     stop = true;

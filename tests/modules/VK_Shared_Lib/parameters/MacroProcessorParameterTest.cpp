@@ -51,7 +51,9 @@ TEST_F (MacroHostParameter, AmountIsLimitedSoValuePlusAmountStaysInRange)
         macro.setMappingAmount (c.id, c.request);
         EXPECT_NEAR (macro.getMappingAmount (c.id), c.stored, 1e-6f) << c.id << " " << c.request;
         if (c.stored != 0.0f) // an unchanged integer 0 stays as the editor wrote it
+        {
             EXPECT_TRUE (macro.getMapping (c.id)["amount"].isDouble());
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/BareProcessor.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterFloat.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterInt.h"
 #include "VK_Shared_Lib/parameters/VK_XModClipboard.h"
@@ -8,28 +9,12 @@
 
 namespace
 {
-class ClipboardProcessor : public juce::AudioProcessor
+class ClipboardProcessor : public krvtest::BareProcessor
 {
 public:
     ClipboardProcessor() : tree (*this, &undo, "parameter_data", makeLayout()) {}
 
     const juce::String getName() const override { return "ClipboardProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** "Osc1Amp" and "FilterFrequency", each with its 14 sub-parameters (the shape an integer), and
         "Incomplete" with only the first 13. */

@@ -1,0 +1,58 @@
+// The whole instrument: sixteen held voices through the processor with the delay and the reverb on.
+
+#include "PluginProcessor.h"
+#include "VK_Shared_Lib/parameters/VK_AudioThread.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void setReal (KRVAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.getValueTreeState().getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void BM_ProcessorSixteenVoices (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    constexpr double seconds = 10.0;
+
+    KRVAudioProcessor p;
+    setReal (p, "Polyphony", 16.0f);
+    setReal (p, "PolyState", 0.0f);
+    setReal (p, "DelayState", 1.0f);
+    setReal (p, "ReverbState", 1.0f);
+    p.setPlayConfigDetails (0, 2, rate, block);
+    p.prepareToPlay (rate, block);
+    vantik::AudioThread::markCurrent();
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer notes;
+    for (int i = 0; i < 16; ++i)
+        notes.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), 0);
+
+    juce::MidiBuffer none;
+    for (int i = 0; i < 8; ++i) // let the voicing parameters arrive before the notes
+        p.processBlock (buffer, none);
+    p.processBlock (buffer, notes);
+
+    int sounding = 0;
+    for (int i = 0; i < p.getSynthesiser().getNumVoices(); ++i)
+        sounding += p.getSynthesiser().getVoice (i)->isVoiceActive() ? 1 : 0;
+    if (sounding != 16)
+        state.SkipWithError ("not all sixteen voices are sounding");
+
+    const int blocks = (int) (seconds * rate / block);
+    for (auto _ : state)
+        for (int b = 0; b < blocks; ++b)
+            p.processBlock (buffer, none);
+
+    // Audio seconds rendered per CPU second, and the CPU share of one voice at real time.
+    state.counters["realtime_factor"] = benchmark::Counter (seconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["host_samples"] = benchmark::Counter (seconds * rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+} // namespace
+
+BENCHMARK (BM_ProcessorSixteenVoices)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();

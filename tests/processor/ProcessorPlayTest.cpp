@@ -1,0 +1,209 @@
+// The whole instrument through its processor: notes in, audio out.
+
+#include "Paths.h"
+#include "PluginProcessor.h"
+#include "VK_Shared_Lib/parameters/VK_AudioThread.h"
+#include "synth/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <thread>
+
+namespace SN = Constants::StateNodes;
+
+namespace
+{
+struct PlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (playing);
+        return info;
+    }
+    bool playing = true;
+};
+
+/** Renders blocks on a thread of its own, as a host's audio thread would. */
+struct Player
+{
+    explicit Player (KRVAudioProcessor& p, int channels = 2, double rate = 48000.0, int block = 256)
+        : processor (p), numChannels (channels), sampleRate (rate), blockSize (block)
+    {
+        processor.setPlayConfigDetails (0, channels, rate, block);
+        processor.prepareToPlay (rate, block);
+    }
+
+    /** Renders the seconds given, with the events at their sample offsets from now; returns channel 0. */
+    std::vector<float> render (double seconds, std::vector<std::pair<int, juce::MidiMessage>> events = {})
+    {
+        const int total = (int) (seconds * sampleRate);
+        std::vector<float> out;
+        std::thread audio ([&] {
+            juce::AudioBuffer<float> buffer (numChannels, blockSize);
+            for (int pos = 0; pos < total; pos += blockSize)
+            {
+                const int n = std::min (blockSize, total - pos);
+                buffer.setSize (numChannels, n, false, false, true);
+                juce::MidiBuffer midi;
+                for (auto& [at, m] : events)
+                    if (at >= pos && at < pos + n)
+                        midi.addEvent (m, at - pos);
+                processor.processBlock (buffer, midi);
+                for (int i = 0; i < n; ++i)
+                    out.push_back (buffer.getSample (0, i));
+            }
+        });
+        audio.join();
+        return out;
+    }
+
+    KRVAudioProcessor& processor;
+    int numChannels;
+    double sampleRate;
+    int blockSize;
+};
+
+float rms (const std::vector<float>& v, size_t from, size_t to)
+{
+    double s = 0.0;
+    for (size_t i = from; i < to; ++i)
+        s += (double) v[i] * v[i];
+    return (float) std::sqrt (s / (double) std::max<size_t> (1, to - from));
+}
+
+/** The fundamental by autocorrelation over a window, searched between the two frequencies. */
+double fundamental (const std::vector<float>& v, size_t from, size_t length, double rate, double lo, double hi)
+{
+    const int minLag = (int) (rate / hi), maxLag = (int) (rate / lo);
+    double best = -1.0;
+    int bestLag = minLag;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        double c = 0.0;
+        for (size_t i = from; i < from + length; ++i)
+            c += (double) v[i] * v[i + (size_t) lag];
+        if (c > best)
+        {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    return rate / bestLag;
+}
+
+void expectClean (const std::vector<float>& v)
+{
+    for (float x : v)
+    {
+        ASSERT_TRUE (std::isfinite (x));
+        ASSERT_FALSE (x != 0.0f && std::abs (x) < std::numeric_limits<float>::min());
+    }
+}
+
+struct ProcessorPlay : ::testing::Test
+{
+    void TearDown() override
+    {
+        vantik::AudioThread::forget();
+        Paths::getPluginPropertiesFile().deleteFile();
+    }
+};
+} // namespace
+
+TEST_F (ProcessorPlay, AHeldNoteSoundsAtItsPitchAndDiesAwayAfterRelease)
+{
+    KRVAudioProcessor p;
+    Player player (p);
+
+    const auto held = player.render (1.0, { { 0, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) } });
+    expectClean (held);
+    EXPECT_GT (rms (held, 24000, 48000), 0.01f);
+    EXPECT_NEAR (fundamental (held, 24000, 4096, 48000.0, 150.0, 400.0), 220.0, 220.0 * 0.01);
+
+    const auto released = player.render (4.0, { { 0, juce::MidiMessage::noteOff (1, 57) } });
+    expectClean (released);
+    EXPECT_LT (rms (released, released.size() - 4800, released.size()), 1.0e-5f);
+}
+
+TEST_F (ProcessorPlay, TransportStopWithoutTailOffSilencesEveryVoiceWithoutAClick)
+{
+    KRVAudioProcessor p;
+    PlayHead head;
+    p.setPlayHead (&head);
+    p.getSettingsTree().setProperty (SN::TailOffOnTransportStop, false, nullptr);
+    Player player (p);
+
+    const auto chord = player.render (0.5, { { 0, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
+                                             { 0, juce::MidiMessage::noteOn (1, 55, (juce::uint8) 100) },
+                                             { 0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) } });
+    ASSERT_GT (rms (chord, 12000, 24000), 0.01f);
+
+    float largestStep = 0.0f;
+    for (size_t i = 12001; i < chord.size(); ++i)
+        largestStep = std::max (largestStep, std::abs (chord[i] - chord[i - 1]));
+
+    head.playing = false;
+    const auto after = player.render (0.5);
+    expectClean (after);
+
+    // Silent within 10 ms (the delay and reverb were emptied too), and no jump larger than the music's own.
+    EXPECT_LT (rms (after, 480, after.size()), 1.0e-5f);
+    for (size_t i = 1; i < 480; ++i)
+        ASSERT_LE (std::abs (after[i] - after[i - 1]), largestStep * 1.5f + 1e-4f) << i;
+
+    // No note is left behind: every voice is free, and a new note plays.
+    for (int i = 0; i < p.getSynthesiser().getNumVoices(); ++i)
+        EXPECT_FALSE (p.getSynthesiser().getVoice (i)->isVoiceActive()) << i;
+
+    const auto again = player.render (0.5, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+    EXPECT_GT (rms (again, 12000, 24000), 0.01f);
+    p.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessorPlay, TransportStopWithTailOffLetsTheNotesRing)
+{
+    KRVAudioProcessor p;
+    PlayHead head;
+    p.setPlayHead (&head);
+    Player player (p);
+
+    player.render (0.3, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+    head.playing = false;
+    const auto after = player.render (0.3);
+    EXPECT_GT (rms (after, 4800, after.size()), 0.01f);
+    p.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessorPlay, MonoOutputAndEmptyBlocks)
+{
+    KRVAudioProcessor p;
+    Player player (p, 1);
+    const auto mono = player.render (0.5, { { 0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) } });
+    expectClean (mono);
+    EXPECT_GT (rms (mono, 12000, 24000), 0.01f);
+
+    // A block of 0 samples still takes its MIDI.
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> empty (1, 0);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+        p.processBlock (empty, midi);
+    });
+    audio.join();
+    const auto released = player.render (4.0);
+    EXPECT_LT (rms (released, released.size() - 4800, released.size()), 1.0e-5f);
+}
+
+TEST_F (ProcessorPlay, PreparingTwiceRegistersEverythingOnce)
+{
+    KRVAudioProcessor p;
+    p.prepareToPlay (44100.0, 128);
+    p.prepareToPlay (48000.0, 512);
+    Player player (p);
+    const auto out = player.render (0.3, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+    expectClean (out);
+    EXPECT_GT (rms (out, 7200, out.size()), 0.01f);
+    EXPECT_TRUE (p.getPatchManager()->isListening (&p));
+}
