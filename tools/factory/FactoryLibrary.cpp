@@ -446,6 +446,12 @@ juce::Result applyPatch (KRVAudioProcessor& processor, const PatchDefinition& pa
             return juce::Result::fail (patch.name + ": " + setting.id + " cannot hold " + juce::String (setting.value));
     }
 
+    // With the three-stage envelopes ("EnvType" 0) loading a patch sets both release times to their
+    // shortest; the file says what will play.
+    if (tree.getParameter (EnvType)->getValue() == 0.0f)
+        for (auto* id : { &VcaRelease, &FilterRelease })
+            tree.getParameter (*id)->setValueNotifyingHost (0.008f);
+
     for (const auto& mapping : patch.mappings)
     {
         auto* destination = tree.getParameter (mapping.id);
