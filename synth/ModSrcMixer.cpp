@@ -1,4 +1,5 @@
 #include "synth/ModSrcMixer.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 
 #include "synth/OscVovi.h"
 
@@ -13,17 +14,6 @@ constexpr std::size_t maxBlock = 8192; // a scratch buffer
 // What an unset source reads.
 const float silence[maxBlock] = {};
 
-/** Truncation toward zero into int32, saturating; NaN gives 0. */
-std::int32_t truncPitch (float v) noexcept
-{
-    if (! (v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return (std::int32_t) v;
-}
 
 std::int32_t filterShare (std::int32_t v) noexcept
 {
@@ -124,14 +114,14 @@ ModSrcMixer::Result ModSrcMixer::process_block (std::int64_t n, float s) noexcep
     _val = first;
 
     Result r;
-    r.fm = truncPitch (s * first);
-    r.filter_fm = truncPitch (s * first * filterModRatio);
+    r.fm = vantik::ryn::dsp::trunc_to_int32_saturating (s * first);
+    r.filter_fm = vantik::ryn::dsp::trunc_to_int32_saturating (s * first * filterModRatio);
 
     if (_per_sample && _out != nullptr)
     {
         auto* values = out_int();
         for (std::int64_t i = 0; i < n; ++i)
-            values[i] = truncPitch (s * _out[i]);
+            values[i] = vantik::ryn::dsp::trunc_to_int32_saturating (s * _out[i]);
     }
 
     return r;
@@ -175,7 +165,7 @@ ModSrcMixer::Result ModSrcMixer::process_osc3_per_sample (OscVovi& osc3, std::in
         if (osc3._out != nullptr)
             osc3._out[i] = sample;
 
-        e = truncPitch (s * next_sample());
+        e = vantik::ryn::dsp::trunc_to_int32_saturating (s * next_sample());
         if (_out != nullptr)
             values[i] = e;
     }

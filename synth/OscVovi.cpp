@@ -1,4 +1,5 @@
 #include "synth/OscVovi.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,17 +53,6 @@ std::int32_t saturateToInt32 (std::int64_t v) noexcept
     return (std::int32_t) std::clamp<std::int64_t> (v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
 }
 
-/** Truncation toward zero, held within the int32 range (NaN gives 0). */
-std::int32_t truncToInt32 (float v) noexcept
-{
-    if (! (v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return (std::int32_t) v;
-}
 } // namespace
 
 //==============================================================================
@@ -217,7 +207,7 @@ void OscVovi::update_pitch() noexcept
     {
         _pitch_dirty = false;
         const float semitones = (_pitch_detune + _pitch_drift) + (_pitch_key + _pitch_range);
-        p = std::min (truncToInt32 (semitones * pitchUnitsPerSemitone), _pitch_max);
+        p = std::min (vantik::ryn::dsp::trunc_to_int32_saturating (semitones * pitchUnitsPerSemitone), _pitch_max);
         _pitch_base = (std::int32_t) p;
     }
     else if (_fm_dirty)

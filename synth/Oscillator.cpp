@@ -1,4 +1,5 @@
 #include "synth/Oscillator.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 
 #include "synth/ModSrcMixer.h"
 #include "synth/ParamOscBase.h"
@@ -30,16 +31,6 @@ std::size_t choiceIndex (float choice) noexcept
     return (std::size_t) i;
 }
 
-std::int32_t truncPitch (float v) noexcept
-{
-    if (! (v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return (std::int32_t) v;
-}
 
 /** One table sample of a core at pitch p (pitch units), with the step recomputed and the level kept. */
 float renderAtPitch (OscVovi& core, std::int64_t p) noexcept
@@ -417,6 +408,6 @@ void PulseWidthOscillator::renderPulse (std::int64_t n, float count)
             out[i] = s1 + s2;
 
         if (selfComputed && modSrcMixer != nullptr)
-            e = truncPitch (modSrcMixer->next_sample() * modAmount);
+            e = vantik::ryn::dsp::trunc_to_int32_saturating (modSrcMixer->next_sample() * modAmount);
     }
 }

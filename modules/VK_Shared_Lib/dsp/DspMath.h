@@ -5,6 +5,19 @@
 
 namespace vantik::ryn::dsp
 {
+/** Truncation toward zero into int32, held within its range; NaN gives 0 (pitch and modulation
+    values computed in float never overflow the integer they are stored in). */
+inline std::int32_t trunc_to_int32_saturating (float v) noexcept
+{
+    if (! (v == v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return (std::int32_t) v;
+}
+
 /** Quick 2^x: a second-order fit of the mantissa on [0, 1) scaled by the whole power of two.
     Within about 0.2 % of the exact value; used where a rough exponential is enough (smoothing
     factors, LFO rate factors). */
