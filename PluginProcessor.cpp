@@ -253,7 +253,7 @@ void KRVAudioProcessor::followHostPosition()
     {
         lastTransportPlaying = playing;
 
-        if (! playing && ! (bool) settingsTree->getProperty (SN::TailOffOnTransportStop))
+        if (! playing && ! tailOffOnTransportStop.load())
         {
             // Every voice falls silent within a few milliseconds and is freed; the effects empty at once.
             for (int i = 0; i < synthesiser.getNumVoices(); ++i)
@@ -398,6 +398,10 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
             const int stored = (int) value;
             const int index = stored >= 0 && stored <= 3 ? stored : 2;
             internalBufferSize.store (1 << (index + 3));
+        }
+        else if (property == SN::TailOffOnTransportStop)
+        {
+            tailOffOnTransportStop.store ((bool) value);
         }
         else if (property == vantik::MidiCCManager::StateNodes::ModWheelSensitivity)
         {

@@ -164,6 +164,8 @@ private:
 
     juce::ValueTree processorTree { Constants::StateNodes::ProcessorStateNode };
     bool lastTransportPlaying = false;
+    /** The setting "allowTailOffOnTransportStop", for the audio thread (the tree is the message thread's). */
+    std::atomic<bool> tailOffOnTransportStop { true };
     KRV_MidiCCManager midiCCManager { parameterState, &undoManager };
 
     /** The host tempo the audio thread saw last; the message thread writes it into "GlobalTempo". */
