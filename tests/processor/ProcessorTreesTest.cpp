@@ -240,9 +240,12 @@ TEST_F (ProcessorTrees, TwentyInstancesInARow)
         p.prepareToPlay (44100.0, 128);
         juce::AudioBuffer<float> b (2, 128);
         juce::MidiBuffer m;
+        m.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 0);
         p.processBlock (b, m);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 0; k < 128; ++k)
+                ASSERT_TRUE (std::isfinite (b.getSample (ch, k))) << i;
     }
-    SUCCEED();
 }
 
 TEST_F (ProcessorTrees, ReverbPresetSetsItsSevenParameters)

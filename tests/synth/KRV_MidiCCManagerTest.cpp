@@ -225,5 +225,15 @@ TEST_F (ControllerManager, AudioThreadReadsWhileTheEditorEditsMappings)
 
     stop = true;
     audio.join();
-    SUCCEED();
+
+    // Afterwards the audio side follows exactly the mappings the tree holds.
+    manager->removeAllMappings();
+    map ("VcaAttack", 9);
+    manager->handleControllerMessage (1, 9, 127);
+    EXPECT_FLOAT_EQ (value ("VcaAttack"), 1.0f);
+    holder.tree.getParameter ("FilterFrequency")->setValueNotifyingHost (0.0f);
+    for (int cc = 0; cc < 16; ++cc)
+        if (cc != 9)
+            manager->handleControllerMessage (1, cc, 127);
+    EXPECT_FLOAT_EQ (value ("FilterFrequency"), 0.0f);
 }

@@ -75,22 +75,13 @@ bool readMidiFile (const juce::File& file, juce::MidiMessageSequence& out, juce:
 
 bool loadPatch (KRVAudioProcessor& processor, const juce::File& file, juce::String& error)
 {
-    auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr)
-    {
-        error = file.getFullPathName() + " is not a patch file";
-        return false;
-    }
+    // The instrument's own loader: guarded reading, the patch's curves, the fix-ups of converted patches.
+    const auto result = static_cast<KRV_PatchManager*> (processor.getPatchManager())->loadPatch (file.getFullPathName());
 
-    auto state = juce::ValueTree::fromXml (*xml);
-    if (! state.isValid())
-    {
-        error = file.getFullPathName() + " holds no patch";
-        return false;
-    }
+    if (result.failed())
+        error = result.getErrorMessage();
 
-    processor.getPatchManager()->restoreState (state);
-    return true;
+    return result.wasOk();
 }
 } // namespace
 

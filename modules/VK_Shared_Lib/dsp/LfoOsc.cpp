@@ -120,24 +120,28 @@ void LfoOscNoiseWhite::do_clear_buffers()
 }
 
 //==============================================================================
-LfoOscNoiseBrown::LfoOscNoiseBrown() : seed (instance_seed (this))
+template <int numStages>
+LfoOscSteppedNoise<numStages>::LfoOscSteppedNoise()
 {
     noise_filter (sample_freq, period, gain, coefficient);
 }
 
-void LfoOscNoiseBrown::do_set_sample_freq (float fs)
+template <int numStages>
+void LfoOscSteppedNoise<numStages>::do_set_sample_freq (float fs)
 {
     LfoOscPhased::do_set_sample_freq (fs);
     noise_filter (sample_freq, period, gain, coefficient);
 }
 
-void LfoOscNoiseBrown::do_set_period (float seconds)
+template <int numStages>
+void LfoOscSteppedNoise<numStages>::do_set_period (float seconds)
 {
     LfoOscPhased::do_set_period (seconds);
     noise_filter (sample_freq, period, gain, coefficient);
 }
 
-void LfoOscNoiseBrown::do_tick (long n)
+template <int numStages>
+void LfoOscSteppedNoise<numStages>::do_tick (long n)
 {
     advance_phase (n);
     counter += n;
@@ -146,57 +150,31 @@ void LfoOscNoiseBrown::do_tick (long n)
     {
         counter -= step_len;
         lcg_draw (seed);
-        const float x = (float) ((std::int64_t) seed - 0x3fffffff) * gain;
-        value += (x - value) * coefficient;
+        float x = (float) ((std::int64_t) seed - 0x3fffffff) * gain;
+
+        for (auto& stage : stages)
+        {
+            stage += (x - stage) * coefficient;
+            x = stage;
+        }
     }
 }
 
-void LfoOscNoiseBrown::do_clear_buffers()
+template <int numStages>
+void LfoOscSteppedNoise<numStages>::do_clear_buffers()
 {
-    value = 0.0f;
+    for (auto& stage : stages)
+        stage = 0.0f;
     counter = 0;
     seed = 1;
 }
 
-//==============================================================================
-LfoOscNoiseRed::LfoOscNoiseRed()
-{
-    noise_filter (sample_freq, period, gain, coefficient);
-}
+template class LfoOscSteppedNoise<1>;
+template class LfoOscSteppedNoise<2>;
 
-void LfoOscNoiseRed::do_set_sample_freq (float fs)
+LfoOscNoiseBrown::LfoOscNoiseBrown()
 {
-    LfoOscPhased::do_set_sample_freq (fs);
-    noise_filter (sample_freq, period, gain, coefficient);
-}
-
-void LfoOscNoiseRed::do_set_period (float seconds)
-{
-    LfoOscPhased::do_set_period (seconds);
-    noise_filter (sample_freq, period, gain, coefficient);
-}
-
-void LfoOscNoiseRed::do_tick (long n)
-{
-    advance_phase (n);
-    counter += n;
-
-    while (counter >= step_len)
-    {
-        counter -= step_len;
-        lcg_draw (seed);
-        const float x = (float) ((std::int64_t) seed - 0x3fffffff) * gain;
-        value1 += (x - value1) * coefficient;
-        value2 += (value1 - value2) * coefficient;
-    }
-}
-
-void LfoOscNoiseRed::do_clear_buffers()
-{
-    value1 = 0.0f;
-    value2 = 0.0f;
-    counter = 0;
-    seed = 1;
+    seed = instance_seed (this);
 }
 
 //==============================================================================

@@ -100,47 +100,38 @@ public:
     float value = 0.0f;
 };
 
-/** Random steps every 256 samples through one low-pass stage at the LFO frequency. */
-class LfoOscNoiseBrown final : public LfoOscPhased
+/** Random steps every 256 samples through equal low-pass stages at the LFO frequency. */
+template <int numStages>
+class LfoOscSteppedNoise : public LfoOscPhased
 {
 public:
-    LfoOscNoiseBrown();
+    LfoOscSteppedNoise();
 
     void do_set_sample_freq (float fs) override;
     void do_set_period (float seconds) override;
     void do_tick (long n) override;
-    float do_get_val() const override { return value; }
+    float do_get_val() const override { return stages[numStages - 1]; }
     void do_clear_buffers() override;
 
     std::uint64_t seed = 1;
     float gain = 0.0f;
-    float value = 0.0f;
+    float stages[numStages] {};
     float coefficient = 0.0f;
     std::int64_t counter = 0;
 
     static constexpr std::int64_t step_len = 256;
 };
 
-/** As the brown noise, with two equal low-pass stages in series. */
-class LfoOscNoiseRed final : public LfoOscPhased
+/** One stage; each instance starts from a seed of its own. */
+class LfoOscNoiseBrown final : public LfoOscSteppedNoise<1>
 {
 public:
-    LfoOscNoiseRed();
+    LfoOscNoiseBrown();
+};
 
-    void do_set_sample_freq (float fs) override;
-    void do_set_period (float seconds) override;
-    void do_tick (long n) override;
-    float do_get_val() const override { return value2; }
-    void do_clear_buffers() override;
-
-    std::uint64_t seed = 1;
-    float gain = 0.0f;
-    float value1 = 0.0f;
-    float value2 = 0.0f;
-    float coefficient = 0.0f;
-    std::int64_t counter = 0;
-
-    static constexpr std::int64_t step_len = 256;
+/** Two stages in series; every instance starts from seed 1. */
+class LfoOscNoiseRed final : public LfoOscSteppedNoise<2>
+{
 };
 
 /** The sine read at n phase offsets in turn: variation 0 sets the rate of the offset counter
