@@ -3,6 +3,7 @@
 #include "Paths.h"
 #include "PluginProcessor.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
+#include "support/AllocationProbe.h"
 #include "synth/ParameterIDs.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,44 @@ TEST_F (ProcessorPlay, PreparingTwiceRegistersEverythingOnce)
     expectClean (out);
     EXPECT_GT (rms (out, 7200, out.size()), 0.01f);
     EXPECT_TRUE (p.getPatchManager()->isListening (&p));
+}
+
+TEST_F (ProcessorPlay, TheBlockAllocatesNothingOnceRunning)
+{
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    KRVAudioProcessor p;
+    p.getValueTreeState().getParameter ("DelayState")->setValueNotifyingHost (1.0f);
+    p.getValueTreeState().getParameter ("ReverbState")->setValueNotifyingHost (1.0f);
+    PlayHead head;
+    p.setPlayHead (&head);
+    Player player (p);
+    player.render (0.2); // let everything settle and every buffer reach its size
+
+    long allocations = -1;
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        krvtest::AllocationProbe probe;
+        for (int b = 0; b < 200; ++b)
+        {
+            midi.clear();
+            if (b % 20 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + b / 20, (juce::uint8) 100), 3);
+            if (b % 20 == 10)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + b / 20), 7);
+            if (b % 7 == 0)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, b % 128), 11);
+            if (b % 9 == 0)
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + 40 * b), 13);
+            p.processBlock (buffer, midi);
+        }
+        allocations = probe.count();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    p.setPlayHead (nullptr);
 }
