@@ -20,7 +20,7 @@ namespace
 {
 const juce::File committedFolder { KRV_FACTORY_PATCH_FOLDER };
 
-const juce::StringArray categories { "Bass", "Lead", "Pad", "Keys", "Brass", "Pluck", "Arpeggio", "Effects" };
+const juce::StringArray categories { "Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "Pluck", "Arpeggio", "Percussion", "Effects" };
 
 /** The committed patch files, in a stable order. */
 juce::Array<juce::File> committedFiles()
@@ -139,7 +139,7 @@ TEST (FactoryLibrary, DefinitionsCoverTheCategoriesWithDistinctPatches)
     EXPECT_EQ (patches.front().name, "Init");
     EXPECT_TRUE (patches.front().settings.empty());
     EXPECT_TRUE (patches.front().mappings.empty());
-    EXPECT_GE (patches.size() - 1, 24u);
+    EXPECT_GE (patches.size() - 1, 48u);
 
     std::set<juce::String> names;
     std::map<juce::String, int> perCategory;
@@ -156,12 +156,20 @@ TEST (FactoryLibrary, DefinitionsCoverTheCategoriesWithDistinctPatches)
         EXPECT_TRUE (p.notes.isNotEmpty());
         EXPECT_GE (p.settings.size(), 5u);
 
-        // Every macro that drives something has a label, and no label is left without a mapping.
+        // Every macro that drives something has a label, and no label is left without a mapping;
+        // every patch gives the player at least two macros, each named in the notes.
+        int macrosInUse = 0;
         for (int m = 1; m <= 4; ++m)
         {
             const bool used = std::any_of (p.mappings.begin(), p.mappings.end(), [m] (auto& x) { return x.macro == m; });
             EXPECT_EQ (used, p.macroLabels[m - 1].isNotEmpty()) << "macro " << m;
+            macrosInUse += used ? 1 : 0;
+            if (used)
+            {
+                EXPECT_TRUE (p.notes.contains (p.macroLabels[m - 1])) << "the notes do not say what " << p.macroLabels[m - 1] << " does";
+            }
         }
+        EXPECT_GE (macrosInUse, 2);
     }
 
     for (const auto& c : categories)
@@ -207,6 +215,10 @@ TEST (FactoryLibrary, ImpossibleDefinitionsAreRefused)
         { "Between steps", "Bass", { "Mono" }, { "Dark" }, "x", { { ParameterIDs::Osc1Range, 2.5f } }, {}, {} },
         { "Macro 5", "Bass", { "Mono" }, { "Dark" }, "x", {}, { { 5, ParameterIDs::FilterFrequency, 100.0f } }, { "A" } },
         { "Idle macro", "Bass", { "Mono" }, { "Dark" }, "x", {}, { { 1, ParameterIDs::FilterFrequency, 28672.0f } }, { "A" } },
+        { "Bipolar curve", "Bass", { "Mono" }, { "Dark" }, "x", {}, { { 1, ParameterIDs::FilterFrequency, 100.0f, 13 } }, { "A" } },
+        { "No such curve", "Bass", { "Mono" }, { "Dark" }, "x", {}, { { 1, ParameterIDs::FilterFrequency, 100.0f, 40 } }, { "A" } },
+        { "Two curves", "Bass", { "Mono" }, { "Dark" }, "x", {},
+          { { 1, ParameterIDs::FilterFrequency, 100.0f, 3 }, { 2, ParameterIDs::FilterFrequency, 200.0f, 1 } }, { "A", "B" } },
     };
 
     for (const auto& patch : bad)

@@ -22,12 +22,15 @@ namespace FactoryLibrary
     };
 
     /** A macro (1 to 4) that takes a destination from the patch's value to `target` (own units)
-        as the macro goes from 0 to 1. */
+        as the macro goes from 0 to 1, along one of the response curves (KRV_MidiModCurves; 0 is
+        straight, 3 starts slowly, 1 starts quickly, 9 moves in four steps). A curve belongs to the
+        destination: two macros on one destination share it. */
     struct MacroMapping
     {
         int macro;
         juce::String id;
         float target;
+        int curve = 0;
     };
 
     struct PatchDefinition
@@ -52,7 +55,7 @@ namespace FactoryLibrary
     const std::vector<PatchDefinition>& getPatches();
 
     /** Sets every host parameter of the processor to its default, clears the four macros'
-        mappings, then applies the definition's settings and mappings. Fails, naming the
+        mappings and the response curves, then applies the definition's settings, mappings and curves. Fails, naming the
         parameter, for an unknown identifier, a value outside its range or one the parameter
         cannot hold, and for a mapping that leaves the macro's range. */
     juce::Result applyPatch (KRVAudioProcessor& processor, const PatchDefinition& patch);
