@@ -217,7 +217,7 @@ std::vector<PatchDefinition> buildPatches()
                     { DelayState, 1.0f }, { DelayAmount, 0.2f }, { DelayFeedback, 0.4f }, { DelayTimeL, 1.0f }, { DelayTimeR, 0.75f },
                     { OutputGain, 0.29f } })
             + wheelVibrato (0.4f) + room (0.2f, 0.6f, 0.35f),
-        { { 1, NoiseAmp, 0.12f }, { 2, DelayFeedback, 0.65f }, { 3, Glide, 0.2f } }, { "Breath", "Echo", "Glide" } });
+        { { 1, NoiseAmp, 0.4f }, { 2, DelayFeedback, 0.65f }, { 3, Glide, 0.2f } }, { "Breath", "Echo", "Glide" } });
 
     patches.push_back ({ "Unison Saw Lead", "Lead", { "Unison", "Solo" }, { "Wide", "Bright" },
         "Four stacked voices of detuned sawtooths, spread across the stereo field, for a big, wide lead. "
@@ -343,12 +343,12 @@ std::vector<PatchDefinition> buildPatches()
         playable ({ { Osc1Waveform, Wave::saw }, { Osc1Range, Feet::f8 }, { Osc1Amp, 0.7f },
                     { Osc2State, on }, { Osc2Waveform, Wave::saw }, { Osc2Range, Feet::f8 }, { Osc2Detune, 0.08f }, { Osc2Amp, 0.7f },
                     { Osc3State, on }, { Osc3Waveform, Wave::tri }, { Osc3Range, Feet::f2 }, { Osc3Amp, 0.0f },
-                    { FilterFrequency, 1500.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 8.0f },
+                    { FilterFrequency, 2800.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 8.0f },
                     { FilterAttack, 0.5f }, { FilterDecay, 2.0f }, { FilterSustain, 0.8f }, { FilterRelease, 1.5f },
                     { VcaAttack, 0.4f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 2.0f },
                     { PolyState, Keys::poly }, { Polyphony, 10.0f }, { PanSpread, 0.5f }, { PanMode, 1.0f }, { OutputGain, 0.31f } })
             + env (Osc3Amp, 4.0f, 0.0f, 1.0f, 0.45f) + hall (0.35f, 0.75f, 0.38f),
-        { { 1, sub (Osc3Amp, XMod::EnvAmp), 0.9f }, { 2, FilterFrequency, 4500.0f, 3 }, { 3, ReverbMix, 0.6f } },
+        { { 1, sub (Osc3Amp, XMod::EnvAmp), 0.9f }, { 2, FilterFrequency, 8000.0f, 3 }, { 3, ReverbMix, 0.6f } },
         { "Shimmer", "Brightness", "Space" } });
 
     patches.push_back ({ "Breathing Pad", "Pad", { "Poly", "Texture" }, { "Soft", "Evolving" },
@@ -363,7 +363,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.7f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 1.8f },
                     { PolyState, Keys::poly }, { Polyphony, 10.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { OutputGain, 0.26f } })
             + lfo (NoiseAmp, 6.0f, 0.06f) + env (FilterFrequency, 8.0f, 0.0f, 1.0f, 0.18f) + hall (0.3f, 0.65f, 0.38f),
-        { { 1, sub (NoiseAmp, XMod::LfoDepth), 0.2f }, { 2, sub (FilterFrequency, XMod::EnvAttack), 24.0f }, { 3, FilterFrequency, 400.0f } },
+        { { 1, sub (NoiseAmp, XMod::LfoDepth), 0.5f }, { 2, sub (FilterFrequency, XMod::EnvAttack), 24.0f }, { 3, FilterFrequency, 400.0f } },
         { "Breath", "Bloom", "Warmth" } });
 
     //==============================================================================
@@ -449,8 +449,8 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.004f }, { VcaDecay, 0.1f }, { VcaSustain, 1.0f }, { VcaRelease, 0.04f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f },
                     { OutputGain, 0.32f } })
-            + wheelVibrato (0.3f) + env (NoiseAmp, 0.0f, 0.03f, 0.0f, 0.0f, 0.0f, 0.01f) + room (0.15f, 0.5f, 0.35f),
-        { { 1, Osc2Amp, 1.0f }, { 2, sub (NoiseAmp, XMod::EnvAmp), 0.5f }, { 3, ExternalInputAmp, 2.0f, 3 } },
+            + wheelVibrato (0.3f) + env (NoiseAmp, 0.0f, 0.06f, 0.0f, 0.0f, 0.0f, 0.01f) + room (0.15f, 0.5f, 0.35f),
+        { { 1, Osc2Amp, 1.0f }, { 2, sub (NoiseAmp, XMod::EnvAmp), 1.0f }, { 3, ExternalInputAmp, 2.0f, 3 } },
         { "Upper Drawbar", "Click", "Drive" } });
 
     patches.push_back ({ "Funky Clav", "Keys", { "Poly", "Percussive" }, { "Bright", "Nasal" },
@@ -612,8 +612,8 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 3000.0f }, { FilterEmphasis, 0.0f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.7f }, { VcaSustain, 0.0f }, { VcaRelease, 0.4f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f }, { GainVelAmount, 0.4f }, { OutputGain, 0.49f } })
-            + env (OscModAmount, 0.0f, 0.06f, 0.0f, 0.25f, 0.0f, 0.05f) + room (0.18f, 0.4f, 0.35f),
-        { { 1, sub (OscModAmount, XMod::EnvAmp), 0.6f }, { 2, VcaDecay, 2.0f }, { 3, ReverbMix, 0.4f } }, { "Strike", "Body", "Room" } });
+            + env (OscModAmount, 0.0f, 0.1f, 0.0f, 0.4f, 0.0f, 0.05f) + room (0.18f, 0.4f, 0.35f),
+        { { 1, sub (OscModAmount, XMod::EnvAmp), 1.0f }, { 2, VcaDecay, 2.0f }, { 3, ReverbMix, 0.4f } }, { "Strike", "Body", "Room" } });
 
     //==============================================================================
     // Arpeggio
@@ -817,7 +817,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.5f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 1.0f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f }, { OutputGain, 0.69f } })
             + env (FilterFrequency, 16.0f, 0.0f, 1.0f, 0.6f) + env (NoiseAmp, 16.0f, 0.0f, 1.0f, 0.4f) + room (0.25f, 0.6f, 0.38f),
-        { { 1, sub (FilterFrequency, XMod::EnvAttack), 32.0f }, { 2, sub (NoiseAmp, XMod::EnvAmp), 0.8f }, { 3, FilterEmphasis, 0.8f } },
+        { { 1, sub (FilterFrequency, XMod::EnvAttack), 32.0f }, { 2, sub (NoiseAmp, XMod::EnvAmp), 1.0f }, { 3, FilterEmphasis, 0.8f } },
         { "Rise", "Noise", "Resonance" } });
 
     return patches;
