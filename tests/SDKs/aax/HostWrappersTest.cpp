@@ -470,7 +470,7 @@ TEST (HostTables, TransportAutomationViewPageTableAndFeatureOrder)
         {
             log.clear();
             callSlotWithZeros (t.table, i + 3);
-            ASSERT_EQ (log.calls.size(), 1u) << t.what << " slot " << i + 3;
+            EXPECT_EQ (log.calls.size(), 1u) << t.what << " slot " << i + 3;
             EXPECT_EQ (log.last(), t.object + "." + t.operations[i]) << t.what << " slot " << i + 3;
         }
     }
