@@ -435,9 +435,10 @@ TEST_F (Descriptions, LocalSlotsOfTheWrapperTables)
     ASSERT_NE (effectMap, nullptr);
     EXPECT_EQ (context.propertyMaps.size(), mapsBefore + 2);
 
-    auto* empty = callSlot<AAX_IPropertyMap*> (component, 17); // NewPropertyMap
-    ASSERT_NE (empty, nullptr);
     effectMap->AddProperty (13, 1);
+    // (the map is passed to both slots, so a table with the two swapped fails here rather than crashing)
+    auto* empty = callSlot<AAX_IPropertyMap*, AAX_IComponentDescriptor, AAX_IPropertyMap*> (component, 17, effectMap); // NewPropertyMap
+    ASSERT_NE (empty, nullptr);
     auto* copy = callSlot<AAX_IPropertyMap*, AAX_IComponentDescriptor, AAX_IPropertyMap*> (component, 18, effectMap); // DuplicatePropertyMap
     ASSERT_NE (copy, nullptr);
     AAX_CPropertyValue value = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <csignal>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <type_traits>
@@ -926,8 +927,42 @@ std::vector<uint8_t> ChunkRecord::data() const
     const uint8_t* begin = get()->fData;
     return std::vector<uint8_t> (begin, begin + (size > 0 ? size : 0));
 }
+namespace
+{
+// While a guarded record exists, a fault on its guard page names the cause before the fault is
+// handed to whoever handled such faults before (the address sanitizer, or the default: the end).
+std::atomic<const uint8_t*> guardedPage { nullptr };
+std::atomic<size_t> guardedPageSize { 0 };
+struct sigaction faultHandlerBefore;
+
+void onFault (int, siginfo_t* info, void*)
+{
+    const auto* address = static_cast<const uint8_t*> (info->si_addr);
+    const uint8_t* page = guardedPage.load();
+    if (page != nullptr && address >= page && address < page + guardedPageSize.load())
+    {
+        static const char message[] = "stand-in host: chunk record read past its data\n";
+        [[maybe_unused]] const auto written = write (2, message, sizeof (message) - 1);
+    }
+    sigaction (SIGSEGV, &faultHandlerBefore, nullptr); // the faulting read runs again under it
+}
+
+void watchGuardPages()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = onFault;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset (&action.sa_mask);
+        return sigaction (SIGSEGV, &action, &faultHandlerBefore) == 0;
+    }();
+    (void) installed;
+}
+} // namespace
+
 GuardedChunkRecord::GuardedChunkRecord (const std::vector<uint8_t>& data, AAX_CTypeID chunkID)
 {
+    watchGuardPages();
     pageSize = static_cast<size_t> (sysconf (_SC_PAGESIZE));
     const size_t padded = (data.size() + 3u) & ~size_t (3u);
     const size_t used = AAX_cChunkHeaderSize + padded;
@@ -949,10 +984,14 @@ GuardedChunkRecord::GuardedChunkRecord (const std::vector<uint8_t>& data, AAX_CT
     record = reinterpret_cast<AAX_SPlugInChunk*> (start);
     record->fSize = static_cast<int32_t> (data.size());
     record->fChunkID = chunkID;
+    guardedPageSize = pageSize;
+    guardedPage = guard();
 }
 
 GuardedChunkRecord::~GuardedChunkRecord()
 {
+    if (guardedPage.load() == guard())
+        guardedPage = nullptr;
     munmap (mapping, mappingSize);
 }
 } // namespace standin
