@@ -110,10 +110,12 @@ CPTFile::CPTFile (const juce::String& path)
 
     readEntries (readUInt32());
 
+    // The identity tells this file apart from every other archive and from its own later versions.
     juce::uint64 h = 0xcbf29ce484222325ull;
-    h = fnv1a (h, &fileSize, sizeof (fileSize));
-    const juce::int64 modified = static_cast<juce::int64> (info.st_mtime);
-    h = fnv1a (h, &modified, sizeof (modified));
+    h = fnv1a (h, archivePath.toRawUTF8(), archivePath.getNumBytesAsUTF8());
+    const juce::int64 stamp[] { static_cast<juce::int64> (fileSize), static_cast<juce::int64> (info.st_dev), static_cast<juce::int64> (info.st_ino),
+                                static_cast<juce::int64> (info.st_mtim.tv_sec), static_cast<juce::int64> (info.st_mtim.tv_nsec) };
+    h = fnv1a (h, stamp, sizeof (stamp));
     for (auto& e : entries)
     {
         h = fnv1a (h, e.path.toRawUTF8(), e.path.getNumBytesAsUTF8());

@@ -59,7 +59,7 @@ namespace vantik::vkl
         float getVersion() const noexcept { return version; }
         juce::uint32 getInfoLength() const noexcept { return infoLength; }
         juce::uint32 getHeaderValue() const noexcept { return headerValue; }
-        /** A 64-bit identity of this archive file: its size, modification time and table of contents. */
+        /** A 64-bit identity of this archive file: its path, size, inode, modification time and table of contents. */
         juce::uint64 getIdentity() const noexcept { return identity; }
 
     private:

@@ -1,6 +1,6 @@
-#include "CPT/vklCPTFile.h"
-#include "CPT/vklCPTFormat.h"
-#include "CPT/vklException.h"
+#include "VK_Shared_Lib/CPT/vklCPTFile.h"
+#include "VK_Shared_Lib/CPT/vklCPTFormat.h"
+#include "VK_Shared_Lib/CPT/vklException.h"
 #include "support/CPTTestArchives.h"
 
 #include <gtest/gtest.h>
