@@ -151,25 +151,25 @@ juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
 }
 
 //==============================================================================
-void KRVAudioProcessor::prepareToPlay (double sampleRate, int)
+void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
-    const auto r = (float) sampleRate;
+    const auto r = (float) newSampleRate;
 
     // Registration happens once, however often the host prepares.
     synthesiser.addXModdedProcessor (&delay);
     synthesiser.addXModdedProcessor (&reverb);
     synthesiser.addXModdedProcessor (&outputStage);
     synthesiser.initVoices();
-    synthesiser.setCurrentPlaybackSampleRate (sampleRate);
+    synthesiser.setCurrentPlaybackSampleRate (newSampleRate);
 
     for (int i = 0; i < synthesiser.getNumVoices(); ++i)
-        static_cast<SynthVoice*> (synthesiser.getVoice (i))->prepare (sampleRate);
+        static_cast<SynthVoice*> (synthesiser.getVoice (i))->prepare (newSampleRate);
 
     reverb.setSampleRate (r);
     delay.setBuffers (*scratchBank);
     delay.setSampleRate (r);
     outputStage.setSampleRate (r);
-    midiCCManager.setLearnSampleRate (sampleRate);
+    midiCCManager.setLearnSampleRate (newSampleRate);
     synthesiser.setMidiCCManager (&midiCCManager);
 
     if (! patchManager.isListening (this))
@@ -273,24 +273,9 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
     if (midiCCManager.learnActive.load())
-    {
-        // The collector places messages by their time in seconds on the high-resolution clock;
-        // any other time base puts them far outside its window.
-        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-        const auto rate = juce::AudioProcessor::getSampleRate() > 0.0 ? juce::AudioProcessor::getSampleRate() : 44100.0;
-
         for (const auto metadata : midi)
-        {
-            const auto message = metadata.getMessage();
-
-            if (message.isController())
-            {
-                auto copy = message;
-                copy.setTimeStamp (now + (double) metadata.samplePosition / rate);
-                midiCCManager.addLearnMessage (copy);
-            }
-        }
-    }
+            if (const auto message = metadata.getMessage(); message.isController())
+                midiCCManager.addLearnMessage (message);
 
     patchManager.auditionKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     patchManager.progChangeReceiver.processMidi (midi);

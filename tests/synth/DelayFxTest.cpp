@@ -173,9 +173,13 @@ TEST_F (Delay, RoutingTable)
         }
 
         if (! c.mono && ! c.pingPong)
+        {
             EXPECT_LT (peakMagnitude (b.getReadPointer (1), 0, 40000), 1.0e-4f) << "nothing crosses over in straight routing";
+        }
         if (c.pingPong)
+        {
             EXPECT_LT (peakMagnitude (b.getReadPointer (0), 1, 17000), 1.0e-4f) << "the left output's first echo is the right line's";
+        }
 
         if (c.link)
         {
@@ -449,4 +453,5 @@ TEST_F (Delay, ChunksDoNotAllocate)
     delayClock.set_host_bpm (97.0f);
     run (b);
     EXPECT_EQ (probe.count(), 0);
+    EXPECT_EQ (probe.releases(), 0);
 }

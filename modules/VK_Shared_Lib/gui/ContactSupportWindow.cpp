@@ -1,16 +1,12 @@
 #include "ContactSupportWindow.h"
 
+#include "seams/VK_DesktopActions.h"
+
 namespace vantik::gui
 {
 const char* const ContactSupportWindow::supportPageAddress = "https://vantik.example/support";
 const juce::Colour ContactSupportWindow::orange { 0xfffe5000 };
 const juce::Colour ContactSupportWindow::darkGrey { 0xff1f201f };
-
-void openURLWithDesktop (const juce::URL& url)
-{
-    juce::ChildProcess process;
-    process.start (juce::StringArray { "xdg-open", url.toString (true) }, 0);
-}
 
 ContactSupportWindow::VK_LF::VK_LF()
 {
@@ -44,8 +40,7 @@ juce::Font ContactSupportWindow::VK_LF::getTextButtonFont (juce::TextButton&, in
     return juce::Font ("Oswald", 0.4f * float (buttonHeight), juce::Font::plain);
 }
 
-ContactSupportWindow::ContactSupportWindow (const juce::Image& logoImage, OpenURL open)
-    : openURL (std::move (open))
+ContactSupportWindow::ContactSupportWindow (const juce::Image& logoImage)
 {
     setLookAndFeel (&lf);
 
@@ -56,10 +51,7 @@ ContactSupportWindow::ContactSupportWindow (const juce::Image& logoImage, OpenUR
         logo = std::move (drawable);
     }
 
-    if (! openURL)
-        openURL = openURLWithDesktop;
-
-    supportButton.onClick = [this] { openURL (juce::URL (supportPageAddress)); };
+    supportButton.onClick = [] { DesktopActions::current().openUrl (juce::URL (supportPageAddress)); };
     addAndMakeVisible (supportButton);
 }
 

@@ -2,29 +2,24 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 
 /** The notice the editor shows over its whole area when its resource archive could not be opened:
     an orange-framed dark panel with the maker's logo, "Resource File Missing" over "Please contact
     support for assistance", and a "Support" button that opens the maker's help page in the default
     browser. It has its own look-and-feel, so it looks the same whatever skin or images are missing.
-    The editor root creates it always and shows it only when the image handler has no archive.
-    Message thread only. */
+    The editor root creates it always and shows it only when the image handler has no archive. The
+    page is opened through the desktop-actions seam (DesktopActions::current). Message thread only. */
 namespace vantik::gui
 {
     class ContactSupportWindow : public juce::Component
     {
     public:
-        /** Opens a web address for the user (the desktop's browser in the plug-in; tests record it). */
-        using OpenURL = std::function<void (const juce::URL&)>;
-
         /** The maker's help-and-support page. */
         static const char* const supportPageAddress;
 
-        /** logoImage: the plug-in's built-in "VK-logo-white-orange-dot.png". openURL: how the Support
-            button opens its page; empty for the desktop's default browser. */
-        explicit ContactSupportWindow (const juce::Image& logoImage, OpenURL openURL = {});
+        /** logoImage: the plug-in's built-in "VK-logo-white-orange-dot.png". */
+        explicit ContactSupportWindow (const juce::Image& logoImage);
         ~ContactSupportWindow() override;
 
         void paint (juce::Graphics&) override;
@@ -52,11 +47,7 @@ namespace vantik::gui
         VK_LF lf;
         std::unique_ptr<juce::Drawable> logo;
         juce::TextButton supportButton { "Support" };
-        OpenURL openURL;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContactSupportWindow)
     };
-
-    /** Opens the address with the desktop's xdg-open, passed as one argument (never through a shell). */
-    void openURLWithDesktop (const juce::URL& url);
 }

@@ -1,4 +1,7 @@
 #include "VK_Shared_Lib/gui/ContactSupportWindow.h"
+#include "harness/GuiHarness.h"
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +38,18 @@ TEST (ContactSupportWindow, LayoutFollowsTheWindowSize)
 
 TEST (ContactSupportWindow, SupportOpensTheHelpPageThroughTheSeam)
 {
-    std::vector<juce::String> opened;
-    ContactSupportWindow window (logo(), [&] (const juce::URL& url) { opened.push_back (url.toString (true)); });
+    krvgui::DesktopRecorder desktop;
+    ContactSupportWindow window (logo());
     window.setSize (400, 300);
     EXPECT_EQ (window.getSupportButton().getButtonText(), "Support");
     window.getSupportButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    ASSERT_EQ (opened.size(), 1u);
-    EXPECT_EQ (opened[0], ContactSupportWindow::supportPageAddress);
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return desktop.opened.size() == 1; }));
+    EXPECT_EQ (desktop.opened[0], ContactSupportWindow::supportPageAddress);
 }
 
 TEST (ContactSupportWindow, PaintsTheOrangeFrameTheDarkPanelAndTheLogo)
 {
-    ContactSupportWindow window (logo(), [] (const juce::URL&) {});
+    ContactSupportWindow window (logo());
     window.setSize (1000, 600);
     const auto image = window.createComponentSnapshot (window.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (500, 2), ContactSupportWindow::orange);
@@ -62,7 +64,7 @@ TEST (ContactSupportWindow, PaintsTheOrangeFrameTheDarkPanelAndTheLogo)
 
 TEST (ContactSupportWindow, WithoutALogoItStillPaints)
 {
-    ContactSupportWindow window ({}, [] (const juce::URL&) {});
+    ContactSupportWindow window (juce::Image {});
     window.setSize (300, 200);
     const auto image = window.createComponentSnapshot (window.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (150, 50), ContactSupportWindow::darkGrey);
