@@ -195,7 +195,7 @@ bool KRVAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 //==============================================================================
 void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    vantik::AudioThread::markCurrent();
+    getAudioThread().markCurrent();
     const int n = buffer.getNumSamples();
 
     updateParameters (n);
@@ -326,7 +326,7 @@ void KRVAudioProcessor::storeTempo (float bpm)
     storedTempo.store (bpm);
 
     // Only the audio thread touches the clocks; any other thread leaves the push to the next block.
-    if (vantik::currentChangeOrigin() == vantik::ChangeOrigin::audioThread && tempoCallback)
+    if (vantik::currentChangeOrigin (getAudioThread()) == vantik::ChangeOrigin::audioThread && tempoCallback)
         tempoCallback();
     else
         tempoCallbackPending.store (true);

@@ -10,6 +10,7 @@
 #include "synth/KorvalindeAudioProcessorBase.h"
 #include "VK_Shared_Lib/dsp/RynBasicArray.h"
 #include "VK_Shared_Lib/dsp/TimeUnit.h"
+#include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "VK_Shared_Lib/parameters/VK_MacroManager.h"
 #include "VK_Shared_Lib/parameters/VK_MacroProcessorParameter.h"
 #include "VK_Shared_Lib/parameters/VK_OutputAmpStage.h"
@@ -23,7 +24,8 @@
 class KRVAudioProcessor : public juce::AudioProcessor,
                           public KorvalindeAudioProcessorBase,
                           public juce::MidiKeyboardState::Listener,
-                          public juce::ValueTree::Listener
+                          public juce::ValueTree::Listener,
+                          public vantik::AudioThreadOwner
 {
 public:
     KRVAudioProcessor();

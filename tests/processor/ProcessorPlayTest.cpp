@@ -106,11 +106,7 @@ void expectClean (const std::vector<float>& v)
 
 struct ProcessorPlay : ::testing::Test
 {
-    void TearDown() override
-    {
-        vantik::AudioThread::forget();
-        Paths::getPluginPropertiesFile().deleteFile();
-    }
+    void TearDown() override { Paths::getPluginPropertiesFile().deleteFile(); }
 };
 } // namespace
 
@@ -423,4 +419,53 @@ TEST_F (ProcessorPlay, AChordAtTheStartOfTheFirstBlockAfterAVoicingChangeIsAlloc
         std::sort (sounding.begin(), sounding.end());
         EXPECT_EQ (sounding, c.sounding);
     }
+}
+
+TEST_F (ProcessorPlay, TwoInstancesRenderingOnTwoThreadsEachKnowTheirOwnAudioThread)
+{
+    KRVAudioProcessor a, b;
+    Player playerA (a), playerB (b);
+
+    // A renders on its thread, then B on another; A's thread then changes A's tempo, which an
+    // audio thread applies at once (any other thread leaves it to the next block).
+    std::atomic<int> step { 0 };
+    bool pendingOnA = true;
+    std::thread threadA ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        a.processBlock (buffer, midi);
+        step.store (1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+        a.storeTempo (93.0f);
+        pendingOnA = a.isTempoUpdatePending();
+    });
+    std::thread threadB ([&] {
+        while (step.load() != 1)
+            std::this_thread::yield();
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        b.processBlock (buffer, midi);
+        step.store (2);
+    });
+    threadA.join();
+    threadB.join();
+    EXPECT_FALSE (pendingOnA);
+    EXPECT_FALSE (b.isTempoUpdatePending());
+
+    // Both render at once while this (the message) thread turns knobs on both.
+    std::vector<float> outA, outB;
+    std::atomic<int> finished { 0 };
+    std::thread renderA ([&] { outA = playerA.render (1.0, { { 0, on (57) } }); ++finished; });
+    std::thread renderB ([&] { outB = playerB.render (1.0, { { 0, on (69) } }); ++finished; });
+    for (int i = 0; finished.load() < 2; ++i)
+        for (auto* p : { &a, &b })
+            p->getValueTreeState().getParameter ("OutputPan")->setValueNotifyingHost (0.5f + 0.01f * (float) (i % 2));
+    renderA.join();
+    renderB.join();
+
+    expectClean (outA);
+    expectClean (outB);
+    EXPECT_NEAR (fundamental (outA, 24000, 4096, 48000.0, 150.0, 400.0), 220.0, 220.0 * 0.01);
+    EXPECT_NEAR (fundamental (outB, 24000, 4096, 48000.0, 300.0, 700.0), 440.0, 440.0 * 0.01);
 }

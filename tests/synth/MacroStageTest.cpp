@@ -245,7 +245,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
 
     std::thread audio ([&]
     {
-        vantik::AudioThread::markCurrent();
+        vantik::AudioThread::shared().markCurrent();
         std::minstd_rand rng (7);
         float lastSeen = 0.0f;
 
@@ -278,7 +278,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
             lastSeen = now;
         }
 
-        vantik::AudioThread::forget();
+        vantik::AudioThread::shared().forget();
         done = true;
     });
 
