@@ -1,6 +1,6 @@
 #include "KRV_ImageButton.h"
 
-#include "synth/ParameterIDs.h"
+#include "gui/KRV_StyleSheet.h"
 
 KRV_ImageButton::KRV_ImageButton (juce::Image pressed, juce::Image normal)
     : vantik::gui::ImageButton (pressed, normal)

@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
+#include "VK_OutputAmpStage.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "VK_Shared_Lib/parameters/VK_MacroManager.h"
-#include "VK_Shared_Lib/parameters/VK_OutputAmpStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "synth/ParameterIDs.h"
+#include "gui/KRV_StyleSheet.h"
 
 #include <gtest/gtest.h>
 

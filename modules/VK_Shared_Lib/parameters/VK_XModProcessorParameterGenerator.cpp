@@ -1,6 +1,6 @@
 #include "VK_XModProcessorParameterGenerator.h"
 #include "VK_Shared_Lib/dsp/ScopedCLocale.h"
-#include "synth/ParameterIDs.h"
+#include "VK_XModParameterIDs.h"
 
 #include <cmath>
 #include <cstdio>
