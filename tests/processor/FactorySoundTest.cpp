@@ -3,7 +3,7 @@
 // - two 4-note chords, C2 G2 E3 B3 and C4 E4 G4 B4 (velocity 100, held 2 s, then 1 s of release,
 //   each on a fresh instrument), stay at or under -1 dBFS, are finite and not silent, and their
 //   integrated loudness (K-weighted, gated LUFS, over both renders) is within 6 LU of the
-//   library's median;
+//   library's median (Init, every control at its default, is not part of that comparison);
 // - with the mod wheel at 0 the pitch of a held C4 wobbles by no more than 5 cents unless the patch
 //   is tagged as a vibrato sound; patches whose notes promise vibrato from the wheel wobble when it
 //   is up;
@@ -321,7 +321,10 @@ INSTANTIATE_TEST_SUITE_P (Factory, FactorySound, ::testing::ValuesIn (factoryPat
 
 TEST (FactorySoundLibrary, EveryPatchIsWithinSixLoudnessUnitsOfTheMedian)
 {
-    const auto patches = factoryPatches();
+    // Init is the blank starting point with every control at its default (one sawtooth through
+    // the open filter at the default output gain), not a sound of the library: it is left out.
+    auto patches = factoryPatches();
+    patches.erase (std::remove_if (patches.begin(), patches.end(), [] (const PatchInfo& p) { return p.category == "Init"; }), patches.end());
     ASSERT_FALSE (patches.empty());
     const auto results = measureChords (patches);
 

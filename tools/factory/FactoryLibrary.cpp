@@ -100,7 +100,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 380.0f }, { FilterEmphasis, 0.1f }, { FilterContour, 20.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.3f }, { FilterSustain, 0.3f }, { FilterRelease, 0.1f },
                     { VcaAttack, 0.002f }, { VcaDecay, 0.4f }, { VcaSustain, 0.9f }, { VcaRelease, 0.08f },
-                    { PolyState, Keys::mono }, { OutputGain, 0.55f } }),
+                    { PolyState, Keys::mono }, { OutputGain, 0.46f } }),
         { { 1, FilterFrequency, 2400.0f, 3 }, { 2, FilterContour, 60.0f }, { 3, Osc3Amp, 0.5f } }, { "Brightness", "Punch", "Growl" } });
 
     patches.push_back ({ "Acid Squelch", "Bass", { "Mono", "Sequence" }, { "Resonant", "Aggressive" },
@@ -111,7 +111,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.001f }, { FilterDecay, 0.2f }, { FilterSustain, 0.0f }, { FilterRelease, 0.1f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.3f }, { VcaSustain, 0.7f }, { VcaRelease, 0.05f },
                     { PolyState, Keys::legato }, { LegatoPortamento, on }, { Glide, 0.06f },
-                    { ContourVelAmount, 0.5f }, { VelocityDestination, 2.0f }, { OutputGain, 0.35f } }),
+                    { ContourVelAmount, 0.5f }, { VelocityDestination, 2.0f }, { OutputGain, 0.30f } }),
         { { 1, FilterFrequency, 1400.0f, 3 }, { 2, FilterEmphasis, 0.95f }, { 3, FilterContour, 90.0f }, { 4, Glide, 0.25f } },
         { "Cutoff", "Resonance", "Accent", "Slide" } });
 
@@ -125,7 +125,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 520.0f }, { FilterEmphasis, 0.25f }, { FilterContour, 36.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.35f }, { FilterSustain, 0.25f }, { FilterRelease, 0.12f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.5f }, { VcaSustain, 0.85f }, { VcaRelease, 0.1f },
-                    { PolyState, Keys::mono }, { Vintage, 0.3f }, { OutputGain, 0.63f } }),
+                    { PolyState, Keys::mono }, { Vintage, 0.3f }, { OutputGain, 0.50f } }),
         { { 1, FilterFrequency, 2000.0f, 3 }, { 2, Osc2Detune, 0.3f }, { 3, ExternalInputAmp, 3.0f, 3 } }, { "Cutoff", "Detune", "Drive" } });
 
     patches.push_back ({ "Plucked Bass", "Bass", { "Mono", "Percussive" }, { "Punchy", "Woody" },
@@ -136,7 +136,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 260.0f }, { FilterEmphasis, 0.35f }, { FilterContour, 48.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.12f }, { FilterSustain, 0.0f }, { FilterRelease, 0.1f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.7f }, { VcaSustain, 0.0f }, { VcaRelease, 0.1f },
-                    { PolyState, Keys::mono }, { GainVelAmount, 0.4f }, { OutputGain, 0.59f } }),
+                    { PolyState, Keys::mono }, { GainVelAmount, 0.4f }, { OutputGain, 0.41f } }),
         { { 1, FilterDecay, 0.6f }, { 2, FilterFrequency, 900.0f }, { 3, VcaSustain, 0.7f } }, { "Pluck Length", "Tone", "Sustain" } });
 
     patches.push_back ({ "Feedback Bass", "Bass", { "Mono", "Drive" }, { "Gritty", "Punchy" },
@@ -148,7 +148,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 300.0f }, { FilterEmphasis, 0.3f }, { FilterContour, 42.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.25f }, { FilterSustain, 0.2f }, { FilterRelease, 0.08f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.4f }, { VcaSustain, 0.8f }, { VcaRelease, 0.06f },
-                    { PolyState, Keys::mono }, { OutputGain, 0.59f } }),
+                    { PolyState, Keys::mono }, { OutputGain, 0.47f } }),
         { { 1, ExternalInputAmp, 6.0f, 3 }, { 2, FilterFrequency, 1600.0f, 3 }, { 3, FilterDecay, 0.08f } }, { "Grit", "Cutoff", "Snap" } });
 
     patches.push_back ({ "Reese Glide", "Bass", { "Legato", "Glide" }, { "Dark", "Wide" },
@@ -159,7 +159,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 420.0f }, { FilterEmphasis, 0.2f }, { FilterContour, 12.0f },
                     { FilterAttack, 0.01f }, { FilterDecay, 0.5f }, { FilterSustain, 0.6f }, { FilterRelease, 0.2f },
                     { VcaAttack, 0.005f }, { VcaDecay, 0.3f }, { VcaSustain, 1.0f }, { VcaRelease, 0.12f },
-                    { PolyState, Keys::legato }, { LegatoPortamento, on }, { Glide, 0.1f }, { OutputGain, 0.53f } })
+                    { PolyState, Keys::legato }, { LegatoPortamento, on }, { Glide, 0.1f }, { OutputGain, 0.44f } })
             + lfo (FilterFrequency, 8.0f, 0.06f),
         { { 1, Osc2Detune, 0.4f }, { 2, Glide, 0.4f }, { 3, sub (FilterFrequency, XMod::LfoDepth), 0.2f } }, { "Detune", "Glide", "Movement" } });
 
@@ -170,7 +170,7 @@ std::vector<PatchDefinition> buildPatches()
                     { Osc2State, on }, { Osc2Waveform, Wave::saw }, { Osc2Range, Feet::f16 }, { Osc2Detune, 0.06f }, { Osc2Amp, 0.8f },
                     { FilterFrequency, 500.0f }, { FilterEmphasis, 0.45f }, { FilterContour, 0.0f },
                     { VcaAttack, 0.003f }, { VcaDecay, 0.3f }, { VcaSustain, 1.0f }, { VcaRelease, 0.08f },
-                    { PolyState, Keys::mono }, { XModSync, on }, { OutputGain, 0.44f } })
+                    { PolyState, Keys::mono }, { XModSync, on }, { OutputGain, 0.37f } })
             + lfo (FilterFrequency, 0.5f, 0.2f),
         { { 1, sub (FilterFrequency, XMod::LfoDepth), 0.45f }, { 2, sub (FilterFrequency, XMod::LfoRate), 0.125f, 9 },
           { 3, FilterEmphasis, 0.8f } },
@@ -189,7 +189,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.004f }, { VcaDecay, 0.3f }, { VcaSustain, 1.0f }, { VcaRelease, 0.15f },
                     { PolyState, Keys::legato }, { LegatoPortamento, on }, { Glide, 0.04f },
                     { DelayState, 1.0f }, { DelayAmount, 0.15f }, { DelayFeedback, 0.3f }, { DelayTimeL, 0.75f }, { DelayTimeR, 0.75f },
-                    { OutputGain, 0.50f } })
+                    { OutputGain, 0.43f } })
             + wheelVibrato (0.375f),
         { { 1, Glide, 0.3f }, { 2, FilterFrequency, 3500.0f }, { 3, DelayAmount, 0.45f } }, { "Glide", "Brightness", "Echo" } });
 
@@ -202,7 +202,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.02f }, { FilterDecay, 0.8f }, { FilterSustain, 0.4f }, { FilterRelease, 0.3f },
                     { KeyboardFilterControl2State, on },
                     { VcaAttack, 0.01f }, { VcaDecay, 0.5f }, { VcaSustain, 0.9f }, { VcaRelease, 0.25f },
-                    { PolyState, Keys::mono }, { OutputGain, 0.38f } })
+                    { PolyState, Keys::mono }, { OutputGain, 0.33f } })
             + room (0.15f, 0.35f, 0.35f),
         { { 1, FilterEmphasis, 0.85f }, { 2, Osc2Amp, 0.8f }, { 3, ReverbMix, 0.35f } }, { "Resonance", "Octave", "Room" } });
 
@@ -215,7 +215,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.06f }, { VcaDecay, 0.5f }, { VcaSustain, 0.9f }, { VcaRelease, 0.3f },
                     { PolyState, Keys::legato }, { Glide, 0.02f },
                     { DelayState, 1.0f }, { DelayAmount, 0.2f }, { DelayFeedback, 0.4f }, { DelayTimeL, 1.0f }, { DelayTimeR, 0.75f },
-                    { OutputGain, 0.29f } })
+                    { OutputGain, 0.24f } })
             + wheelVibrato (0.4f) + room (0.2f, 0.6f, 0.35f),
         { { 1, NoiseAmp, 0.4f }, { 2, DelayFeedback, 0.65f }, { 3, Glide, 0.2f } }, { "Breath", "Echo", "Glide" } });
 
@@ -228,7 +228,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 2400.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 24.0f },
                     { FilterAttack, 0.005f }, { FilterDecay, 0.7f }, { FilterSustain, 0.6f }, { FilterRelease, 0.3f },
                     { VcaAttack, 0.005f }, { VcaDecay, 0.4f }, { VcaSustain, 1.0f }, { VcaRelease, 0.25f },
-                    { PolyState, Keys::legato }, { OutputGain, 0.17f } })
+                    { PolyState, Keys::legato }, { OutputGain, 0.14f } })
             + room (0.18f, 0.5f, 0.38f),
         { { 1, DetuneSpread, 0.6f }, { 2, FilterFrequency, 6000.0f }, { 3, ReverbMix, 0.4f } }, { "Spread", "Brightness", "Space" } });
 
@@ -244,7 +244,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.003f }, { VcaDecay, 0.3f }, { VcaSustain, 1.0f }, { VcaRelease, 0.15f },
                     { PolyState, Keys::legato }, { LegatoPortamento, on }, { Glide, 0.05f },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayAmount, 0.18f }, { DelayFeedback, 0.35f },
-                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.75f }, { OutputGain, 0.44f } })
+                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.75f }, { OutputGain, 0.37f } })
             + wheelVibrato (0.34f),
         { { 1, ExternalInputAmp, 9.0f, 3 }, { 2, FilterEmphasis, 0.85f }, { 3, Glide, 0.3f } }, { "Drive", "Scream", "Glide" } });
 
@@ -260,7 +260,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.008f }, { VcaDecay, 0.4f }, { VcaSustain, 1.0f }, { VcaRelease, 0.2f },
                     { PolyState, Keys::legato }, { LegatoPortamento, on }, { Glide, 0.05f },
                     { DelayState, 1.0f }, { DelayMode, on }, { DelayAmount, 0.0f }, { DelayFeedback, 0.4f },
-                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.51f } }),
+                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.42f } }),
         { { 1, FilterFrequency, 4000.0f, 3 }, { 2, Osc3Amp, 0.8f }, { 3, DelayAmount, 0.35f } }, { "Brightness", "Sub", "Echo" } });
 
     patches.push_back ({ "Pulse Width Lead", "Lead", { "Mono", "Solo" }, { "Animated", "Nasal" },
@@ -270,7 +270,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 1800.0f }, { FilterEmphasis, 0.2f }, { FilterContour, 20.0f },
                     { FilterAttack, 0.01f }, { FilterDecay, 0.5f }, { FilterSustain, 0.6f }, { FilterRelease, 0.2f },
                     { VcaAttack, 0.01f }, { VcaDecay, 0.3f }, { VcaSustain, 1.0f }, { VcaRelease, 0.2f },
-                    { PolyState, Keys::mono }, { Glide, 0.03f }, { OutputGain, 0.38f } })
+                    { PolyState, Keys::mono }, { Glide, 0.03f }, { OutputGain, 0.32f } })
             + lfo (Osc1PWM, 3.0f, 0.35f, 1.0f) + wheelVibrato (0.36f) + room (0.15f, 0.45f, 0.35f),
         { { 1, sub (Osc1PWM, XMod::LfoDepth), 0.8f }, { 2, FilterFrequency, 5000.0f, 3 }, { 3, OscModAmount, 0.05f, 3 } },
         { "Sweep", "Brightness", "Vibrato" } });
@@ -287,7 +287,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 1.2f }, { FilterDecay, 2.5f }, { FilterSustain, 0.6f }, { FilterRelease, 2.0f },
                     { VcaAttack, 0.8f }, { VcaDecay, 1.0f }, { VcaSustain, 0.9f }, { VcaRelease, 2.2f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f }, { PanSpread, 0.5f }, { PanMode, 1.0f },
-                    { OutputGain, 0.32f } })
+                    { OutputGain, 0.15f } })
             + lfo (FilterFrequency, 8.0f, 0.05f) + hall (0.3f, 0.7f, 0.4f),
         { { 1, FilterFrequency, 3000.0f }, { 2, VcaAttack, 3.0f }, { 3, ReverbMix, 0.5f } }, { "Brightness", "Swell", "Space" } });
 
@@ -301,7 +301,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 1.0f }, { FilterDecay, 3.0f }, { FilterSustain, 0.7f }, { FilterRelease, 3.0f },
                     { VcaAttack, 1.2f }, { VcaDecay, 1.0f }, { VcaSustain, 0.9f }, { VcaRelease, 3.0f },
                     { PolyState, Keys::poly }, { Polyphony, 10.0f }, { PanSpread, 0.7f }, { PanMode, 1.0f },
-                    { OutputGain, 0.37f } })
+                    { OutputGain, 0.19f } })
             + hall (0.35f, 0.8f, 0.36f),
         { { 1, NoiseAmp, 0.3f }, { 2, FilterEmphasis, 0.7f }, { 3, ReverbMix, 0.55f } }, { "Air", "Shimmer", "Space" } });
 
@@ -316,7 +316,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 2.0f }, { FilterDecay, 4.0f }, { FilterSustain, 0.5f }, { FilterRelease, 4.0f },
                     { VcaAttack, 2.5f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 4.0f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f }, { Vintage, 0.5f },
-                    { OutputGain, 0.60f } })
+                    { OutputGain, 0.22f } })
             + lfo (FilterFrequency, 16.0f, 0.1f, 8.0f) + hall (0.35f, 0.7f, 0.42f),
         { { 1, FilterFrequency, 1800.0f }, { 2, sub (FilterFrequency, XMod::LfoDepth), 0.35f }, { 3, ExternalInputAmp, 2.5f, 3 } },
         { "Open", "Drift", "Grit" } });
@@ -330,7 +330,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 1200.0f }, { FilterEmphasis, 0.2f }, { FilterContour, 10.0f },
                     { FilterAttack, 0.8f }, { FilterDecay, 2.0f }, { FilterSustain, 0.7f }, { FilterRelease, 1.5f },
                     { VcaAttack, 0.6f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 1.8f },
-                    { PolyState, Keys::poly }, { Polyphony, 10.0f }, { OutputGain, 0.31f } })
+                    { PolyState, Keys::poly }, { Polyphony, 10.0f }, { OutputGain, 0.14f } })
             + lfo (Osc1PWM, 3.0f, 0.3f, 1.0f) + lfo (FilterFrequency, 7.0f, 0.08f) + lfo (OutputPan, 11.0f, 0.4f)
             + hall (0.3f, 0.7f, 0.38f),
         { { 1, sub (Osc1PWM, XMod::LfoDepth), 0.7f }, { 1, sub (FilterFrequency, XMod::LfoDepth), 0.2f }, { 1, sub (OutputPan, XMod::LfoDepth), 0.9f },
@@ -346,7 +346,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 2800.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 8.0f },
                     { FilterAttack, 0.5f }, { FilterDecay, 2.0f }, { FilterSustain, 0.8f }, { FilterRelease, 1.5f },
                     { VcaAttack, 0.4f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 2.0f },
-                    { PolyState, Keys::poly }, { Polyphony, 10.0f }, { PanSpread, 0.5f }, { PanMode, 1.0f }, { OutputGain, 0.31f } })
+                    { PolyState, Keys::poly }, { Polyphony, 10.0f }, { PanSpread, 0.5f }, { PanMode, 1.0f }, { OutputGain, 0.15f } })
             + env (Osc3Amp, 4.0f, 0.0f, 1.0f, 0.45f) + hall (0.35f, 0.75f, 0.38f),
         { { 1, sub (Osc3Amp, XMod::EnvAmp), 0.9f }, { 2, FilterFrequency, 8000.0f, 3 }, { 3, ReverbMix, 0.6f } },
         { "Shimmer", "Brightness", "Space" } });
@@ -361,7 +361,7 @@ std::vector<PatchDefinition> buildPatches()
                     { PinkNoiseState, 1.0f }, { NoiseAmp, 0.08f },
                     { FilterFrequency, 900.0f }, { FilterEmphasis, 0.1f }, { FilterContour, 0.0f },
                     { VcaAttack, 0.7f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 1.8f },
-                    { PolyState, Keys::poly }, { Polyphony, 10.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { OutputGain, 0.26f } })
+                    { PolyState, Keys::poly }, { Polyphony, 10.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { OutputGain, 0.14f } })
             + lfo (NoiseAmp, 6.0f, 0.06f) + env (FilterFrequency, 8.0f, 0.0f, 1.0f, 0.18f) + hall (0.3f, 0.65f, 0.38f),
         { { 1, sub (NoiseAmp, XMod::LfoDepth), 0.5f }, { 2, sub (FilterFrequency, XMod::EnvAttack), 24.0f }, { 3, FilterFrequency, 400.0f } },
         { "Breath", "Bloom", "Warmth" } });
@@ -377,7 +377,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.5f }, { FilterDecay, 1.0f }, { FilterSustain, 0.8f }, { FilterRelease, 1.0f },
                     { VcaAttack, 0.45f }, { VcaDecay, 1.0f }, { VcaSustain, 0.95f }, { VcaRelease, 1.2f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { Vintage, 0.4f },
-                    { OutputGain, 0.27f } })
+                    { OutputGain, 0.17f } })
             + room (0.25f, 0.6f, 0.38f),
         { { 1, VcaAttack, 3.0f }, { 2, FilterFrequency, 5000.0f, 3 }, { 3, Osc2Detune, 0.2f } }, { "Bow Speed", "Brightness", "Ensemble" } });
 
@@ -391,7 +391,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.3f }, { FilterDecay, 1.0f }, { FilterSustain, 0.8f }, { FilterRelease, 0.8f },
                     { KeyboardFilterControl2State, on },
                     { VcaAttack, 0.3f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 0.9f },
-                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { PanSpread, 0.5f }, { PanMode, 1.0f }, { OutputGain, 0.18f } })
+                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { PanSpread, 0.5f }, { PanMode, 1.0f }, { OutputGain, 0.10f } })
             + lfo (Osc1PWM, 1.5f, 0.4f, 1.0f) + hall (0.28f, 0.65f, 0.38f),
         { { 1, VcaAttack, 2.0f }, { 2, sub (Osc1PWM, XMod::LfoDepth), 0.85f }, { 3, FilterFrequency, 4500.0f, 3 }, { 4, ReverbMix, 0.5f } },
         { "Bow", "Ensemble", "Brightness", "Hall" } });
@@ -401,12 +401,12 @@ std::vector<PatchDefinition> buildPatches()
         "Length lets notes ring, Tone opens the snap, Room raises the reverb.",
         playable ({ { Osc1Waveform, Wave::saw }, { Osc1Range, Feet::f8 },
                     { Osc2State, on }, { Osc2Waveform, Wave::triSaw }, { Osc2Range, Feet::f8 }, { Osc2Detune, 0.05f }, { Osc2Amp, 0.8f },
-                    { FilterFrequency, 500.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 24.0f },
+                    { FilterFrequency, 500.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 16.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.15f }, { FilterSustain, 0.0f }, { FilterRelease, 0.1f },
                     { KeyboardFilterControl2State, on },
-                    { VcaAttack, 0.002f }, { VcaDecay, 1.0f }, { VcaSustain, 0.0f }, { VcaRelease, 0.2f },
+                    { VcaAttack, 0.008f }, { VcaDecay, 1.0f }, { VcaSustain, 0.0f }, { VcaRelease, 0.2f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f }, { PanSpread, 0.3f }, { PanMode, 1.0f },
-                    { GainVelAmount, 0.4f }, { OutputGain, 0.46f } })
+                    { GainVelAmount, 0.4f }, { OutputGain, 0.14f } })
             + room (0.25f, 0.5f, 0.35f),
         { { 1, VcaDecay, 1.2f }, { 2, FilterFrequency, 1500.0f }, { 3, ReverbMix, 0.45f } }, { "Length", "Tone", "Room" } });
 
@@ -417,7 +417,7 @@ std::vector<PatchDefinition> buildPatches()
                     { Osc2State, on }, { Osc2Waveform, Wave::saw }, { Osc2Range, Feet::f8 }, { Osc2Detune, 0.05f }, { Osc2Amp, 0.5f },
                     { FilterFrequency, 700.0f }, { FilterEmphasis, 0.15f }, { FilterContour, 0.0f },
                     { VcaAttack, 0.25f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 0.6f },
-                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { Vintage, 0.3f }, { OutputGain, 0.51f } })
+                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { Vintage, 0.3f }, { OutputGain, 0.19f } })
             + env (FilterFrequency, 1.0f, 2.0f, 0.5f, 0.12f) + wheelVibrato (0.38f) + room (0.22f, 0.6f, 0.36f),
         { { 1, sub (FilterFrequency, XMod::EnvAttack), 4.0f }, { 2, sub (FilterFrequency, XMod::EnvAmp), 0.3f }, { 3, FilterFrequency, 350.0f } },
         { "Bow", "Bite", "Warmth" } });
@@ -434,7 +434,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.002f }, { VcaDecay, 2.5f }, { VcaSustain, 0.0f }, { VcaRelease, 0.4f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f },
                     { GainVelAmount, 0.6f }, { VCFVelAmount, 0.4f }, { VelocityDestination, 1.0f },
-                    { OutputGain, 0.42f } })
+                    { OutputGain, 0.11f } })
             + lfo (OutputPan, 0.5f, 0.0f) + room (0.12f, 0.4f, 0.38f),
         { { 1, Osc2Amp, 0.6f }, { 2, sub (OutputPan, XMod::LfoDepth), 0.7f }, { 3, ReverbMix, 0.35f } }, { "Bell", "Tremolo", "Room" } });
 
@@ -448,7 +448,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 6000.0f },
                     { VcaAttack, 0.004f }, { VcaDecay, 0.1f }, { VcaSustain, 1.0f }, { VcaRelease, 0.04f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f },
-                    { OutputGain, 0.32f } })
+                    { OutputGain, 0.12f } })
             + wheelVibrato (0.3f) + env (NoiseAmp, 0.0f, 0.06f, 0.0f, 0.0f, 0.0f, 0.01f) + room (0.15f, 0.5f, 0.35f),
         { { 1, Osc2Amp, 1.0f }, { 2, sub (NoiseAmp, XMod::EnvAmp), 1.0f }, { 3, ExternalInputAmp, 2.0f, 3 } },
         { "Upper Drawbar", "Click", "Drive" } });
@@ -460,9 +460,9 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 1200.0f }, { FilterEmphasis, 0.4f }, { FilterContour, 30.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.2f }, { FilterSustain, 0.1f }, { FilterRelease, 0.05f },
                     { KeyboardFilterControl2State, on },
-                    { VcaAttack, 0.001f }, { VcaDecay, 0.6f }, { VcaSustain, 0.3f }, { VcaRelease, 0.05f },
+                    { VcaAttack, 0.004f }, { VcaDecay, 0.6f }, { VcaSustain, 0.3f }, { VcaRelease, 0.05f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
-                    { VCFVelAmount, 0.5f }, { GainVelAmount, 0.3f }, { VelocityDestination, 1.0f }, { OutputGain, 0.77f } }),
+                    { VCFVelAmount, 0.5f }, { GainVelAmount, 0.3f }, { VelocityDestination, 1.0f }, { OutputGain, 0.24f } }),
         { { 1, FilterEmphasis, 0.8f }, { 2, FilterContour, 70.0f }, { 3, VcaDecay, 1.5f } }, { "Quack", "Snap", "Decay" } });
 
     patches.push_back ({ "FM Bell Keys", "Keys", { "Poly", "Bell" }, { "Glassy", "Metallic" },
@@ -474,7 +474,7 @@ std::vector<PatchDefinition> buildPatches()
                     { OscModState, on }, { OscModMix, 0.0f }, { ModMixLeft, 0.0f }, { OscModAmount, 0.08f },
                     { FilterFrequency, 5000.0f }, { FilterEmphasis, 0.0f },
                     { VcaAttack, 0.001f }, { VcaDecay, 2.2f }, { VcaSustain, 0.0f }, { VcaRelease, 0.6f },
-                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { GainVelAmount, 0.5f }, { OutputGain, 0.37f } })
+                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { GainVelAmount, 0.5f }, { OutputGain, 0.083f } })
             + room (0.2f, 0.55f, 0.38f),
         { { 1, OscModAmount, 0.25f, 3 }, { 2, VcaDecay, 6.0f }, { 3, ReverbMix, 0.45f } }, { "Metal", "Decay", "Room" } });
 
@@ -489,7 +489,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.001f }, { FilterDecay, 0.4f }, { FilterSustain, 0.3f }, { FilterRelease, 0.2f },
                     { VcaAttack, 0.002f }, { VcaDecay, 2.0f }, { VcaSustain, 0.25f }, { VcaRelease, 0.3f },
                     { PolyState, Keys::poly }, { Polyphony, 10.0f }, { VCFVelAmount, 0.4f }, { VelocityDestination, 1.0f },
-                    { XModSync, on }, { OutputGain, 0.73f } })
+                    { XModSync, on }, { OutputGain, 0.23f } })
             + lfo (OutputGain, 0.5f, 0.1f) + room (0.15f, 0.45f, 0.35f),
         { { 1, sub (OutputGain, XMod::LfoDepth), 0.3f }, { 2, sub (OutputGain, XMod::LfoRate), 0.25f, 9 }, { 3, FilterFrequency, 2500.0f } },
         { "Tremolo", "Speed", "Bark" } });
@@ -505,7 +505,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.08f }, { FilterDecay, 0.5f }, { FilterSustain, 0.55f }, { FilterRelease, 0.3f },
                     { VcaAttack, 0.03f }, { VcaDecay, 0.3f }, { VcaSustain, 0.85f }, { VcaRelease, 0.25f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f }, { PanMode, 1.0f },
-                    { ContourVelAmount, 0.4f }, { VelocityDestination, 2.0f }, { OutputGain, 0.47f } })
+                    { ContourVelAmount, 0.4f }, { VelocityDestination, 2.0f }, { OutputGain, 0.18f } })
             + room (0.15f, 0.5f, 0.35f),
         { { 1, FilterAttack, 0.4f }, { 2, FilterFrequency, 1500.0f, 3 }, { 3, PanSpread, 0.8f } }, { "Swell", "Brightness", "Width" } });
 
@@ -518,7 +518,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 600.0f }, { FilterEmphasis, 0.2f }, { FilterContour, 48.0f },
                     { FilterAttack, 0.005f }, { FilterDecay, 0.2f }, { FilterSustain, 0.2f }, { FilterRelease, 0.15f },
                     { VcaAttack, 0.002f }, { VcaDecay, 0.35f }, { VcaSustain, 0.5f }, { VcaRelease, 0.15f },
-                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { OutputGain, 0.80f } })
+                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { OutputGain, 0.32f } })
             + room (0.2f, 0.45f, 0.35f),
         { { 1, FilterContour, 80.0f }, { 2, VcaSustain, 0.9f }, { 3, ReverbMix, 0.4f } }, { "Bite", "Length", "Room" } });
 
@@ -530,7 +530,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 600.0f }, { FilterEmphasis, 0.0f }, { FilterContour, 18.0f },
                     { FilterAttack, 0.25f }, { FilterDecay, 0.8f }, { FilterSustain, 0.6f }, { FilterRelease, 0.5f },
                     { VcaAttack, 0.15f }, { VcaDecay, 0.5f }, { VcaSustain, 0.9f }, { VcaRelease, 0.5f },
-                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { OutputGain, 0.30f } })
+                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { OutputGain, 0.12f } })
             + room (0.22f, 0.65f, 0.36f),
         { { 1, FilterAttack, 1.0f }, { 2, FilterFrequency, 1600.0f, 3 }, { 3, ReverbMix, 0.45f } }, { "Breath", "Brightness", "Hall" } });
 
@@ -545,7 +545,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.04f }, { FilterDecay, 0.35f }, { FilterSustain, 0.5f }, { FilterRelease, 0.25f },
                     { VcaAttack, 0.015f }, { VcaDecay, 0.4f }, { VcaSustain, 0.9f }, { VcaRelease, 0.2f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f }, { PanSpread, 0.3f }, { PanMode, 1.0f },
-                    { FeedbackVelAmount, 0.4f }, { OutputGain, 0.37f } })
+                    { FeedbackVelAmount, 0.4f }, { OutputGain, 0.16f } })
             + room (0.2f, 0.55f, 0.36f),
         { { 1, FilterContour, 70.0f }, { 2, ExternalInputAmp, 4.0f, 3 }, { 3, VcaAttack, 0.3f } }, { "Bite", "Growl", "Swell" } });
 
@@ -561,7 +561,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.6f }, { VcaSustain, 0.0f }, { VcaRelease, 0.4f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f },
                     { DelayState, 1.0f }, { DelayMode, on }, { DelayAmount, 0.25f }, { DelayFeedback, 0.4f },
-                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { OutputGain, 0.98f } })
+                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { OutputGain, 0.27f } })
             + room (0.15f, 0.5f, 0.35f),
         { { 1, FilterDecay, 1.0f }, { 2, Osc2Amp, 0.8f }, { 3, DelayFeedback, 0.65f } }, { "Decay", "Sparkle", "Echo" } });
 
@@ -573,7 +573,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 600.0f }, { FilterEmphasis, 0.1f }, { FilterContour, 40.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.15f }, { FilterSustain, 0.0f }, { FilterRelease, 0.2f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.9f }, { VcaSustain, 0.0f }, { VcaRelease, 0.3f },
-                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { GainVelAmount, 0.5f }, { OutputGain, 0.59f } })
+                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { GainVelAmount, 0.5f }, { OutputGain, 0.18f } })
             + room (0.12f, 0.35f, 0.4f),
         { { 1, FilterFrequency, 1800.0f, 3 }, { 2, VcaDecay, 2.5f }, { 3, ReverbMix, 0.35f } }, { "Brightness", "Sustain", "Room" } });
 
@@ -586,7 +586,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.25f }, { VcaSustain, 0.0f }, { VcaRelease, 0.1f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayAmount, 0.0f }, { DelayFeedback, 0.3f },
-                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 1.00f } }),
+                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.28f } }),
         { { 1, FilterFrequency, 1500.0f }, { 2, VcaDecay, 0.8f }, { 3, DelayAmount, 0.35f } }, { "Tone", "Length", "Echo" } });
 
     patches.push_back ({ "Harp Pluck", "Pluck", { "Poly", "Percussive" }, { "Bright", "Soft" },
@@ -599,7 +599,7 @@ std::vector<PatchDefinition> buildPatches()
                     { KeyboardFilterControl2State, on },
                     { VcaAttack, 0.001f }, { VcaDecay, 1.8f }, { VcaSustain, 0.0f }, { VcaRelease, 1.2f },
                     { PolyState, Keys::poly }, { Polyphony, 16.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f },
-                    { GainVelAmount, 0.4f }, { OutputGain, 0.35f } })
+                    { GainVelAmount, 0.4f }, { OutputGain, 0.11f } })
             + hall (0.25f, 0.7f, 0.36f),
         { { 1, FilterContour, 70.0f }, { 2, VcaDecay, 5.0f }, { 3, ReverbMix, 0.5f } }, { "Brightness", "Ring", "Hall" } });
 
@@ -611,7 +611,7 @@ std::vector<PatchDefinition> buildPatches()
                     { OscModState, on }, { OscModMix, 0.0f }, { ModMixLeft, 0.0f }, { OscModAmount, 0.0f },
                     { FilterFrequency, 3000.0f }, { FilterEmphasis, 0.0f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.7f }, { VcaSustain, 0.0f }, { VcaRelease, 0.4f },
-                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { GainVelAmount, 0.4f }, { OutputGain, 0.49f } })
+                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { GainVelAmount, 0.4f }, { OutputGain, 0.094f } })
             + env (OscModAmount, 0.0f, 0.1f, 0.0f, 0.4f, 0.0f, 0.05f) + room (0.18f, 0.4f, 0.35f),
         { { 1, sub (OscModAmount, XMod::EnvAmp), 1.0f }, { 2, VcaDecay, 2.0f }, { 3, ReverbMix, 0.4f } }, { "Strike", "Body", "Room" } });
 
@@ -627,7 +627,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.3f }, { VcaSustain, 0.3f }, { VcaRelease, 0.12f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayAmount, 0.25f }, { DelayFeedback, 0.35f },
-                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.75f }, { OutputGain, 0.95f } }),
+                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.75f }, { OutputGain, 0.26f } }),
         { { 1, FilterFrequency, 2500.0f, 3 }, { 2, FilterEmphasis, 0.8f }, { 3, DelayFeedback, 0.6f } }, { "Cutoff", "Resonance", "Echo" } });
 
     patches.push_back ({ "Bouncing Arp", "Arpeggio", { "Poly", "Sequence" }, { "Bright", "Moving" },
@@ -640,7 +640,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.35f }, { VcaSustain, 0.2f }, { VcaRelease, 0.15f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
                     { DelayState, 1.0f }, { DelayMode, on }, { DelayAmount, 0.22f }, { DelayFeedback, 0.3f },
-                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.97f } })
+                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.29f } })
             + lfo (FilterFrequency, 4.0f, 0.1f),
         { { 1, sub (FilterFrequency, XMod::LfoDepth), 0.4f }, { 2, FilterFrequency, 2500.0f, 3 }, { 3, DelayFeedback, 0.6f } },
         { "Wander", "Cutoff", "Echo" } });
@@ -654,7 +654,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.4f }, { VcaSustain, 0.2f }, { VcaRelease, 0.3f },
                     { PolyState, Keys::poly }, { Polyphony, 10.0f },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayAmount, 0.3f }, { DelayFeedback, 0.45f },
-                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 1.00f } })
+                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.37f } })
             + hall (0.25f, 0.7f, 0.36f),
         { { 1, VcaDecay, 1.2f }, { 2, Osc2Amp, 0.8f }, { 3, DelayFeedback, 0.7f } }, { "Length", "Pulse", "Echo" } });
 
@@ -669,7 +669,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.3f }, { VcaSustain, 0.4f }, { VcaRelease, 0.1f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f }, { XModSync, on },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayAmount, 0.18f }, { DelayFeedback, 0.3f },
-                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { DelayMode, on }, { OutputGain, 0.84f } })
+                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { DelayMode, on }, { OutputGain, 0.20f } })
             + lfo (FilterFrequency, 0.25f, 0.2f, 9.0f) + std::vector<Setting> { { sub (FilterFrequency, XMod::LfoSampleHold), 1.0f } },
         { { 1, sub (FilterFrequency, XMod::LfoDepth), 0.45f }, { 2, sub (FilterFrequency, XMod::LfoRate), 1.0f, 9 }, { 3, FilterEmphasis, 0.8f } },
         { "Chaos", "Rate", "Resonance" } });
@@ -685,7 +685,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.15f }, { VcaSustain, 0.5f }, { VcaRelease, 0.04f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayMode, on }, { DelayAmount, 0.2f }, { DelayFeedback, 0.35f },
-                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.5f }, { OutputGain, 0.91f } })
+                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.5f }, { OutputGain, 0.24f } })
             + env (Osc1PWM, 0.0f, 0.3f, 0.0f, -0.5f, 0.0f, 0.1f),
         { { 1, sub (Osc1PWM, XMod::EnvAmp), -0.95f }, { 2, VcaSustain, 1.0f }, { 3, DelayFeedback, 0.6f } }, { "Width", "Gate", "Echo" } });
 
@@ -699,7 +699,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 2000.0f }, { FilterEmphasis, 0.0f },
                     { KeyboardFilterControl1State, off },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.35f }, { VcaSustain, 0.0f }, { VcaRelease, 0.2f },
-                    { NoiseAmp, 0.0f }, { PolyState, Keys::mono }, { OutputGain, 1.00f } })
+                    { NoiseAmp, 0.0f }, { PolyState, Keys::mono }, { OutputGain, 0.73f } })
             + env (GlobalTune, 0.0f, 0.08f, 0.0f, 0.6f, 0.0f, 0.05f) + env (NoiseAmp, 0.0f, 0.02f, 0.0f, 0.0f, 0.0f, 0.02f),
         { { 1, sub (GlobalTune, XMod::EnvAmp), 1.0f }, { 2, VcaDecay, 0.9f }, { 3, sub (NoiseAmp, XMod::EnvAmp), 0.5f } },
         { "Punch", "Decay", "Click" } });
@@ -713,7 +713,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterAttack, 0.001f }, { FilterDecay, 0.1f }, { FilterSustain, 0.0f }, { FilterRelease, 0.1f },
                     { KeyboardFilterControl1State, off },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.3f }, { VcaSustain, 0.0f }, { VcaRelease, 0.15f },
-                    { PolyState, Keys::poly }, { Polyphony, 4.0f }, { OutputGain, 1.00f } })
+                    { PolyState, Keys::poly }, { Polyphony, 4.0f }, { OutputGain, 0.23f } })
             + env (GlobalTune, 0.0f, 0.06f, 0.0f, 0.3f, 0.0f, 0.05f) + room (0.18f, 0.35f, 0.3f),
         { { 1, FilterFrequency, 12000.0f }, { 2, Osc1Amp, 1.0f }, { 3, VcaDecay, 0.6f } }, { "Snappy", "Body", "Decay" } });
 
@@ -728,7 +728,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 9000.0f }, { FilterEmphasis, 0.35f },
                     { KeyboardFilterControl1State, off },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.15f }, { VcaSustain, 0.0f }, { VcaRelease, 0.05f },
-                    { PolyState, Keys::poly }, { Polyphony, 4.0f }, { OutputGain, 1.00f } }),
+                    { PolyState, Keys::poly }, { Polyphony, 4.0f }, { OutputGain, 0.34f } }),
         { { 1, VcaDecay, 0.6f, 3 }, { 2, Osc1Amp, 0.8f }, { 2, Osc2Amp, 0.8f }, { 3, FilterFrequency, 3000.0f } }, { "Open", "Metal", "Tone" } });
 
     patches.push_back ({ "Tuned Toms", "Percussion", { "Poly", "Drum" }, { "Round", "Punchy" },
@@ -739,7 +739,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 1800.0f }, { FilterEmphasis, 0.05f }, { FilterContour, 24.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.1f }, { FilterSustain, 0.0f }, { FilterRelease, 0.1f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.45f }, { VcaSustain, 0.0f }, { VcaRelease, 0.3f },
-                    { PolyState, Keys::poly }, { Polyphony, 6.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { OutputGain, 0.74f } })
+                    { PolyState, Keys::poly }, { Polyphony, 6.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { OutputGain, 0.19f } })
             + env (GlobalTune, 0.0f, 0.25f, 0.0f, 0.35f, 0.0f, 0.05f) + room (0.18f, 0.45f, 0.32f),
         { { 1, sub (GlobalTune, XMod::EnvAmp), 0.8f }, { 2, VcaDecay, 1.2f }, { 3, ReverbMix, 0.45f } }, { "Drop", "Decay", "Room" } });
 
@@ -753,7 +753,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 700.0f }, { FilterEmphasis, 0.85f }, { FilterContour, 0.0f },
                     { VcaAttack, 1.5f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 3.0f },
                     { PolyState, Keys::poly }, { Polyphony, 4.0f },
-                    { OutputGain, 0.18f } })
+                    { OutputGain, 0.073f } })
             + lfo (FilterFrequency, 16.0f, 0.3f) + room (0.4f, 0.9f, 0.5f),
         { { 1, FilterEmphasis, 1.0f }, { 2, sub (FilterFrequency, XMod::LfoRate), 4.0f }, { 3, ReverbMix, 0.6f } }, { "Whistle", "Gust", "Space" } });
 
@@ -766,7 +766,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.3f }, { VcaSustain, 0.0f }, { VcaRelease, 0.1f },
                     { PolyState, Keys::mono },
                     { DelayState, 1.0f }, { DelayMode, on }, { DelayAmount, 0.3f }, { DelayFeedback, 0.45f },
-                    { DelayTimeL, 0.25f }, { DelayTimeR, 0.375f }, { OutputGain, 0.62f } }),
+                    { DelayTimeL, 0.25f }, { DelayTimeR, 0.375f }, { OutputGain, 0.52f } }),
         { { 1, FilterDecay, 0.6f }, { 2, DelayFeedback, 0.75f }, { 3, FilterEmphasis, 1.0f } }, { "Zap Length", "Echo", "Squeal" } });
 
     patches.push_back ({ "Feedback Growl", "Effects", { "Mono", "Drive" }, { "Aggressive", "Distorted" },
@@ -778,7 +778,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 750.0f }, { FilterEmphasis, 0.4f }, { FilterContour, 30.0f },
                     { FilterAttack, 0.01f }, { FilterDecay, 0.5f }, { FilterSustain, 0.4f }, { FilterRelease, 0.2f },
                     { VcaAttack, 0.005f }, { VcaDecay, 0.4f }, { VcaSustain, 0.9f }, { VcaRelease, 0.15f },
-                    { PolyState, Keys::mono }, { Vintage, 0.6f }, { OutputGain, 0.52f } }),
+                    { PolyState, Keys::mono }, { Vintage, 0.6f }, { OutputGain, 0.44f } }),
         { { 1, ExternalInputAmp, 8.0f, 3 }, { 2, FilterFrequency, 2500.0f, 3 }, { 3, Vintage, 1.0f } }, { "Feedback", "Cutoff", "Drift" } });
 
     patches.push_back ({ "Siren Motion", "Effects", { "Poly", "Texture", "Vibrato" }, { "Moving", "Bright" },
@@ -788,7 +788,7 @@ std::vector<PatchDefinition> buildPatches()
                     { Osc2State, on }, { Osc2Waveform, Wave::saw }, { Osc2Range, Feet::f8 }, { Osc2Amp, 0.6f },
                     { FilterFrequency, 2200.0f }, { FilterEmphasis, 0.3f },
                     { VcaAttack, 0.2f }, { VcaDecay, 0.5f }, { VcaSustain, 1.0f }, { VcaRelease, 0.8f },
-                    { PolyState, Keys::poly }, { Polyphony, 6.0f }, { OutputGain, 0.76f } })
+                    { PolyState, Keys::poly }, { Polyphony, 6.0f }, { OutputGain, 0.28f } })
             + lfo (Osc2Detune, 2.0f, 0.5f) + hall (0.3f, 0.75f, 0.38f),
         { { 1, sub (Osc2Detune, XMod::LfoDepth), 1.0f }, { 2, sub (Osc2Detune, XMod::LfoRate), 0.5f, 9 }, { 3, ReverbMix, 0.55f } },
         { "Depth", "Speed", "Space" } });
@@ -802,7 +802,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.002f }, { VcaDecay, 0.3f }, { VcaSustain, 1.0f }, { VcaRelease, 0.2f },
                     { PolyState, Keys::mono }, { XModSync, on },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayMode, on }, { DelayAmount, 0.25f }, { DelayFeedback, 0.4f },
-                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { OutputGain, 0.22f } })
+                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { OutputGain, 0.18f } })
             + lfo (FilterFrequency, 0.5f, 0.3f, 9.0f) + std::vector<Setting> { { sub (FilterFrequency, XMod::LfoSampleHold), 1.0f } },
         { { 1, sub (FilterFrequency, XMod::LfoDepth), 0.6f }, { 2, FilterEmphasis, 0.92f }, { 3, DelayFeedback, 0.7f } },
         { "Chatter", "Ring", "Echo" } });
@@ -815,7 +815,7 @@ std::vector<PatchDefinition> buildPatches()
                     { NoiseAmp, 0.05f },
                     { FilterFrequency, 200.0f }, { FilterEmphasis, 0.4f }, { FilterContour, 0.0f },
                     { VcaAttack, 0.5f }, { VcaDecay, 1.0f }, { VcaSustain, 1.0f }, { VcaRelease, 1.0f },
-                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { OutputGain, 0.69f } })
+                    { PolyState, Keys::poly }, { Polyphony, 8.0f }, { OutputGain, 0.25f } })
             + env (FilterFrequency, 16.0f, 0.0f, 1.0f, 0.6f) + env (NoiseAmp, 16.0f, 0.0f, 1.0f, 0.4f) + room (0.25f, 0.6f, 0.38f),
         { { 1, sub (FilterFrequency, XMod::EnvAttack), 32.0f }, { 2, sub (NoiseAmp, XMod::EnvAmp), 1.0f }, { 3, FilterEmphasis, 0.8f } },
         { "Rise", "Noise", "Resonance" } });
