@@ -174,6 +174,14 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
 
     if (! patchManager.isListening (this))
         patchManager.addListener (this);
+
+    // JUCE's LV2 wrapper sends the host a parameter's value only when it changes, and does not answer
+    // a host's request for the current values, so a host that waits for them (Ardour) shows every
+    // control at 0. The wrapper prepares the processor right after it starts listening: telling it
+    // every value here sends them all to the host with the first block.
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : juce::AudioProcessor::getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void KRVAudioProcessor::releaseResources() {}
