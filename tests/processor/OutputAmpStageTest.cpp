@@ -1,3 +1,4 @@
+// The processor's output stage (VK_OutputAmpStage): gain ramps, unity and zero.
 #include "PluginProcessor.h"
 #include "VK_OutputAmpStage.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"

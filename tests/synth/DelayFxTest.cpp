@@ -1,3 +1,4 @@
+// The stereo delay (DelayFx): echo times, feedback, routing, link, its clock and tempo changes, silence, reset, mode switch.
 #include "synth/DelayFx.h"
 #include "EffectsTestSupport.h"
 #include "support/AllocationProbe.h"

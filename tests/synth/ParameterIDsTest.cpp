@@ -1,3 +1,4 @@
+// The shared vocabularies: parameter identifiers, modulation suffixes, state-tree and browser names, the editor's colours.
 #include "synth/ParameterIDs.h"
 #include "gui/KRV_StyleSheet.h"
 

@@ -1,3 +1,4 @@
+// The block ladder (VoviFilterSseGcc) against the voice's ladder.
 #include "VK_Shared_Lib/dsp/VoviFilterSseGcc.h"
 #include "synth/FilterWrapper.h"
 
