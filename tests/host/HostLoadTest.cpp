@@ -731,10 +731,16 @@ TEST (HostLoad, Lv2HostHearsEveryValueOfANewInstance)
     instance->prepareToPlay (48000.0, 512);
     for (auto* p : own)
         p->addListener (&heard);
+    // The plug-in tells them from its own message thread: blocks run until every value is heard (or
+    // for a minute at the most).
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    for (int block = 0; block < 2; ++block)
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (heard.values.size() < (size_t) own.size() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+    {
         instance->processBlock (buffer, midi);
+        juce::Thread::sleep (5);
+    }
 
     int missing = 0;
     for (auto* p : own)
