@@ -102,12 +102,21 @@ struct Note
     double on, off;
 };
 
-/** Renders the notes (velocity 100) for `seconds`, stereo. Runs on any thread. */
+/** Renders the notes (velocity 100) for `seconds`, stereo. Runs on any thread. A quarter second
+    of silence goes first and is not kept: the patch's settings have settled (output gain ramps
+    from its value before the load), as they have when a musician plays after choosing a patch. */
 Audio render (KRVAudioProcessor& processor, const std::vector<Note>& notes, double seconds)
 {
     const auto total = (int) std::ceil (seconds * rate / blockSize) * blockSize;
     Audio out (2, Channel ((size_t) total));
     juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int pos = 0; pos < (int) (0.25 * rate); pos += blockSize)
+    {
+        juce::MidiBuffer none;
+        buffer.clear();
+        processor.processBlock (buffer, none);
+    }
 
     for (int pos = 0; pos < total; pos += blockSize)
     {

@@ -406,7 +406,7 @@ std::vector<PatchDefinition> buildPatches()
                     { KeyboardFilterControl2State, on },
                     { VcaAttack, 0.008f }, { VcaDecay, 1.0f }, { VcaSustain, 0.0f }, { VcaRelease, 0.2f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f }, { PanSpread, 0.3f }, { PanMode, 1.0f },
-                    { GainVelAmount, 0.4f }, { OutputGain, 0.14f } })
+                    { GainVelAmount, 0.4f }, { OutputGain, 0.21f } })
             + room (0.25f, 0.5f, 0.35f),
         { { 1, VcaDecay, 1.2f }, { 2, FilterFrequency, 1500.0f }, { 3, ReverbMix, 0.45f } }, { "Length", "Tone", "Room" } });
 
@@ -561,7 +561,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.6f }, { VcaSustain, 0.0f }, { VcaRelease, 0.4f },
                     { PolyState, Keys::poly }, { Polyphony, 12.0f },
                     { DelayState, 1.0f }, { DelayMode, on }, { DelayAmount, 0.25f }, { DelayFeedback, 0.4f },
-                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { OutputGain, 0.27f } })
+                    { DelayTimeL, 0.75f }, { DelayTimeR, 0.5f }, { OutputGain, 0.34f } })
             + room (0.15f, 0.5f, 0.35f),
         { { 1, FilterDecay, 1.0f }, { 2, Osc2Amp, 0.8f }, { 3, DelayFeedback, 0.65f } }, { "Decay", "Sparkle", "Echo" } });
 
@@ -586,7 +586,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.25f }, { VcaSustain, 0.0f }, { VcaRelease, 0.1f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
                     { DelayState, 1.0f }, { DelaySync, on }, { DelayAmount, 0.0f }, { DelayFeedback, 0.3f },
-                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.28f } }),
+                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.33f } }),
         { { 1, FilterFrequency, 1500.0f }, { 2, VcaDecay, 0.8f }, { 3, DelayAmount, 0.35f } }, { "Tone", "Length", "Echo" } });
 
     patches.push_back ({ "Harp Pluck", "Pluck", { "Poly", "Percussive" }, { "Bright", "Soft" },
@@ -611,7 +611,7 @@ std::vector<PatchDefinition> buildPatches()
                     { OscModState, on }, { OscModMix, 0.0f }, { ModMixLeft, 0.0f }, { OscModAmount, 0.0f },
                     { FilterFrequency, 3000.0f }, { FilterEmphasis, 0.0f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.7f }, { VcaSustain, 0.0f }, { VcaRelease, 0.4f },
-                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { GainVelAmount, 0.4f }, { OutputGain, 0.094f } })
+                    { PolyState, Keys::poly }, { Polyphony, 12.0f }, { GainVelAmount, 0.4f }, { OutputGain, 0.15f } })
             + env (OscModAmount, 0.0f, 0.1f, 0.0f, 0.4f, 0.0f, 0.05f) + room (0.18f, 0.4f, 0.35f),
         { { 1, sub (OscModAmount, XMod::EnvAmp), 1.0f }, { 2, VcaDecay, 2.0f }, { 3, ReverbMix, 0.4f } }, { "Strike", "Body", "Room" } });
 
@@ -640,7 +640,7 @@ std::vector<PatchDefinition> buildPatches()
                     { VcaAttack, 0.001f }, { VcaDecay, 0.35f }, { VcaSustain, 0.2f }, { VcaRelease, 0.15f },
                     { PolyState, Keys::poly }, { Polyphony, 8.0f },
                     { DelayState, 1.0f }, { DelayMode, on }, { DelayAmount, 0.22f }, { DelayFeedback, 0.3f },
-                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.29f } })
+                    { DelayTimeL, 0.5f }, { DelayTimeR, 0.75f }, { OutputGain, 0.33f } })
             + lfo (FilterFrequency, 4.0f, 0.1f),
         { { 1, sub (FilterFrequency, XMod::LfoDepth), 0.4f }, { 2, FilterFrequency, 2500.0f, 3 }, { 3, DelayFeedback, 0.6f } },
         { "Wander", "Cutoff", "Echo" } });
@@ -739,7 +739,7 @@ std::vector<PatchDefinition> buildPatches()
                     { FilterFrequency, 1800.0f }, { FilterEmphasis, 0.05f }, { FilterContour, 24.0f },
                     { FilterAttack, 0.001f }, { FilterDecay, 0.1f }, { FilterSustain, 0.0f }, { FilterRelease, 0.1f },
                     { VcaAttack, 0.001f }, { VcaDecay, 0.45f }, { VcaSustain, 0.0f }, { VcaRelease, 0.3f },
-                    { PolyState, Keys::poly }, { Polyphony, 6.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { OutputGain, 0.19f } })
+                    { PolyState, Keys::poly }, { Polyphony, 6.0f }, { PanSpread, 0.4f }, { PanMode, 1.0f }, { OutputGain, 0.27f } })
             + env (GlobalTune, 0.0f, 0.25f, 0.0f, 0.35f, 0.0f, 0.05f) + room (0.18f, 0.45f, 0.32f),
         { { 1, sub (GlobalTune, XMod::EnvAmp), 0.8f }, { 2, VcaDecay, 1.2f }, { 3, ReverbMix, 0.45f } }, { "Drop", "Decay", "Room" } });
 
