@@ -3,6 +3,7 @@
 // The waveform oscillators behind LfoModule. Each keeps a phase in [0, 1) that advances by
 // 1 / (sample_freq * period) per sample; the module holds exactly one of them in place.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vantik::ryn::dsp
@@ -115,7 +116,7 @@ public:
 
     std::uint64_t seed = 1;
     float gain = 0.0f;
-    float stages[numStages] {};
+    float stages[(std::size_t) numStages] {};
     float coefficient = 0.0f;
     std::int64_t counter = 0;
 

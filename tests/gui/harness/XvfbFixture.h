@@ -4,6 +4,7 @@
 // KRV_GUI_REQUIRE_DISPLAY), where a missing display is a failure. Puts components on the desktop
 // and takes them off again at the end of the test.
 
+#include "harness/EditorProcessorFixture.h"
 #include "harness/GuiHarness.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,21 @@ struct XvfbDesktop : ::testing::Test
     }
 
     std::vector<juce::Component::SafePointer<juce::Component>> onDesktop;
+};
+
+/** The same with the real processor (built only when there is a display). */
+struct XvfbDesktopWithProcessor : XvfbDesktop
+{
+    void SetUp() override
+    {
+        XvfbDesktop::SetUp();
+        if (! IsSkipped() && ! HasFailure())
+            fixture.emplace();
+    }
+
+    juce::AudioProcessorValueTreeState& state() { return fixture->processor->getValueTreeState(); }
+    vantik::MidiCCManager& controllers() { return fixture->processor->getMidiCCManager(); }
+    float norm (const juce::String& id) { return state().getParameter (id)->getValue(); }
+
+    std::optional<krvgui::ProcessorUnderTest> fixture;
 };

@@ -1,7 +1,8 @@
 // The Xvfb tier: what needs a window on a display (keyboard focus, popup menu windows).
 // Run by CTest under xvfb-run (test krv_gui_xvfb); skipped in the offscreen tier.
 
-#include "harness/GuiHarness.h"
+#include "gui/toolkit/KRV_ImageButton.h"
+#include "harness/ControlProbes.h"
 #include "harness/XvfbFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +41,82 @@ TEST_F (XvfbDesktop, AWindowTakesKeyboardFocusAndAMenuOpensAndIsDismissedFromCod
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return result == 0; }));
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) == 0; }));
+}
+
+namespace
+{
+using XvfbControl = XvfbDesktopWithProcessor;
+
+/** A real press and release through the window's peer: the desktop's own routing, focus included. */
+void clickThroughPeer (juce::Component& window, juce::Point<float> position)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys::leftButtonModifier,
+                            juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, 0.0f, now + 10);
+}
+} // namespace
+
+TEST_F (XvfbControl, ARealClickInLearnModeFocusesTheControlsOverlayAndMakesItTheTarget)
+{
+    VK_ModdedComponentWrapper knob;
+    krvgui::bindKnob (knob, state(), "Glide");
+    knob.slider.setMidiCCManager (controllers());
+    krvgui::Host window (knob.slider);
+    showOnDesktop (window);
+
+    controllers().getControllerTree().setProperty ("learn", true, nullptr);
+    clickThroughPeer (window, krvgui::knobCentre);
+
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return knob.slider.overlay.hasKeyboardFocus (false); }));
+    EXPECT_EQ (controllers().getControllerTree()["param"].toString(), "Glide");
+    EXPECT_TRUE (knob.slider.overlay.isLearnTarget);
+    EXPECT_EQ (norm ("Glide"), 0.0f);
+}
+
+TEST_F (XvfbControl, AControlsPopupMenuOpensOnTheDesktopAndIsDismissedFromCode)
+{
+    VK_ModdedComponentWrapper knob;
+    krvgui::bindKnob (knob, state(), "Glide");
+    krvgui::Host window (knob.slider);
+    showOnDesktop (window);
+
+    juce::PopupMenu menu;
+    menu.addItem ("Remove Macro", [] {});
+    menu.addItem ("Learn Controller", [] {});
+    int result = -1;
+    vantik::gui::PopupMenuPresenter::present (menu, juce::PopupMenu::Options().withTargetComponent (&knob.slider),
+                                              [&] (int r) { result = r; });
+
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) > 0; }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return result == 0; }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) == 0; }));
+}
+
+TEST_F (XvfbDesktop, ABlankImageButtonTintsUnderTheMouseAndTintsAgainWhilePressed)
+{
+    KRV_ImageButton button ({}, {});
+    button.isBlank = true;
+    krvgui::Host window (button, { 0, 0, 60, 30 });
+    showOnDesktop (window);
+    auto* peer = window.getPeer();
+    const auto now = juce::Time::currentTimeMillis();
+    const juce::Point<float> inside (30.0f, 15.0f);
+    auto alphaAtCentre = [&] { return krvgui::render (button).getPixelAt (30, 15).getAlpha(); };
+
+    EXPECT_EQ (alphaAtCentre(), 0);
+    // The framework asks the display where the pointer really is: put it there first.
+    juce::Desktop::setMousePosition (window.localPointToGlobal (inside).roundToInt());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, {}, 1.0f, 0.0f, now);
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return button.isMouseOver(); }));
+    EXPECT_NEAR (alphaAtCentre(), 0x1a, 2);
+
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, now + 10);
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return button.isMouseButtonDown(); }));
+    EXPECT_GT (alphaAtCentre(), 0x1a + 15);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, {}, 1.0f, 0.0f, now + 20);
 }
