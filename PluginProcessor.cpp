@@ -124,6 +124,14 @@ KRVAudioProcessor::~KRVAudioProcessor()
     patchManager.removeListener (this);
 }
 
+bool KRVAudioProcessor::anyVoiceFading()
+{
+    for (int i = 0; i < synthesiser.getNumVoices(); ++i)
+        if (static_cast<SynthVoice*> (synthesiser.getVoice (i))->isFadingOut())
+            return true;
+    return false;
+}
+
 bool KRVAudioProcessor::anyKeyDown()
 {
     for (int i = 0; i < synthesiser.getNumVoices(); ++i)
@@ -174,6 +182,29 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
 
     if (! patchManager.isListening (this))
         patchManager.addListener (this);
+
+    // JUCE's LV2 wrapper sends the host a parameter's value only when it changes, and does not answer
+    // a host's request for the current values, so a host that waits for them sees none. The wrapper
+    // prepares the processor right after it starts listening: telling it every value sends them all to
+    // the host with the next block. Told on the message thread, like every other change from outside
+    // the audio thread.
+    if (wrapperType == wrapperType_LV2)
+    {
+        auto tellEveryValue = [this]
+        {
+            for (auto* parameter : juce::AudioProcessor::getParameters())
+                parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        };
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            tellEveryValue();
+        else
+            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KRVAudioProcessor> (this), tellEveryValue]
+                                             {
+                                                 if (weakThis != nullptr)
+                                                     tellEveryValue();
+                                             });
+    }
 }
 
 void KRVAudioProcessor::releaseResources() {}
@@ -187,7 +218,7 @@ bool KRVAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 //==============================================================================
 void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    vantik::AudioThread::markCurrent();
+    getAudioThread().markCurrent();
     const int n = buffer.getNumSamples();
 
     updateParameters (n);
@@ -203,8 +234,12 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     routeMidi (midi, n);
 
+    synthesiser.applyPendingVoicing();
     synthesiser.renderNextBlock (buffer, midi, 0, n);
     publishVoiceLevel();
+
+    if (synthesiser.takeSoundOffRequest())
+        effectsToEmpty = true;
 
     // The effects, in chunks of the internal buffer size read once for the block.
     const int chunk = internalBufferSize.load();
@@ -216,6 +251,14 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     outputStage.process (buffer);
+
+    // All sound off or a transport stop: the effects are emptied at the end of the block in which
+    // the voices' fade ends, so nothing of the fade comes back as an echo.
+    if (effectsToEmpty && ! anyVoiceFading())
+    {
+        resetEffects();
+        effectsToEmpty = false;
+    }
 
     if (buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRms (buffer, 0, n) < 1.0e-5f)
     {
@@ -255,15 +298,9 @@ void KRVAudioProcessor::followHostPosition()
 
         if (! playing && ! tailOffOnTransportStop.load())
         {
-            // Every voice falls silent within a few milliseconds and is freed; the effects empty at once.
-            for (int i = 0; i < synthesiser.getNumVoices(); ++i)
-            {
-                auto* voice = static_cast<SynthVoice*> (synthesiser.getVoice (i));
-                voice->cut();
-                voice->setKeyDown (false);
-            }
-            synthesiser.clearHeldNotes();
-            resetEffects();
+            // Every voice falls silent within a few milliseconds and is freed; the effects empty
+            // once the voices' fade is over (see processBlock).
+            synthesiser.silenceAllVoices();
         }
     }
 }
@@ -312,7 +349,7 @@ void KRVAudioProcessor::storeTempo (float bpm)
     storedTempo.store (bpm);
 
     // Only the audio thread touches the clocks; any other thread leaves the push to the next block.
-    if (vantik::currentChangeOrigin() == vantik::ChangeOrigin::audioThread && tempoCallback)
+    if (vantik::currentChangeOrigin (getAudioThread()) == vantik::ChangeOrigin::audioThread && tempoCallback)
         tempoCallback();
     else
         tempoCallbackPending.store (true);
