@@ -18,6 +18,16 @@ inline std::int32_t trunc_to_int32_saturating (float v) noexcept
     return (std::int32_t) v;
 }
 
+/** True when none of the n samples is NaN or infinite. One multiply and add per sample: x * 0 is
+    0 for every finite x and NaN otherwise, so the sum stays 0 exactly when all are finite. */
+inline bool all_finite (const float* d, int n) noexcept
+{
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += d[i] * 0.0f;
+    return sum == 0.0f;
+}
+
 /** Quick 2^x: a second-order fit of the mantissa on [0, 1) scaled by the whole power of two.
     Within about 0.2 % of the exact value; used where a rough exponential is enough (smoothing
     factors, LFO rate factors). */

@@ -231,6 +231,14 @@ void LfoModule::clear_buffers()
     osc_ptr->do_set_phase (0.0);
 }
 
+void LfoModule::recover() noexcept
+{
+    clear_buffers();
+    snh_phase = 0.0;
+    snh_val = 0.0f;
+    smooth_val = 0.0f;
+}
+
 void LfoModule::tick (long n)
 {
     if (n <= 0)

@@ -455,7 +455,9 @@ protected:
 
         std::thread audio ([&] { manager->progChangeReceiver.processMidi (midi); });
         audio.join();
-        pump (60);
+        // The message thread takes the program over at its next look, then the load's notice follows.
+        ASSERT_TRUE (krvtest::pumpUntil ([this] { return ! manager->progChangeReceiver.isProgramPending(); }));
+        pump (20);
     }
 
     juce::String current() const { return manager->currentMetadata["name"].toString(); }
