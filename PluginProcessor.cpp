@@ -328,24 +328,9 @@ void KRVAudioProcessor::routeMidi (juce::MidiBuffer& midi, int numSamples)
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
     if (midiCCManager.learnActive.load())
-    {
-        // The collector places messages by their time in seconds on the high-resolution clock;
-        // any other time base puts them far outside its window.
-        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-        const auto rate = juce::AudioProcessor::getSampleRate() > 0.0 ? juce::AudioProcessor::getSampleRate() : 44100.0;
-
         for (const auto metadata : midi)
-        {
-            const auto message = metadata.getMessage();
-
-            if (message.isController())
-            {
-                auto copy = message;
-                copy.setTimeStamp (now + (double) metadata.samplePosition / rate);
-                midiCCManager.addLearnMessage (copy);
-            }
-        }
-    }
+            if (const auto message = metadata.getMessage(); message.isController())
+                midiCCManager.addLearnMessage (message);
 
     patchManager.auditionKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     patchManager.progChangeReceiver.processMidi (midi);

@@ -1,12 +1,20 @@
 // A minimal host built on JUCE's own plug-in hosting: it loads the built VST3 and LV2 bundles,
-// checks their identity and buses, and renders a few blocks offline.
+// checks their identity and buses, plays them, and round-trips their state as a host would.
+
+#include "synth/AudioMeasure.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+#include <functional>
+
 namespace
 {
+constexpr const char* ourLv2Uri = "urn:vantik:korvalinde2";
+
 juce::String vst3Path, lv2Path;
+juce::String decoyLv2Uri; // another LV2 plug-in installed where the hosting looks, when the test is given one
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& path,
                                                  juce::String& error)
@@ -21,6 +29,111 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
     }
 
     return format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+}
+
+/** JUCE's LV2 hosting, searched once for the whole run: the standard folders (read when the format is
+    made) and the build's bundle folder. Every plug-in installed there is listed; ours is picked by its URI. */
+struct Lv2Hosting
+{
+    static Lv2Hosting& get()
+    {
+        static Lv2Hosting hosting;
+        return hosting;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (juce::String& error)
+    {
+        if (ours == nullptr)
+        {
+            error = juce::String (ourLv2Uri) + " not among " + uris.joinIntoString (", ");
+            return {};
+        }
+
+        return format.createInstanceFromDescription (*ours, 48000.0, 512, error);
+    }
+
+    juce::LV2PluginFormat format;
+    juce::StringArray uris;
+    std::unique_ptr<juce::PluginDescription> ours;
+
+private:
+    Lv2Hosting()
+    {
+        uris = format.searchPathsForPlugins (juce::FileSearchPath (juce::File (lv2Path).getParentDirectory().getFullPathName()), false);
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, ourLv2Uri);
+
+        if (found.size() == 1)
+            ours = std::make_unique<juce::PluginDescription> (*found[0]);
+    }
+};
+
+/** Finds the plug-in's own state inside a host's saved state (JUCE's VST3 hosting keeps it in an XML
+    document, its LV2 hosting in an LV2 state text, both as base 64), lets edit() change its XML, and
+    returns the host's state with the changed one in its place; empty when there is none. */
+juce::MemoryBlock editPluginState (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit)
+{
+    auto editInner = [&] (const juce::String& base64) -> juce::String
+    {
+        juce::MemoryBlock inner;
+        if (! inner.fromBase64Encoding (base64) || inner.getSize() < 9)
+            return {};
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+        if (xml == nullptr || ! xml->hasTagName ("STATE"))
+            return {};
+
+        edit (*xml);
+        juce::MemoryBlock out;
+        juce::AudioProcessor::copyXmlToBinary (*xml, out);
+
+        // Whatever the plug-in wrapper appended after the plug-in's own block stays.
+        const auto ownSize = (size_t) 9 + juce::ByteOrder::littleEndianInt (static_cast<const char*> (inner.getData()) + 4);
+        if (inner.getSize() > ownSize)
+            out.append (static_cast<const char*> (inner.getData()) + ownSize, inner.getSize() - ownSize);
+        return out.toBase64Encoding();
+    };
+
+    if (auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        auto* component = host->getChildByName ("IComponent");
+        if (component == nullptr)
+            return {};
+        const auto edited = editInner (component->getAllSubText().trim());
+        if (edited.isEmpty())
+            return {};
+        component->deleteAllTextElements();
+        component->addTextElement (edited);
+        juce::MemoryBlock out;
+        juce::AudioProcessor::copyXmlToBinary (*host, out);
+        return out;
+    }
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (hostState.getData()), (int) hostState.getSize());
+    const auto key = text.indexOf ("StateString>");
+    const auto open = key < 0 ? -1 : text.indexOfChar (key, '"');
+    const auto close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
+    if (close < 0)
+        return {};
+
+    const auto edited = editInner (text.substring (open + 1, close));
+    if (edited.isEmpty())
+        return {};
+    const auto replaced = text.substring (0, open + 1) + edited + text.substring (close);
+    juce::MemoryBlock out (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+    return out;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::String& formatName, juce::String& error)
+{
+    if (formatName == "VST3")
+    {
+        static juce::VST3PluginFormat vst3;
+        return load (vst3, vst3Path, error);
+    }
+
+    return Lv2Hosting::get().create (error);
 }
 
 /** The instrument's own parameters are the ones in its twelve groups; a wrapper may add others
@@ -114,21 +227,211 @@ TEST (HostLoad, Vst3)
 
 TEST (HostLoad, Lv2)
 {
-    juce::LV2PluginFormat format;
-    // JUCE's LV2 hosting looks only in the standard folders; point it at the build's bundle.
-    format.searchPathsForPlugins (juce::FileSearchPath (juce::File (lv2Path).getParentDirectory().getFullPathName()), false);
-
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto& id : format.searchPathsForPlugins (juce::FileSearchPath (juce::File (lv2Path).getParentDirectory().getFullPathName()), false))
-        format.findAllTypesForFile (found, id);
-
-    ASSERT_FALSE (found.isEmpty());
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    auto instance = Lv2Hosting::get().create (error);
     ASSERT_NE (instance, nullptr) << error;
     checkParameterGroups (*instance, false);
     checkInstance (*instance);
 }
+
+TEST (HostLoad, Lv2PicksOursByItsUriAmongOtherPlugins)
+{
+    const auto& hosting = Lv2Hosting::get();
+    ASSERT_TRUE (hosting.uris.contains (ourLv2Uri)) << hosting.uris.joinIntoString (", ");
+    ASSERT_NE (hosting.ours, nullptr);
+    EXPECT_EQ (hosting.ours->fileOrIdentifier, ourLv2Uri);
+    EXPECT_EQ (hosting.ours->name, "Korvalinde2");
+
+    // The other plug-in is really there, and listed ahead of ours: taking the first one found would take it.
+    if (decoyLv2Uri.isNotEmpty())
+    {
+        ASSERT_TRUE (hosting.uris.contains (decoyLv2Uri)) << hosting.uris.joinIntoString (", ");
+        EXPECT_LT (hosting.uris.indexOf (decoyLv2Uri), hosting.uris.indexOf (ourLv2Uri));
+    }
+}
+
+//==============================================================================
+class HostedFormat : public ::testing::TestWithParam<const char*>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> create()
+    {
+        juce::String error;
+        auto instance = createInstance (GetParam(), error);
+        EXPECT_NE (instance, nullptr) << error;
+
+        if (instance != nullptr)
+        {
+            instance->setPlayConfigDetails (0, 2, rate, blockSize);
+            instance->prepareToPlay (rate, blockSize);
+        }
+
+        return instance;
+    }
+
+    /** Renders the seconds given, the events at the start of the first block; returns the left channel
+        (and the right one into right, when given). */
+    static std::vector<float> render (juce::AudioPluginInstance& instance, double seconds, juce::MidiBuffer events = {},
+                                      std::vector<float>* right = nullptr)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int done = 0; done < (int) (seconds * rate); done += blockSize)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, events);
+            events.clear();
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            if (right != nullptr)
+                right->insert (right->end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+        }
+
+        return out;
+    }
+
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+    /** RMS of the Init sawtooth at full velocity, as this instrument has always played it. */
+    static constexpr double initLevelDb = -13.0;
+};
+
+TEST_P (HostedFormat, AHeldNotePlaysAtItsPitchAndLevel)
+{
+    // A new instance plays the Init sound: one sawtooth through the open filter, centred. Its level
+    // does not depend on the key.
+    struct Case { int note; double hz; };
+    std::vector<double> levels;
+
+    for (const auto c : { Case { 45, 110.0 }, Case { 69, 440.0 }, Case { 81, 880.0 } })
+    {
+        auto instance = create();
+        ASSERT_NE (instance, nullptr);
+
+        juce::MidiBuffer on;
+        on.addEvent (juce::MidiMessage::noteOn (1, c.note, (juce::uint8) 127), 0);
+        std::vector<float> right;
+        const auto left = render (*instance, 1.0, on, &right);
+        ASSERT_TRUE (krvtest::allFiniteAndNormal (left.data(), left.size()));
+        ASSERT_TRUE (krvtest::allFiniteAndNormal (right.data(), right.size()));
+
+        // The steady part of the held note: past the attack, a third of a second.
+        const auto start = (size_t) (0.5 * rate), n = (size_t) (rate / 3.0);
+        const auto* steady = left.data() + start;
+
+        double mean = 0.0;
+        for (size_t i = 0; i < n; ++i)
+            mean += steady[i];
+        mean /= (double) n;
+
+        const double hz = krvtest::zeroCrossingFrequency (steady, n, mean) * rate;
+        EXPECT_NEAR (hz, c.hz, c.hz * 0.003) << GetParam() << " note " << c.note; // within 5 cents
+
+        const double db = krvtest::toDb (krvtest::rms (steady, n));
+        EXPECT_NEAR (db, initLevelDb, 3.0) << GetParam() << " note " << c.note;
+        EXPECT_NEAR (krvtest::toDb (krvtest::rms (right.data() + start, n)), db, 0.1) << GetParam() << " note " << c.note;
+        levels.push_back (db);
+
+        // Released, the note dies away.
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, c.note), 0);
+        const auto tail = render (*instance, 3.0, off);
+        EXPECT_LT (krvtest::rms (tail.data() + tail.size() - 4800, 4800), 1.0e-4) << GetParam() << " note " << c.note;
+        instance->releaseResources();
+    }
+
+    ASSERT_EQ (levels.size(), 3u);
+    EXPECT_NEAR (levels[0], levels[1], 1.0) << GetParam();
+    EXPECT_NEAR (levels[2], levels[1], 1.0) << GetParam();
+}
+
+TEST_P (HostedFormat, StateRoundTripsIntoAFreshInstance)
+{
+    auto a = create();
+    ASSERT_NE (a, nullptr);
+
+    // A macro mapping cannot be made through host parameters: it comes with a state, edited inside
+    // the host's own state format.
+    juce::MemoryBlock state;
+    a->getStateInformation (state);
+    const auto mapped = editPluginState (state, [] (juce::XmlElement& xml)
+    {
+        auto* macros = xml.getChildByName ("macro_data");
+        auto* macro1 = macros != nullptr ? macros->getChildByName ("macro1") : nullptr;
+        ASSERT_NE (macro1, nullptr);
+        auto* mapping = macro1->createNewChildElement ("Mapping");
+        mapping->setAttribute ("id", "FilterFrequency");
+        mapping->setAttribute ("amount", 0.25);
+    });
+    ASSERT_FALSE (mapped.isEmpty()) << "the plug-in's state was not found in the host's";
+    a->setStateInformation (mapped.getData(), (int) mapped.getSize());
+
+    // A few dozen of the instrument's parameters across its groups, a third of them choices and
+    // switches, each off its default.
+    const auto ownParameters = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::Array<juce::AudioProcessorParameter*> list;
+        for (auto* group : instance.getParameterTree().getSubgroups (false))
+            list.addArray (group->getParameters (true));
+        return list;
+    };
+
+    juce::Random random (1234);
+    int changed = 0, choices = 0, index = 0;
+    for (auto* p : ownParameters (*a))
+    {
+        const int steps = p->getNumSteps();
+        const bool stepped = steps >= 2 && steps <= 64;
+        if (++index % (stepped ? 5 : 17) != 0)
+            continue;
+        auto v = stepped ? (float) random.nextInt (steps) / (float) (steps - 1) : random.nextFloat();
+        if (std::abs (v - p->getDefaultValue()) < 1.0e-3f)
+            v = p->getDefaultValue() > 0.5f ? 0.0f : 1.0f;
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (v);
+        p->endChangeGesture();
+        ++changed;
+        choices += stepped ? 1 : 0;
+    }
+    EXPECT_GE (choices, 10);
+    EXPECT_GE (changed, 24);
+    render (*a, 0.05); // the host hands the changes to the plug-in with the next blocks
+
+    juce::MemoryBlock saved;
+    a->getStateInformation (saved);
+
+    auto b = create();
+    ASSERT_NE (b, nullptr);
+    b->setStateInformation (saved.getData(), (int) saved.getSize());
+    render (*b, 0.05);
+
+    const auto pa = ownParameters (*a), pb = ownParameters (*b);
+    ASSERT_EQ (pa.size(), pb.size());
+    int differentFromDefault = 0;
+    for (int i = 0; i < pa.size(); ++i)
+    {
+        ASSERT_EQ (pa[i]->getName (100), pb[i]->getName (100));
+        EXPECT_NEAR (pb[i]->getValue(), pa[i]->getValue(), 1.0e-6f) << GetParam() << " " << pa[i]->getName (100);
+        differentFromDefault += std::abs (pb[i]->getValue() - pb[i]->getDefaultValue()) > 1.0e-3f ? 1 : 0;
+    }
+    EXPECT_GE (differentFromDefault, changed);
+
+    // The mapping came along.
+    juce::MemoryBlock again;
+    b->getStateInformation (again);
+    bool found = false;
+    editPluginState (again, [&] (juce::XmlElement& xml)
+    {
+        if (auto* macros = xml.getChildByName ("macro_data"))
+            if (auto* macro1 = macros->getChildByName ("macro1"))
+                for (auto* m : macro1->getChildIterator())
+                    found = found || (m->getStringAttribute ("id") == "FilterFrequency" && std::abs (m->getDoubleAttribute ("amount") - 0.25) < 1.0e-9);
+    });
+    EXPECT_TRUE (found) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P (HostLoad, HostedFormat, ::testing::Values ("VST3", "LV2"),
+                          [] (const auto& info) { return std::string (info.param); });
 
 /** Sixteen held voices for ten seconds at 48 kHz in 256-sample blocks, delay and reverb on,
     through the built VST3 as a host runs it; prints the real-time factor. */
@@ -191,14 +494,16 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
 
-    if (argc < 3)
+    if (argc < 3 || argc > 4)
     {
-        std::fprintf (stderr, "usage: krv_host_tests VST3_BUNDLE LV2_BUNDLE\n");
+        std::fprintf (stderr, "usage: krv_host_tests VST3_BUNDLE LV2_BUNDLE [URI_OF_ANOTHER_INSTALLED_LV2]\n");
         return 2;
     }
 
     vst3Path = argv[1];
     lv2Path = argv[2];
+    if (argc == 4)
+        decoyLv2Uri = argv[3];
 
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

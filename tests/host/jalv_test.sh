@@ -10,10 +10,12 @@ uri="urn:vantik:korvalinde2"
 
 mkdir -p "$work"
 export JACK_NO_AUDIO_RESERVATION=1
-export JACK_DEFAULT_SERVER="krv_test"
+# A server name of this run's own, so that no other run (or JACK server) on the machine is reached.
+export JACK_DEFAULT_SERVER="krv_test_$$_${RANDOM}"
 export LV2_PATH="$bundle_dir"
 
-# One run at a time on this machine: the runs share the server name.
+# One start-up at a time on this machine: JACK's shared registry, cleared below when no server runs,
+# is common to all servers.
 exec 9>/tmp/krv_jalv_test.lock
 flock -w 300 9 || { echo "jalv_test: another run holds the lock" >&2; exit 1; }
 
@@ -46,6 +48,7 @@ fi
 jackd --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 jack_wait -w -t 10 >/dev/null || fail "JACK server did not start"
+exec 9>&- # started: other runs may start theirs beside it
 
 # jalv reads commands from standard input: keep it open with a FIFO fed by a sleeping process.
 fifo="$work/jalv.in"

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "support/AllocationProbe.h"
+#include "support/TestSupport.h"
 #include "synth/ParameterIDs.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +223,12 @@ TEST_F (ProcessorPlay, TheBlockAllocatesNothingOnceRunning)
     Player player (p);
     player.render (0.2); // let everything settle and every buffer reach its size
 
-    long allocations = -1;
+    // Controller learn on: its capture of the controllers runs on the audio thread too.
+    p.getMidiCCManager().setFocussedParam ("FilterFrequency");
+    p.getMidiCCManager().getControllerTree().setProperty ("learn", true, nullptr);
+    ASSERT_TRUE (p.getMidiCCManager().learnActive.load());
+
+    long allocations = -1, releases = -1;
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
@@ -237,6 +243,9 @@ TEST_F (ProcessorPlay, TheBlockAllocatesNothingOnceRunning)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 48 + b / 20), 7);
             if (b % 7 == 0)
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, b % 128), 11);
+            if (b % 3 == 0)
+                for (int cc = 20; cc < 30; ++cc)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, b % 128), 12);
             if (b % 9 == 0)
                 midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + 40 * b), 13);
             if (b % 11 == 5)
@@ -244,10 +253,16 @@ TEST_F (ProcessorPlay, TheBlockAllocatesNothingOnceRunning)
             p.processBlock (buffer, midi);
         }
         allocations = probe.count();
+        releases = probe.releases();
     });
     audio.join();
 
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (releases, 0);
+    EXPECT_EQ (p.getMidiCCManager().pendingControllerCount.load(), 67 * 10 + 29); // the mod wheel is a controller too
+    // What was captured still reaches the message thread: the last controller moved is learnt.
+    EXPECT_TRUE (krvtest::pumpUntil ([&] { return p.getMidiCCManager().getCCNumberForParam ("FilterFrequency") == 29; }));
+    p.getMidiCCManager().getControllerTree().setProperty ("learn", false, nullptr);
     p.setPlayHead (nullptr);
 }
 

@@ -1,11 +1,13 @@
 #include "AllocationProbe.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
-#include <new>
 
 namespace
 {
-thread_local long* activeCounter = nullptr;
+// Static TLS of the executable: reading it never allocates, even inside the allocator.
+thread_local krvtest::AllocationProbe::Counts* activeCounts = nullptr;
 
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 constexpr bool counting = true;
@@ -16,14 +18,14 @@ constexpr bool counting = false;
 
 namespace krvtest
 {
-AllocationProbe::AllocationProbe() noexcept : previous (activeCounter)
+AllocationProbe::AllocationProbe() noexcept : previous (activeCounts)
 {
-    activeCounter = &allocations;
+    activeCounts = &counts;
 }
 
 AllocationProbe::~AllocationProbe()
 {
-    activeCounter = previous;
+    activeCounts = previous;
 }
 
 bool AllocationProbe::isActive()
@@ -31,32 +33,107 @@ bool AllocationProbe::isActive()
     if (! counting)
         return false;
 
+    // Through a volatile pointer, so the compiler cannot drop the pair.
+    void* (*volatile allocate) (std::size_t) = std::malloc;
+    void (*volatile release) (void*) = std::free;
+
     AllocationProbe probe;
-    void* volatile p = ::operator new (16);
-    ::operator delete (p);
-    return probe.count() == 1;
+    release (allocate (16));
+    return probe.count() == 1 && probe.releases() == 1;
 }
 } // namespace krvtest
 
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-// Weak, so that another replacement in the same binary wins without a clash (isActive() then says so).
+// The C allocator replaced as the C library allows: every entry point is defined here and forwards
+// to the library's own implementation, so blocks from either side may be freed by the other.
+// operator new and delete are left to the C++ library, which calls these.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void* __libc_valloc (std::size_t);
+void* __libc_pvalloc (std::size_t);
+void __libc_free (void*);
+
 namespace
 {
-void* countedAllocation (std::size_t n)
+inline void countAllocation() noexcept
 {
-    if (activeCounter != nullptr)
-        ++*activeCounter;
+    if (activeCounts != nullptr)
+        ++activeCounts->allocations;
+}
 
-    if (void* p = std::malloc (n != 0 ? n : 1))
-        return p;
-    throw std::bad_alloc();
+inline void countRelease (void* p) noexcept
+{
+    if (p != nullptr && activeCounts != nullptr)
+        ++activeCounts->releases;
 }
 } // namespace
 
-__attribute__ ((weak)) void* operator new (std::size_t n) { return countedAllocation (n); }
-__attribute__ ((weak)) void* operator new[] (std::size_t n) { return countedAllocation (n); }
-__attribute__ ((weak)) void operator delete (void* p) noexcept { std::free (p); }
-__attribute__ ((weak)) void operator delete[] (void* p) noexcept { std::free (p); }
-__attribute__ ((weak)) void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-__attribute__ ((weak)) void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void* malloc (std::size_t n) noexcept
+{
+    countAllocation();
+    return __libc_malloc (n);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t n) noexcept
+{
+    if (p != nullptr && n == 0)
+        countRelease (p);
+    else
+        countAllocation();
+    return __libc_realloc (p, n);
+}
+
+void free (void* p) noexcept
+{
+    countRelease (p);
+    __libc_free (p);
+}
+
+void* memalign (std::size_t alignment, std::size_t n) noexcept
+{
+    countAllocation();
+    return __libc_memalign (alignment, n);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t n) noexcept
+{
+    countAllocation();
+    return __libc_memalign (alignment, n);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t n) noexcept
+{
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+
+    countAllocation();
+    void* p = __libc_memalign (alignment, n);
+    if (p == nullptr)
+        return ENOMEM;
+    *result = p;
+    return 0;
+}
+
+void* valloc (std::size_t n) noexcept
+{
+    countAllocation();
+    return __libc_valloc (n);
+}
+
+void* pvalloc (std::size_t n) noexcept
+{
+    countAllocation();
+    return __libc_pvalloc (n);
+}
+}
 #endif

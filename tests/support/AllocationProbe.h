@@ -2,11 +2,14 @@
 
 namespace krvtest
 {
-/** Counts the heap allocations made through the global operator new on the current thread while
-    it exists, so that a test can show that audio-thread calls do not allocate.
+/** Counts the heap calls made on the current thread while it exists, so that a test can show that
+    audio-thread calls neither allocate nor free.
 
-    The counting operator new is linked only into builds without sanitizers (they bring their own)
-    and yields to any other replacement in the test binary; check isActive() and skip otherwise. */
+    The C allocator itself is replaced in the test binary (malloc, calloc, realloc, the aligned
+    forms and free, each forwarding to the C library's own), so allocations made through operator
+    new, JUCE's HeapBlock (juce::Array, juce::MidiBuffer, juce::AudioBuffer) and the C library
+    are all seen. The replacement is linked only into builds without AddressSanitizer or
+    ThreadSanitizer (they bring their own allocator); check isActive() and skip otherwise. */
 class AllocationProbe
 {
 public:
@@ -15,13 +18,23 @@ public:
     AllocationProbe (const AllocationProbe&) = delete;
     AllocationProbe& operator= (const AllocationProbe&) = delete;
 
-    long count() const noexcept { return allocations; }
+    /** Blocks obtained (malloc, calloc, realloc, the aligned forms, operator new) on this thread. */
+    long count() const noexcept { return counts.allocations; }
+
+    /** Blocks given back (free, operator delete, realloc to size zero) on this thread. */
+    long releases() const noexcept { return counts.releases; }
 
     /** True when allocations are really being counted in this binary. */
     static bool isActive();
 
+    struct Counts
+    {
+        long allocations = 0;
+        long releases = 0;
+    };
+
 private:
-    long allocations = 0;
-    long* previous = nullptr;
+    Counts counts;
+    Counts* previous = nullptr;
 };
 } // namespace krvtest

@@ -449,4 +449,5 @@ TEST_F (Delay, ChunksDoNotAllocate)
     delayClock.set_host_bpm (97.0f);
     run (b);
     EXPECT_EQ (probe.count(), 0);
+    EXPECT_EQ (probe.releases(), 0);
 }

@@ -402,7 +402,7 @@ TEST_F (FilterModule, RenderingAndParameterChangesDoNotAllocate)
         filter->samplePosition = 0;
         filter->processSample (0.1f);
         filter->samplePosition = -1;
-        allocations += probe.count();
+        allocations += probe.count() + probe.releases();
     }
 
     EXPECT_EQ (allocations, 0);

@@ -160,6 +160,29 @@ TEST_F (ControllerManager, LearningMapsTheLastControllerMovedEachAsItsOwnUndoSte
     EXPECT_EQ (manager->getCCNumberForParam ("FilterFrequency"), -1);
 }
 
+TEST_F (ControllerManager, LearningKeepsTheLastControllerWhenMoreArriveThanItsQueueHolds)
+{
+    manager->setFocussedParam ("VcaAttack");
+    manager->getControllerTree().setProperty ("learn", true, nullptr);
+
+    // Far more controllers than a busy block brings, all before the message thread drains them.
+    for (int i = 0; i < 3000; ++i)
+        manager->addLearnMessage (juce::MidiMessage::controllerEvent (1, 10 + i % 50, 5));
+    manager->addLearnMessage (juce::MidiMessage::noteOn (1, 60, 0.5f)); // not a controller: ignored
+    manager->addLearnMessage (juce::MidiMessage::controllerEvent (1, 99, 5));
+    EXPECT_EQ (manager->pendingControllerCount.load(), 3001);
+
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return manager->getCCNumberForParam ("VcaAttack") == 99; }));
+
+    // Learning off empties what is left; the next learn starts clean.
+    manager->addLearnMessage (juce::MidiMessage::controllerEvent (1, 42, 5));
+    manager->getControllerTree().setProperty ("learn", false, nullptr);
+    manager->getControllerTree().setProperty ("learn", true, nullptr);
+    krvtest::pump (20);
+    EXPECT_EQ (manager->getCCNumberForParam ("VcaAttack"), 99);
+    manager->getControllerTree().setProperty ("learn", false, nullptr);
+}
+
 TEST_F (ControllerManager, RemovingMappings)
 {
     map ("FilterFrequency", 7);

@@ -323,4 +323,5 @@ TEST_F (Mappers, ProcessingAndAmountChangesDoNotAllocate)
         aftertouch.applyToAll (0.0f);
     }
     EXPECT_EQ (probe.count(), 0);
+    EXPECT_EQ (probe.releases(), 0);
 }

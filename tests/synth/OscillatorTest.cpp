@@ -353,7 +353,7 @@ TEST_F (OscModules, ChangesArriveOnlyThroughTheDrainWithoutAllocating)
             osc.processParameterChangeQueue (block);
             osc.processBlock ((float) block);
         }
-        allocations = probe.count();
+        allocations = probe.count() + probe.releases();
     }
     if (krvtest::AllocationProbe::isActive())
     {
@@ -566,7 +566,7 @@ TEST_F (OscModules, VoiceSourcesRenderWithoutAllocatingOrDenormals)
             }
             voice.insert (voice.end(), mixer._out, mixer._out + block);
         }
-        allocations = probe.count();
+        allocations = probe.count() + probe.releases();
     }
 
     if (krvtest::AllocationProbe::isActive())

@@ -465,4 +465,5 @@ TEST_F (ReverbFx, ChunksDoNotAllocate)
     run (b, 64);
     reverb.process (b, 0, 8192);
     EXPECT_EQ (probe.count(), 0);
+    EXPECT_EQ (probe.releases(), 0);
 }

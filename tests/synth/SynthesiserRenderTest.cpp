@@ -243,7 +243,7 @@ TEST_F (SynthesiserRender, RenderingWithMidiDoesNotAllocate)
             buffer.clear();
             synth.renderNextBlock (buffer, midi, 0, 512);
         }
-        allocations = probe.count();
+        allocations = probe.count() + probe.releases();
     });
     t.join();
 

@@ -308,7 +308,7 @@ TEST_F (SynthesiserMidi, NoteHandlingDoesNotAllocate)
             stream();
             krvtest::AllocationProbe probe;
             stream();
-            allocations = probe.count();
+            allocations = probe.count() + probe.releases();
         });
         EXPECT_EQ (allocations, 0) << (int) mode;
     }

@@ -284,7 +284,7 @@ TEST_F (VcaModule, RenderingAndParameterChangesDoNotAllocate)
         vca->samplePosition = 3;
         vca->processSample (0.2f);
         vca->samplePosition = -1;
-        allocations += probe.count();
+        allocations += probe.count() + probe.releases();
     }
 
     EXPECT_EQ (allocations, 0);

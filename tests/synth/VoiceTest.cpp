@@ -773,6 +773,7 @@ TEST (Voice, NotesAndRenderingDoNotAllocate)
         rig.voice (1).renderNextBlock (out, 0, 333);
     }
     EXPECT_EQ (probe.count(), 0);
+    EXPECT_EQ (probe.releases(), 0);
 }
 
 TEST (Voice, ATakenOverVoiceGlidesOnWithoutResetAndLegatoKeepsTheEnvelopes)

@@ -8,7 +8,6 @@ namespace vantik
 MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& state, juce::UndoManager* um)
     : parameterTree (&state), undoManager (um)
 {
-    learnCollector.reset (48000.0);
     controllerTree.addListener (this);
 }
 
@@ -35,14 +34,12 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 
         if (on)
         {
-            learnStartTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
             startTimer (1);
         }
         else
         {
             stopTimer();
-            learnBuffer.clear();
-            learnCollector.reset (learnSampleRate);
+            drainLearnQueue (true);
             pendingControllerCount = 0;
         }
         return;
@@ -57,29 +54,50 @@ void MidiCCManager::timerCallback()
     if (pendingControllerCount.load() == 0)
         return;
 
-    const auto n = (int) ((juce::Time::getMillisecondCounterHiRes() * 0.001 - learnStartTime) * learnSampleRate);
-    learnCollector.removeNextBlockOfMessages (learnBuffer, juce::jmax (1, n));
+    drainLearnQueue (false);
+}
 
-    for (const auto metadata : learnBuffer)
+void MidiCCManager::drainLearnQueue (bool discard)
+{
+    std::array<juce::uint8, learnQueueSize> taken;
+    int count = 0;
+
     {
-        const auto message = metadata.getMessage();
-        if (message.isController())
-            createMapping (message.getControllerNumber());
+        const auto read = learnQueue.read (learnQueue.getNumReady());
+        read.forEach ([&] (int index) { taken[(size_t) count++] = learnControllers[(size_t) index]; });
     }
 
-    learnBuffer.clear();
+    const auto overflow = learnOverflow.exchange (-1);
+
+    if (discard)
+        return;
+
+    for (int i = 0; i < count; ++i)
+        createMapping (taken[(size_t) i]);
+
+    if (overflow >= 0)
+        createMapping (overflow);
 }
 
 void MidiCCManager::addLearnMessage (const juce::MidiMessage& message)
 {
-    learnCollector.addMessageToQueue (message);
+    if (! message.isController())
+        return;
+
+    const auto controller = message.getControllerNumber();
+    const auto write = learnQueue.write (1);
+
+    if (write.blockSize1 == 1)
+        learnControllers[(size_t) write.startIndex1] = (juce::uint8) controller;
+    else
+        learnOverflow = controller;
+
     ++pendingControllerCount;
 }
 
 void MidiCCManager::setLearnSampleRate (double rate)
 {
     learnSampleRate = rate;
-    learnCollector.reset (rate);
 }
 
 void MidiCCManager::setFocussedParam (juce::String parameterID)

@@ -48,9 +48,11 @@ public:
     void setControllerTree (const juce::ValueTree& tree);
     juce::ValueTree& getControllerTree() noexcept { return controllerTree; }
 
-    /** Processor side, audio thread: a controller message arrived while learning. */
+    /** Processor side, audio thread: a controller message arrived while learning. Wait-free and
+        without allocation: the controller number goes into a preallocated queue that the learn
+        timer drains on the message thread; other messages are ignored. */
     void addLearnMessage (const juce::MidiMessage& message);
-    /** Processor side: the host's sample rate; resets the learn collector. */
+    /** Processor side: the host's sample rate. */
     void setLearnSampleRate (double rate);
 
     // Listener hooks that keep the audio thread's table in step with the tree.
@@ -61,10 +63,8 @@ public:
 
     juce::ValueTree controllerTree { treeType };
     std::atomic<bool> learnActive { false };
-    juce::MidiMessageCollector learnCollector;
-    juce::MidiBuffer learnBuffer;
     double learnSampleRate = 48000.0;
-    double learnStartTime = 0.0;
+    /** Controller messages captured since learning was switched on. */
     std::atomic<juce::int32> pendingControllerCount { 0 };
 
 protected:
@@ -90,6 +90,18 @@ protected:
 
 private:
     static constexpr int maxEntries = 2048;
+    static constexpr int learnQueueSize = 1024;
+
+    /** Message thread: maps every captured controller in the order it arrived; with discard set,
+        only empties the queue. */
+    void drainLearnQueue (bool discard);
+
+    // Controller numbers captured while learning: one writer (the audio thread), one reader (the
+    // learn timer). When the queue is full the newest controller waits in learnOverflow, so the
+    // last one moved still wins.
+    juce::AbstractFifo learnQueue { learnQueueSize };
+    std::array<juce::uint8, learnQueueSize> learnControllers {};
+    std::atomic<int> learnOverflow { -1 };
 
     struct Table
     {

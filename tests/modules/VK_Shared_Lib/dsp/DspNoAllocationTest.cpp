@@ -92,6 +92,7 @@ TEST (DspNoAllocation, AudioThreadCallsDoNotAllocate)
     }
 
     EXPECT_EQ (probe.count(), 0);
+    EXPECT_EQ (probe.releases(), 0);
 }
 
 TEST (DspNoAllocation, TheProbeSeesTheAllocationsItShould)

@@ -1,0 +1,58 @@
+#include "VK_AsyncAudioParameterListener.h"
+
+#include "VK_Shared_Lib/parameters/VK_ProcessorParameterBase.h"
+
+namespace vantik
+{
+AsyncAudioParameterListener::~AsyncAudioParameterListener() { detach(); }
+
+void AsyncAudioParameterListener::detach()
+{
+    if (parameter != nullptr)
+        parameter->removeListener (this);
+    parameter = nullptr;
+    cancelPendingUpdate();
+}
+
+void AsyncAudioParameterListener::attachToValueTreeParameter (juce::RangedAudioParameter* newParameter,
+                                                              std::function<void (float)> newCallback, bool callNow)
+{
+    detach();
+    callback = std::move (newCallback);
+    parameter = newParameter;
+
+    if (parameter == nullptr)
+        return;
+
+    parameter->addListener (this);
+    value = parameter->convertFrom0to1 (parameter->getValue());
+
+    if (callNow && callback != nullptr)
+        callback (value.load());
+}
+
+void AsyncAudioParameterListener::parameterValueChanged (int, float newValue)
+{
+    // A locked parameter keeps its value although the new one is announced: ignore it.
+    if (parameter == nullptr || ProcessorParameterBase::isLocked (parameter))
+        return;
+
+    value = parameter->convertFrom0to1 (newValue);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void AsyncAudioParameterListener::handleAsyncUpdate()
+{
+    if (callback != nullptr)
+        callback (value.load());
+}
+} // namespace vantik

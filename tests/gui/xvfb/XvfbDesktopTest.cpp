@@ -1,0 +1,97 @@
+// The Xvfb tier: what needs a window on a display (keyboard focus, popup menu windows).
+// Run by CTest under xvfb-run (test krv_gui_xvfb); skipped in the offscreen tier.
+
+#include "harness/ControlProbes.h"
+#include "harness/XvfbFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Focusable : juce::Component
+{
+    Focusable() { setWantsKeyboardFocus (true); }
+    void focusGained (FocusChangeType) override { ++gained; }
+    int gained = 0;
+};
+} // namespace
+
+TEST_F (XvfbDesktop, AWindowTakesKeyboardFocusAndAMenuOpensAndIsDismissedFromCode)
+{
+    juce::Component window;
+    Focusable child;
+    window.setSize (300, 200);
+    window.addAndMakeVisible (child);
+    child.setBounds (10, 10, 100, 50);
+    showOnDesktop (window);
+
+    child.grabKeyboardFocus();
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return child.hasKeyboardFocus (false); }));
+    EXPECT_GE (child.gained, 1);
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    menu.addItem (2, "Two");
+    int result = -1;
+    vantik::gui::PopupMenuPresenter::present (menu, juce::PopupMenu::Options().withTargetComponent (&child),
+                                              [&] (int r) { result = r; });
+
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) > 0; }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return result == 0; }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) == 0; }));
+}
+
+namespace
+{
+using XvfbControl = XvfbDesktopWithProcessor;
+
+/** A real press and release through the window's peer: the desktop's own routing, focus included. */
+void clickThroughPeer (juce::Component& window, juce::Point<float> position)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys::leftButtonModifier,
+                            juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, 0.0f, now + 10);
+}
+} // namespace
+
+TEST_F (XvfbControl, ARealClickInLearnModeFocusesTheControlsOverlayAndMakesItTheTarget)
+{
+    VK_ModdedComponentWrapper knob;
+    krvgui::bindKnob (knob, state(), "Glide");
+    knob.slider.setMidiCCManager (controllers());
+    krvgui::Host window (knob.slider);
+    showOnDesktop (window);
+
+    controllers().getControllerTree().setProperty ("learn", true, nullptr);
+    clickThroughPeer (window, krvgui::knobCentre);
+
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return knob.slider.overlay.hasKeyboardFocus (false); }));
+    EXPECT_EQ (controllers().getControllerTree()["param"].toString(), "Glide");
+    EXPECT_TRUE (knob.slider.overlay.isLearnTarget);
+    EXPECT_EQ (norm ("Glide"), 0.0f);
+}
+
+TEST_F (XvfbControl, AControlsPopupMenuOpensOnTheDesktopAndIsDismissedFromCode)
+{
+    VK_ModdedComponentWrapper knob;
+    krvgui::bindKnob (knob, state(), "Glide");
+    krvgui::Host window (knob.slider);
+    showOnDesktop (window);
+
+    juce::PopupMenu menu;
+    menu.addItem ("Remove Macro", [] {});
+    menu.addItem ("Learn Controller", [] {});
+    int result = -1;
+    vantik::gui::PopupMenuPresenter::present (menu, juce::PopupMenu::Options().withTargetComponent (&knob.slider),
+                                              [&] (int r) { result = r; });
+
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) > 0; }));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return result == 0; }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) == 0; }));
+}
