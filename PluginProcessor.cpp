@@ -123,6 +123,7 @@ KRVAudioProcessor::KRVAudioProcessor()
 KRVAudioProcessor::~KRVAudioProcessor()
 {
     tempoPublisher.stopTimer();
+    propertiesWriter.cancelPendingUpdate();
     for (auto* tree : watchedTrees)
         tree->removeListener (&snapshotWatcher);
     snapshotWatcher.cancelPendingUpdate();
@@ -633,7 +634,12 @@ juce::ValueTree KRVAudioProcessor::createStateTree()
 
 void KRVAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writePropertiesToFile();
+    // The properties file is built from the message thread's trees: a save from another thread
+    // leaves the writing to the message thread, at its next turn.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        writePropertiesToFile();
+    else
+        propertiesWriter.triggerAsyncUpdate();
 
     if (auto xml = createStateTree().createXml())
         copyXmlToBinary (*xml, destData);

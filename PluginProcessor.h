@@ -215,6 +215,15 @@ private:
         std::atomic<bool> stale { true };
     };
     SnapshotWatcher snapshotWatcher { *this };
+
+    /** Writes the properties file on the message thread for a state saved on another thread. */
+    struct PropertiesWriter : juce::AsyncUpdater
+    {
+        explicit PropertiesWriter (KRVAudioProcessor& p) : owner (p) {}
+        void handleAsyncUpdate() override { owner.writePropertiesToFile(); }
+        KRVAudioProcessor& owner;
+    };
+    PropertiesWriter propertiesWriter { *this };
     /** The trees the watcher listens to (the macros' mapping trees, the current patch, the curves, the processor tree). */
     juce::Array<juce::ValueTree*> watchedTrees;
 

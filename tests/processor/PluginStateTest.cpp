@@ -408,3 +408,35 @@ TEST_F (PluginState, SavesOnAHostThreadRaceNeitherTheTempoTimerNorRestores)
     EXPECT_TRUE (finished);
     EXPECT_EQ (mixed.load(), 0);
 }
+
+TEST_F (PluginState, ASaveOffTheMessageThreadWritesNoTreeOfTheMessageThread)
+{
+    // The parameter tree (with its undo steps and listeners) and the properties file belong to the
+    // message thread: a host thread's save reads the parameters and leaves the file to the message thread.
+    KRVAudioProcessor p;
+    auto* undo = p.getValueTreeState().undoManager;
+    ASSERT_NE (undo, nullptr);
+    krvtest::pump (50);
+    undo->clearUndoHistory();
+    Paths::getPluginPropertiesFile().deleteFile();
+
+    struct Changes : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+        int count = 0;
+    } changes;
+    p.getValueTreeState().state.addListener (&changes);
+
+    set (p, "FilterEmphasis", 0.42f); // not in the tree yet: the tree follows on the message thread's timer
+    juce::MemoryBlock block;
+    std::thread host ([&] { p.getStateInformation (block); });
+    host.join();
+
+    EXPECT_EQ (changes.count, 0);
+    EXPECT_EQ (undo->getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE (undo->canUndo());
+    EXPECT_NEAR (Signature::of (block).emphasis, 0.42f, 1e-6f);
+    EXPECT_FALSE (Paths::getPluginPropertiesFile().existsAsFile());
+    EXPECT_TRUE (krvtest::pumpUntil ([] { return Paths::getPluginPropertiesFile().existsAsFile(); }));
+    p.getValueTreeState().state.removeListener (&changes);
+}

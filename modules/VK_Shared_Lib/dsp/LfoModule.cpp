@@ -255,7 +255,7 @@ void LfoModule::tick (long n)
         if (k >= 1.0)
         {
             const double upTo = std::ceil ((k - snh_phase) / snh_step);
-            m = upTo < 1.0 ? 1 : (upTo > (double) n ? n : (long) upTo);
+            m = upTo >= 1.0 ? (upTo < (double) n ? (long) upTo : n) : 1; // a phase gone non-finite gives 1
         }
     }
 
