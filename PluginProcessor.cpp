@@ -184,25 +184,25 @@ juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
 }
 
 //==============================================================================
-void KRVAudioProcessor::prepareToPlay (double sampleRate, int)
+void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
-    const auto r = (float) sampleRate;
+    const auto r = (float) newSampleRate;
 
     // Registration happens once, however often the host prepares.
     synthesiser.addXModdedProcessor (&delay);
     synthesiser.addXModdedProcessor (&reverb);
     synthesiser.addXModdedProcessor (&outputStage);
     synthesiser.initVoices();
-    synthesiser.setCurrentPlaybackSampleRate (sampleRate);
+    synthesiser.setCurrentPlaybackSampleRate (newSampleRate);
 
     for (int i = 0; i < synthesiser.getNumVoices(); ++i)
-        static_cast<SynthVoice*> (synthesiser.getVoice (i))->prepare (sampleRate);
+        static_cast<SynthVoice*> (synthesiser.getVoice (i))->prepare (newSampleRate);
 
     reverb.setSampleRate (r);
     delay.setBuffers (*scratchBank);
     delay.setSampleRate (r);
     outputStage.setSampleRate (r);
-    midiCCManager.setLearnSampleRate (sampleRate);
+    midiCCManager.setLearnSampleRate (newSampleRate);
     synthesiser.setMidiCCManager (&midiCCManager);
 
     if (! patchManager.isListening (this))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRV_PatchManager.h"
+#include "VK_OutputAmpStage.h"
 #include "synth/DelayFx.h"
 #include "synth/KRV_MidiCCManager.h"
 #include "synth/Reverb.h"
@@ -12,7 +13,6 @@
 #include "VK_Shared_Lib/dsp/TimeUnit.h"
 #include "VK_Shared_Lib/parameters/VK_MacroManager.h"
 #include "VK_Shared_Lib/parameters/VK_MacroProcessorParameter.h"
-#include "VK_Shared_Lib/parameters/VK_OutputAmpStage.h"
 #include "VK_Shared_Lib/parameters/VK_XModClipboard.h"
 #include "VK_Shared_Lib/parameters/VK_XModProcessorParameterGenerator.h"
 

@@ -1,7 +1,7 @@
 // Cost of the voice's oscillator, ladder and decimators, in samples per second.
 // Run: build with -DKRV_BUILD_BENCHMARKS=ON, then build/bench/krv_bench --benchmark_filter=Osc|Ladder|Decim
 
-#include "modules/VK_Shared_Lib/dsp/VoviFilterSseGcc.h"
+#include "VK_Shared_Lib/dsp/VoviFilterSseGcc.h"
 #include "synth/FilterStage.h"
 #include "synth/MiscFncCpp.h"
 #include "synth/OscVovi.h"

@@ -114,13 +114,7 @@ void DelayFx::tempoChanged (float bpm)
 
     lastTempo = tempo;
 
-    for (auto* p : xModParameters)
-        p->killRamp();
-
-    leftLine.clear();
-    rightLine.clear();
-    silenceCounter = silenceLimit;
-    resetRequest.store (false);
+    reset();
     leftTimeChanged = rightTimeChanged = true;
     updateTimes();
 }

@@ -1,38 +1,19 @@
 #pragma once
 
-// The shared vocabulary of the instrument: host parameter identifiers, modulation suffixes,
-// state-tree and property names, patch-browser identifiers and the editor's colour sets.
-// Every stored patch, plug-in state and properties file carries these strings, so they never change.
+// The instrument's 105 host parameter identifiers (with the modulation suffixes repeated for editor
+// code) and the parameters a release lock holds. Every stored patch, plug-in state and properties
+// file carries these strings, so they never change.
+//
+// The shared vocabularies live with the layer that owns them and are included here, so that code
+// which reads them through this header keeps working: the modulation suffixes and the state-tree
+// names in VK_Shared_Lib/parameters/, the patch-browser identifiers in VK_Shared_Lib/patchbrowser/.
+// The editor's colours are in gui/KRV_StyleSheet.h and VK_Shared_Lib/gui/VK_StyleSheet.h.
+
+#include "VK_Shared_Lib/parameters/VK_StateNodes.h"
+#include "VK_Shared_Lib/parameters/VK_XModParameterIDs.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_Identifiers.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_graphics/juce_graphics.h>
-
-namespace vantik
-{
-namespace XModParameterIDs
-{
-    // In their fixed order: 1..7 belong to the parameter's own LFO, 8..14 to its own envelope.
-    inline const juce::String LfoRate         { "LfoRate" };
-    inline const juce::String LfoDepth        { "LfoDepth" };
-    inline const juce::String LfoShape        { "LfoShape" };
-    inline const juce::String LfoSampleHold   { "LfoSnH" };
-    inline const juce::String LfoSmoothing    { "LfoSmooth" };
-    inline const juce::String LfoResync       { "LfoResync" };
-    inline const juce::String LfoFadeIn       { "LfoFadeIn" };
-    inline const juce::String EnvAttack       { "EnvAttack" };
-    inline const juce::String EnvDecay        { "EnvDecay" };
-    inline const juce::String EnvSustainTime  { "EnvSusTime" };
-    inline const juce::String EnvSustainLevel { "EnvSusLvl" };
-    inline const juce::String EnvRelease      { "EnvRelease" };
-    inline const juce::String EnvAmp          { "EnvAmp" };
-    inline const juce::String EnvVelocity     { "EnvVelo" };
-
-    /** The 14 suffixes in their fixed order. */
-    inline const juce::StringArray allSuffixes {
-        LfoRate, LfoDepth, LfoShape, LfoSampleHold, LfoSmoothing, LfoResync, LfoFadeIn,
-        EnvAttack, EnvDecay, EnvSustainTime, EnvSustainLevel, EnvRelease, EnvAmp, EnvVelocity };
-} // namespace XModParameterIDs
-} // namespace vantik
 
 namespace ParameterIDs
 {
@@ -267,102 +248,3 @@ namespace ParameterIDs
     /** The parameters a release lock holds: the amplifier's release, then the filter's. */
     inline juce::StringArray getReleaseParamIDs() { return { VcaRelease, FilterRelease }; }
 } // namespace ParameterIDs
-
-namespace Constants::StateNodes
-{
-    inline const juce::Identifier EntireStateNode             { "STATE" };
-    inline const juce::Identifier UserStateNode               { "user" };
-    inline const juce::Identifier ParameterStateNode          { "parameter_data" };
-    inline const juce::Identifier ProcessorStateNode          { "processor_data" };
-    inline const juce::Identifier MacroStateNode              { "macro_data" };
-    inline const juce::Identifier MidiModCurveStateNode       { "curve_data" };
-    inline const juce::Identifier MidiLearn                   { "learn" };
-    inline const juce::Identifier MidiCCNumber                { "cc" };
-    inline const juce::Identifier FocussedCCParam             { "param" };
-    inline const juce::Identifier ExtendMode                  { "isExtended" };
-    inline const juce::Identifier ParameterID                 { "id" };
-    inline const juce::Identifier ParameterValue              { "value" };
-    inline const juce::Identifier MacroAmount                 { "amount" };
-    inline const juce::Identifier MacroCoronas                { "coronasAreVisible" };
-    inline const juce::Identifier ReverbLock                  { "ReverbLock" };
-    inline const juce::Identifier DelayLock                   { "DelayLock" };
-    inline const juce::Identifier ReleaseLock                 { "ReleaseLock" };
-    inline const juce::Identifier BendRangeLock               { "BendRangeLock" };
-    inline const juce::Identifier LegatoPortaLock             { "LegatoPortaLock" };
-    inline const juce::Identifier GlobalTempo                 { "GlobalTempo" };
-    inline const juce::Identifier CurrentReverbPreset         { "ReverbPreset" };
-    inline const juce::Identifier LastAllocatedVoice          { "lastAllocatedVoice" };
-    inline const juce::Identifier EditorSkin                  { "EditorSkin" };
-    inline const juce::Identifier BrowserVisibility           { "isBrowserVisible" };
-    inline const juce::Identifier TailOffOnTransportStop      { "allowTailOffOnTransportStop" };
-    inline const juce::Identifier SubBlockProcessingSize      { "subBlockProcessingSize" };
-    inline const juce::Identifier ActiveMIDIChannel           { "activeMidiChannel" };
-    inline const juce::Identifier UPBFontSize                 { "upbFontSize" };
-    inline const juce::Identifier MacroAmountModifier         { "macroAmountAdjustmentModifier" };
-    inline const juce::Identifier SteppedVCOTuneModifier      { "steppedVcoTuneModifier" };
-    inline const juce::Identifier ParameterDisplayTimerLength { "parameterDisplayTimerLength" };
-} // namespace Constants::StateNodes
-
-// Patch-browser identifiers: nodes and properties of patch files, the metadata library and the browser's trees.
-inline const juce::Identifier noFilterID        { "ALL" };
-inline const juce::Identifier pathID            { "path" };
-inline const juce::Identifier nameID            { "name" };
-inline const juce::Identifier authorID          { "author" };
-inline const juce::Identifier collectionID      { "collection" };
-inline const juce::Identifier notesID           { "notes" };
-inline const juce::Identifier categoryID        { "category" };
-inline const juce::Identifier typesID           { "types" };
-inline const juce::Identifier timbresID         { "timbres" };
-inline const juce::Identifier favID             { "favourite" };
-inline const juce::Identifier instrumentID      { "instrument" };
-inline const juce::Identifier selectedID        { "selected" };
-inline const juce::Identifier multidragID       { "multidrag" };
-inline const juce::Identifier InitID            { "Init" };
-inline const juce::Identifier alphaID           { "alpha" };
-inline const juce::Identifier colOrderID        { "colOrder" };
-inline const juce::Identifier metaDataID        { "metadata" };
-inline const juce::Identifier paramDataID       { "parameter_data" };
-inline const juce::Identifier macroDataID       { "macro_data" };
-inline const juce::Identifier assignedPatchID   { "assigned_patch" };
-inline const juce::Identifier macroLabel1ID     { "macro_label1" };
-inline const juce::Identifier macroLabel2ID     { "macro_label2" };
-inline const juce::Identifier macroLabel3ID     { "macro_label3" };
-inline const juce::Identifier macroLabel4ID     { "macro_label4" };
-inline const juce::Identifier UPBPropsID        { "UPB_Props" };
-inline const juce::Identifier MetadataLibraryID { "MD_LIB" };
-inline const juce::Identifier MdlChildID        { "Patch" };
-inline const juce::Identifier macroLabelID[4]   { macroLabel1ID, macroLabel2ID, macroLabel3ID, macroLabel4ID };
-
-// The editor's two colour sets (ARGB).
-namespace StyleSheet
-{
-    inline const juce::Colour Gold        { 0xff998a46 };
-    inline const juce::Colour DarkGold    { 0xff7a6f39 };
-    inline const juce::Colour DarkerGold  { 0xff3f3a1d };
-    inline const juce::Colour DarkGrey    { 0xff1f201f };
-    inline const juce::Colour Green       { 0xff14c92e };
-    inline const juce::Colour Red         { 0xffea4936 };
-    inline const juce::Colour kr2Blue     { 0xffaaffff };
-    // kr2Blue dimmed to 80 %, each component truncated.
-    inline const juce::Colour displayBlue { (juce::uint8) (kr2Blue.getRed() * 0.8f),
-                                            (juce::uint8) (kr2Blue.getGreen() * 0.8f),
-                                            (juce::uint8) (kr2Blue.getBlue() * 0.8f),
-                                            (juce::uint8) 0xff };
-    inline const juce::Colour kr2DarkBlue { 0xff214652 };
-    inline const juce::Colour Orange      { 0xfffe5000 };
-    inline const juce::Colour LightWood   { 0xffaf7a39 };
-    inline const juce::Colour DarkWood    { 0xff563428 };
-} // namespace StyleSheet
-
-namespace vantik::gui::StyleSheet
-{
-    inline const juce::Colour Gold       { 0xff998a46 };
-    inline const juce::Colour DarkGold   { 0xff7a6f39 };
-    inline const juce::Colour DarkerGold { 0xff3f3a1d };
-    inline const juce::Colour DuckEgg    { 0xffb8d7db };
-    inline const juce::Colour DarkGrey   { 0xff1f201f };
-    inline const juce::Colour Green      { 0xff14c92e };
-    inline const juce::Colour Red        { 0xffea4936 };
-    inline const juce::Colour XModBlue   { 0xff13cce3 };
-    inline const juce::Colour Orange     { 0xfffe5000 };
-} // namespace vantik::gui::StyleSheet

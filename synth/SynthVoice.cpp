@@ -11,7 +11,6 @@ SynthVoice::SynthVoice (vantik::ScratchBank& scratchBank, juce::AudioProcessorVa
       leftDecimator (std::make_unique<vantik::ryn::dsp::Downsampler2x<8>>()),
       rightDecimator (std::make_unique<vantik::ryn::dsp::Downsampler2x<8>>())
 {
-    voice.setOwner (this);
     leftDecimator->set_coefs (DownUp2xCoefGen::_coef_arr);
     rightDecimator->set_coefs (DownUp2xCoefGen::_coef_arr);
     driftPeriod = (int64_t) sampleRate;
@@ -130,6 +129,8 @@ void SynthVoice::renderSlice (juce::AudioBuffer<float>& output, int start, int n
     auto& bank = voice.getScratchBank();
     const float* left = bank[BufOutLeft].data();
     const float* right = bank[BufOutRight].data();
+
+    voice.setKeyDown (isKeyDown());
 
     for (int pos = 0; pos < total;)
     {

@@ -2,7 +2,6 @@
 #include "synth/CpuOpt.h"
 #include "synth/ParamOscBase.h"
 #include "synth/ParameterIDs.h"
-#include "synth/SynthVoice.h"
 #include "VK_Shared_Lib/dsp/BasicMixing.h"
 
 #include <algorithm>
@@ -479,7 +478,7 @@ void VoviVoice::setSampleRate (float hostRate)
 void VoviVoice::updateParameters (int n)
 {
     // A patch is loading: a voice whose key is up is silenced and starts afresh.
-    if (isPatchChangePending() && (owner == nullptr || ! owner->isKeyDown()))
+    if (isPatchChangePending() && ! keyDown)
     {
         resetVoice();
         wasIdle.exchange (true);

@@ -34,8 +34,6 @@
 #include <atomic>
 #include <cstdint>
 
-class SynthVoice;
-
 /** The voice's global LFO: one LfoModule running at the voice rate, its period in beats of the
     global-LFO clock. Evaluated once per sub-block into scratch buffer 10 while it is a modulation source. */
 class GlobalLfo : public vantik::ryn::mppi::TimeUnit::Listener
@@ -135,7 +133,9 @@ public:
     //==============================================================================
     // What the allocator, the synthesiser and the processor use.
 
-    void setOwner (SynthVoice* v) noexcept { owner = v; }
+    /** The owner's key state, passed in before each render: while a patch loads, a voice whose key is up
+        is silenced and starts afresh. A voice without an owner counts as released. */
+    void setKeyDown (bool down) noexcept { keyDown = down; }
     void setHeldNotes (const HeldNoteList* list) noexcept { heldNotes = list; }
     int getVoiceIndex() const noexcept { return voiceIndex; }
     int getNumHeldNotes() const noexcept { return heldNotes != nullptr ? heldNotes->size() : 0; }
@@ -168,7 +168,7 @@ public:
     // Members, in construction order.
 
     int32_t voiceIndex;
-    SynthVoice* owner = nullptr;
+    bool keyDown = false;
     vantik::StaticParameter polyphony, polyState, unisonState;
     const HeldNoteList* heldNotes = nullptr;
     std::atomic<int32_t> subBlockSize { 32 };

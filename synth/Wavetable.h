@@ -3,8 +3,8 @@
 // Mip-mapped wavetables: the storage of one waveform's band-limited tables, the tool that computes the
 // lower levels from the top one, and the reader that plays them from a 32.32 fixed-point phase.
 
-#include "modules/VK_Shared_Lib/dsp/RynBasicArray.h"
-#include "modules/VK_Shared_Lib/dsp/RynSharedPtr.h"
+#include "VK_Shared_Lib/dsp/RynBasicArray.h"
+#include "VK_Shared_Lib/dsp/RynSharedPtr.h"
 #include "synth/FFTReal.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "VK_ModdedComponentWrapper.h"
 
 #include "VK_Shared_Lib/parameters/VK_MacroProcessorParameter.h"
-#include "synth/ParameterIDs.h"
+#include "VK_Shared_Lib/parameters/VK_XModParameterIDs.h"
 
 VK_ModdedComponentWrapper::VK_ModdedComponentWrapper() = default;
 

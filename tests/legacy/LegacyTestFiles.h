@@ -1,3 +1,4 @@
+// Builders of legacy bank and program bytes (chunks, routings, parameter tables) for the legacy readers' tests.
 #pragma once
 
 // A writer of legacy program files for the tests: every fixture is made here, from known values.

@@ -1,7 +1,8 @@
+// The processor's output stage (VK_OutputAmpStage): gain ramps, unity and zero.
 #include "PluginProcessor.h"
+#include "VK_OutputAmpStage.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "VK_Shared_Lib/parameters/VK_MacroManager.h"
-#include "VK_Shared_Lib/parameters/VK_OutputAmpStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The properties file (PluginProperties): default settings, round trip, folders, a damaged file kept aside, concurrent writers.
 #include "Paths.h"
 #include "PluginProperties.h"
 #include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"

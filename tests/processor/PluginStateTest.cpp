@@ -1,3 +1,4 @@
+// The plug-in state (getStateInformation, setStateInformation): format, round trip, hostile data.
 #include "Paths.h"
 #include "PluginProcessor.h"
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// The processor's trees ("processor_data", "user"): locks, sub-block size, tempo, controller learn, properties, reverb presets, transport stop.
 #include "Paths.h"
 #include "PluginProcessor.h"
 #include "PluginProperties.h"

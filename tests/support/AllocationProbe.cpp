@@ -1,3 +1,4 @@
+// The allocation probe: counts heap calls on the watched thread through replaced global allocators.
 #include "AllocationProbe.h"
 
 #include <cerrno>

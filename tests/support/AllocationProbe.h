@@ -1,3 +1,4 @@
+// Allocation probe: proves that a stretch of audio-thread code calls the heap not at all.
 #pragma once
 
 namespace krvtest

@@ -1,3 +1,4 @@
+// A do-nothing juce::AudioProcessor to hang parameter trees on in tests.
 #pragma once
 
 // An audio processor that does nothing but hold parameters, for tests that need one.

@@ -1,3 +1,4 @@
+// A processor with the four macros and a few destinations, for the macro tests.
 #pragma once
 
 // A bare processor holding a small parameter tree with the four macro knobs, and helpers to build

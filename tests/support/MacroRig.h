@@ -1,3 +1,4 @@
+// A module with one engine parameter following a host parameter, for the macro and offset tests.
 #pragma once
 
 // Voices with destination modules and macro parameters wired as the macro stage wires them, for

@@ -1,3 +1,4 @@
+// A processor with a small parameter layout, for the engine-parameter tests.
 #pragma once
 
 // A bare processor that holds a parameter tree, for tests of parameters and modules.

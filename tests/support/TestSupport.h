@@ -1,3 +1,4 @@
+// Shared test helpers: pumping the message loop until a condition holds.
 #pragma once
 
 #include <juce_events/juce_events.h>

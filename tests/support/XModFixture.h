@@ -1,3 +1,4 @@
+// A processor and a module with modulated parameters, for the per-parameter LFO and envelope tests.
 #pragma once
 
 // A bare processor whose parameter tree holds modulatable parameters made by the sub-parameter

@@ -1,3 +1,4 @@
+// Measurements on rendered audio: sine amplitude, RMS, spectra, aliasing, zero-crossing pitch.
 #pragma once
 
 // Measurements on rendered audio for the sound-engine tests: sine amplitude by least squares, spectra with

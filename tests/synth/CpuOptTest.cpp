@@ -1,3 +1,4 @@
+// The block copy and mix routines the voices call (CpuOpt).
 #include "synth/CpuOpt.h"
 #include "VK_Shared_Lib/dsp/BasicMixing.h"
 

@@ -1,3 +1,4 @@
+// The stereo delay (DelayFx): echo times, feedback, routing, link, its clock and tempo changes, silence, reset, mode switch.
 #include "synth/DelayFx.h"
 #include "EffectsTestSupport.h"
 #include "support/AllocationProbe.h"
@@ -173,9 +174,13 @@ TEST_F (Delay, RoutingTable)
         }
 
         if (! c.mono && ! c.pingPong)
+        {
             EXPECT_LT (peakMagnitude (b.getReadPointer (1), 0, 40000), 1.0e-4f) << "nothing crosses over in straight routing";
+        }
         if (c.pingPong)
+        {
             EXPECT_LT (peakMagnitude (b.getReadPointer (0), 1, 17000), 1.0e-4f) << "the left output's first echo is the right line's";
+        }
 
         if (c.link)
         {

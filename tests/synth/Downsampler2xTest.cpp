@@ -1,3 +1,4 @@
+// The voice's half-band decimator by two (Downsampler2x): response, settling, block forms.
 #include "synth/DownSampler4x.h"
 #include "synth/Downsampler2x.h"
 #include "tests/synth/AudioMeasure.h"

@@ -1,3 +1,4 @@
+// Helpers for the effects' tests: setting host parameters in their own units, rendering through the processor.
 #pragma once
 
 // Shared helpers of the delay and reverb tests: a processor whose parameter tree the effects follow,

@@ -1,3 +1,4 @@
+// The real FFT (FFTReal) behind the waveform bank.
 #include "synth/FFTReal.h"
 
 #include <gtest/gtest.h>

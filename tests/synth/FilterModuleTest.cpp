@@ -1,3 +1,4 @@
+// The voice's filter module (Filter): cutoff from the knobs, tracking, contour, envelope and limits.
 #include "VoiceModuleRig.h"
 #include "support/AllocationProbe.h"
 #include "synth/ParameterIDs.h"

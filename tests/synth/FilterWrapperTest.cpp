@@ -1,3 +1,4 @@
+// The voice's ladder low-pass (FilterWrapper): response, resonance, self-oscillation, gain.
 #include "synth/FilterStage.h"
 #include "synth/MiscFncCpp.h"
 #include "tests/synth/AudioMeasure.h"

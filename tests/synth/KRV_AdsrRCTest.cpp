@@ -1,3 +1,4 @@
+// The filter and amplifier envelope (KRV_AdsrRC): segment times, levels, release from anywhere.
 #include "synth/KRV_AdsrRC.h"
 
 #include <gtest/gtest.h>

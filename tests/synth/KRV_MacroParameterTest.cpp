@@ -1,3 +1,4 @@
+// Macro offsets on the engine parameters of every voice (KRV_MacroParameter, curves, velocity and aftertouch).
 #include "support/MacroRig.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Controller-to-parameter mappings (KRV_MidiCCManager): values per parameter kind, learning, defaults.
 #include "Helpers.h"
 #include "Paths.h"
 #include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"

@@ -1,3 +1,4 @@
+// The macro response curves (KRV_MidiModCurves) and the curve tree.
 #include "synth/KRV_MacroParameter.h"
 #include "synth/KRV_MidiModCurves.h"
 

@@ -1,3 +1,4 @@
+// One voice's macro stage (MacroStage): offsets to mapped destinations, save and restore.
 #include "support/MacroFixture.h"
 #include "support/BareProcessor.h"
 #include "support/TestSupport.h"

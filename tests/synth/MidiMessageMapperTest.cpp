@@ -1,3 +1,4 @@
+// Velocity and aftertouch routing to their destinations (MidiMessageMapper, VoiceMidiModulation).
 #include "VoiceModuleRig.h"
 #include "support/AllocationProbe.h"
 #include "synth/MidiMessageMapper.h"

@@ -1,3 +1,4 @@
+// The block routines around the ladder (MiscFncCpp): rate change by four, envelope shaping.
 #include "synth/MiscFncCpp.h"
 #include "tests/synth/AudioMeasure.h"
 

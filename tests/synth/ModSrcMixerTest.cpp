@@ -1,3 +1,4 @@
+// The oscillator-modulation mixer (ModSrcMixer): depth, sources, smoothing.
 #include "AudioMeasure.h"
 #include "OscTestSupport.h"
 #include "synth/ModSrcMixer.h"

@@ -1,3 +1,4 @@
+// The instrument's module base (KorvalindeAudioProcessorBase: patch-change flag, patch loads) and the platform's vector routines.
 #include "support/ParameterFixture.h"
 #include "synth/ParameterIDs.h"
 #include "VK_Shared_Lib/platform/Accelerate.h"

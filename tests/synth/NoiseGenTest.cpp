@@ -1,3 +1,4 @@
+// The voice's noise source (NoiseGen): generator, white and pink colouring.
 #include "AudioMeasure.h"
 #include "synth/NoiseGen.h"
 

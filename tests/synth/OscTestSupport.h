@@ -1,3 +1,4 @@
+// The waveform bank shared by the oscillator tests (built once per test program).
 #pragma once
 
 #include "synth/OscVovi.h"

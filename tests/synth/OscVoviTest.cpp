@@ -1,3 +1,4 @@
+// The oscillator core (OscVovi): pitch, detune, drift, table and analytic rendering, aliasing.
 #include "tests/synth/AudioMeasure.h"
 #include "tests/synth/OscTestSupport.h"
 

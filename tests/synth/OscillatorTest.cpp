@@ -1,3 +1,4 @@
+// The three oscillator modules (Oscillator): pitch from key, range and detune, waveforms, level and state.
 #include "AudioMeasure.h"
 #include "PluginProcessor.h"
 #include "support/AllocationProbe.h"

@@ -1,4 +1,6 @@
+// The shared vocabularies: parameter identifiers, modulation suffixes, state-tree and browser names, the editor's colours.
 #include "synth/ParameterIDs.h"
+#include "gui/KRV_StyleSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The reverb (Reverb): reflections, modulation, decay, damping, reset, mix, chunking, presets.
 #include "synth/Reverb.h"
 #include "EffectsTestSupport.h"
 #include "support/AllocationProbe.h"

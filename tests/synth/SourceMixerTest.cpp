@@ -1,3 +1,4 @@
+// The voice's source mixer (SourceMixer, SourceBundle): saturation, kick, gain ramps, feedback, DC blocking.
 #include "AudioMeasure.h"
 #include "OscTestSupport.h"
 #include "synth/SourceMixer.h"

@@ -1,3 +1,4 @@
+// A synthesiser with recording voices and an audio thread, for the allocation and MIDI tests.
 #pragma once
 
 // A voice manager on a processor's parameter tree with sixteen recording voices, driven from a

@@ -1,3 +1,4 @@
+// A voice that records what the allocator asks of it.
 #pragma once
 
 // A voice that records what the voice manager does to it, for allocation tests.

@@ -1,3 +1,4 @@
+// Rendering through the synthesiser and its voices: audible, finite, bent, released, allocation-free.
 #include "Paths.h"
 #include "PluginProcessor.h"
 #include "support/AllocationProbe.h"

@@ -1,3 +1,4 @@
+// MIDI into the synthesiser (Synthesiser): sustain and hold, unison, modes, controllers.
 #include "support/AllocationProbe.h"
 #include "synth/SynthFixture.h"
 

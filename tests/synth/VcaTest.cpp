@@ -1,3 +1,4 @@
+// The voice's amplifier (Vca, VcaEnv): envelope times, saturation, high-pass, limits.
 #include "VoiceModuleRig.h"
 #include "support/AllocationProbe.h"
 #include "synth/ParameterIDs.h"

@@ -1,3 +1,4 @@
+// Voice allocation (VK_Synthesiser_Base): poly, legato, mono, unison, stealing, priorities.
 #include "synth/SynthFixture.h"
 
 using krvtest::onAudioThread;

@@ -1,3 +1,4 @@
+// A voice's scratch bank and clocks for testing one voice module on its own; a driver for the filter module.
 #pragma once
 
 // A parameter tree with the instrument's full layout and what the voice's modules are built with, and

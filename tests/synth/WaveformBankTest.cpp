@@ -1,3 +1,4 @@
+// The waveform bank (WaveformManager, WfGen, Wavetable): shapes, means, table layout, band limits.
 #include "synth/WaveformManager.h"
 #include "tests/synth/OscTestSupport.h"
 

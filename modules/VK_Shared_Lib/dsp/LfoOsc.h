@@ -5,6 +5,7 @@
 
 #include "DspMath.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vantik::ryn::dsp
@@ -116,7 +117,7 @@ public:
 
     std::uint64_t seed = 1;
     float gain = 0.0f;
-    float stages[numStages] {};
+    float stages[(std::size_t) numStages] {};
     float coefficient = 0.0f;
     std::int64_t counter = 0;
 

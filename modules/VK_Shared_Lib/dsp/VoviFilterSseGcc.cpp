@@ -1,4 +1,4 @@
-#include "modules/VK_Shared_Lib/dsp/VoviFilterSseGcc.h"
+#include "VK_Shared_Lib/dsp/VoviFilterSseGcc.h"
 
 #include <cmath>
 

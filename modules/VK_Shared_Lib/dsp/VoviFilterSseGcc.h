@@ -3,6 +3,7 @@
 // Block version of the four-stage ladder low-pass: shaped resonance feedback, soft-limited stage states,
 // optional input gain compensation for the resonance and a smoothed output gain. The owner sets the
 // coefficients directly (stage gain r, stage feedback b, resonance k, output gain target and smoothing).
+// Used by its test and the benchmark only: the voice runs its own per-sample ladder (FilterWrapper, in synth/).
 
 namespace vantik::ryn::dsp
 {

@@ -8,10 +8,8 @@ AsyncAudioParameterListener::~AsyncAudioParameterListener() { detach(); }
 
 void AsyncAudioParameterListener::detach()
 {
-    if (parameter != nullptr)
-        parameter->removeListener (this);
+    follower.reset();
     parameter = nullptr;
-    cancelPendingUpdate();
 }
 
 void AsyncAudioParameterListener::attachToValueTreeParameter (juce::RangedAudioParameter* newParameter,
@@ -24,30 +22,21 @@ void AsyncAudioParameterListener::attachToValueTreeParameter (juce::RangedAudioP
     if (parameter == nullptr)
         return;
 
-    parameter->addListener (this);
+    follower = std::make_unique<gui::ParameterFollower> (*parameter, [this] (float v) { parameterValueChanged (v); });
     value = parameter->convertFrom0to1 (parameter->getValue());
 
     if (callNow && callback != nullptr)
         callback (value.load());
 }
 
-void AsyncAudioParameterListener::parameterValueChanged (int, float newValue)
+void AsyncAudioParameterListener::parameterValueChanged (float normalised)
 {
     // A locked parameter keeps its value although the new one is announced: ignore it.
     if (parameter == nullptr || ProcessorParameterBase::isLocked (parameter))
         return;
 
-    value = parameter->convertFrom0to1 (newValue);
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        cancelPendingUpdate();
-        handleAsyncUpdate();
-    }
-    else
-    {
-        triggerAsyncUpdate();
-    }
+    value = parameter->convertFrom0to1 (normalised);
+    handleAsyncUpdate();
 }
 
 void AsyncAudioParameterListener::handleAsyncUpdate()

@@ -5,22 +5,24 @@
 // a knob's modulation ring follows its LFO depth and envelope amount.
 //
 // Threads: the parameter may change on any thread (the audio thread for MIDI controllers, a host
-// thread for automation). Off the message thread the listener only stores the value atomically
-// and asks for an asynchronous update, so bursts coalesce and the latest value wins.
+// thread for automation). Off the message thread only atomics are touched (see ParameterFollower):
+// bursts coalesce and the latest value arrives on the message thread.
+
+#include "VK_ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace vantik
 {
-class AsyncAudioParameterListener : public juce::AudioProcessorParameter::Listener,
-                                    public juce::AsyncUpdater
+class AsyncAudioParameterListener
 {
 public:
     AsyncAudioParameterListener() = default;
-    ~AsyncAudioParameterListener() override;
+    ~AsyncAudioParameterListener();
 
     /** Follows this parameter from now on (null: follows nothing). With callNow the callback runs
         at once with the current value. Message thread. */
@@ -28,9 +30,8 @@ public:
     /** Stops following; a pending delivery is dropped. */
     void detach();
 
-    void parameterValueChanged (int, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
-    void handleAsyncUpdate() override;
+    /** Runs the callback with the stored value. */
+    void handleAsyncUpdate();
 
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
 
@@ -38,7 +39,10 @@ public:
     std::atomic<float> value { 0.0f };
 
 private:
+    void parameterValueChanged (float normalised);
+
     juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<gui::ParameterFollower> follower;
 
     JUCE_DECLARE_NON_COPYABLE (AsyncAudioParameterListener)
 };

@@ -17,6 +17,7 @@
 
 #include "VK_AsyncAudioParameterListener.h"
 #include "VK_MidiMappable_GUI_Base.h"
+#include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -144,7 +145,7 @@ public:
     /** The nearest notch (ties to the larger); the first or last outside their range. */
     static float snapToNotch (const std::vector<float>& notches, float value);
 
-    static inline const juce::Identifier macroCoronasProperty { "coronasAreVisible" };
+    static inline const juce::Identifier& macroCoronasProperty = Constants::StateNodes::MacroCoronas;
 
 private:
     MacroProcessorParameter* findMacro (const juce::String& macroID) const;

@@ -7,7 +7,7 @@ namespace vantik::gui
 SliderAttachment::SliderAttachment (juce::RangedAudioParameter* p, juce::Slider& s, juce::UndoManager* um,
                                     bool startAtDefault, bool follow)
     : slider (s),
-      attachment (*p, [this] (float v) { setValue (v); }, um),
+      attachment (*p, [this] (float normalised) { setValue (parameter->convertFrom0to1 (normalised)); }),
       parameter (p),
       undoManager (um),
       followParameter (follow)

@@ -7,8 +7,12 @@
 // patches, MIDI controllers, macros).
 //
 // Threads: built, used and destroyed on the message thread. The parameter may change on any
-// thread; such changes reach the slider through the framework attachment's asynchronous update
-// (the latest value wins). Owned by its user; destroy it before its slider and its parameter.
+// thread; such changes reach the slider through a ParameterFollower, which never posts from the
+// announcing thread (the audio thread neither allocates nor locks for the editor) and delivers
+// the latest value on the message thread. Owned by its user; destroy it before its slider and
+// its parameter.
+
+#include "VK_ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +41,7 @@ public:
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
 
     juce::Slider& slider;
-    juce::ParameterAttachment attachment;
+    ParameterFollower attachment;
     juce::RangedAudioParameter* parameter;
     juce::UndoManager* undoManager;
     bool followParameter;

@@ -25,14 +25,14 @@ namespace
     }
 } // namespace
 
-MacroProcessorParameter::MacroProcessorParameter (const juce::String& parameterID, const juce::String& name,
-                                                  juce::NormalisableRange<float> range, float defaultValue,
+MacroProcessorParameter::MacroProcessorParameter (const juce::String& parameterID, const juce::String& parameterName,
+                                                  juce::NormalisableRange<float> valueRange, float defaultValue,
                                                   juce::UndoManager* um)
-    : juce::AudioParameterFloat (juce::ParameterID { parameterID, 1 }, name, range, defaultValue),
+    : juce::AudioParameterFloat (juce::ParameterID { parameterID, 1 }, parameterName, valueRange, defaultValue),
       undoManager (um),
       mappingTree (juce::Identifier (parameterID))
 {
-    mappingTree.setProperty (nameProperty, name, nullptr);
+    mappingTree.setProperty (nameProperty, parameterName, nullptr);
     mappingTree.addListener (this);
 }
 
@@ -63,8 +63,8 @@ float MacroProcessorParameter::snapToDiscreteAmount (const juce::String& destina
     if (destination == nullptr)
         return amount;
 
-    const auto& range = destination->getNormalisableRange();
-    const auto x = range.snapToLegalValue (range.convertFrom0to1 (std::abs (amount)));
+    const auto& destinationRange = destination->getNormalisableRange();
+    const auto x = destinationRange.snapToLegalValue (destinationRange.convertFrom0to1 (std::abs (amount)));
     const auto y = destination->convertTo0to1 (x);
     return amount >= 0.0f ? y : -y;
 }

@@ -2,11 +2,11 @@
 
 namespace vantik
 {
-ProcessorParameterBool::ProcessorParameterBool (const juce::String& parameterID, const juce::String& name, bool def,
-                                                const juce::String& label,
+ProcessorParameterBool::ProcessorParameterBool (const juce::String& parameterID, const juce::String& parameterName, bool def,
+                                                const juce::String& unitLabel,
                                                 std::function<juce::String (bool, int)> boolToText,
                                                 std::function<bool (const juce::String&)> textToBool)
-    : juce::RangedAudioParameter (juce::ParameterID { parameterID, 1 }, name, label),
+    : juce::RangedAudioParameter (juce::ParameterID { parameterID, 1 }, parameterName, unitLabel),
       value (def ? 1.0f : 0.0f),
       defaultValue (def ? 1.0f : 0.0f),
       valueToTextFunction (boolToText != nullptr ? std::move (boolToText) : defaultBoolToText),

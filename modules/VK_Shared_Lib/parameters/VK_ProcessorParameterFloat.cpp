@@ -28,13 +28,13 @@ int ProcessorParameterFloat::decimalPlacesForInterval (float interval)
     return places;
 }
 
-ProcessorParameterFloat::ProcessorParameterFloat (const juce::String& parameterID, const juce::String& name,
+ProcessorParameterFloat::ProcessorParameterFloat (const juce::String& parameterID, const juce::String& parameterName,
                                                   juce::NormalisableRange<float> r, float def,
-                                                  const juce::String& label,
+                                                  const juce::String& unitLabel,
                                                   juce::AudioProcessorParameter::Category cat,
                                                   std::function<juce::String (float, int)> valueToText,
                                                   std::function<float (const juce::String&)> textToValue)
-    : juce::RangedAudioParameter (juce::ParameterID { parameterID, 1 }, name, label),
+    : juce::RangedAudioParameter (juce::ParameterID { parameterID, 1 }, parameterName, unitLabel),
       range (r),
       value (def),
       defaultValue (def),

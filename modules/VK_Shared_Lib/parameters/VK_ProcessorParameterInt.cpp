@@ -19,12 +19,12 @@ juce::NormalisableRange<float> ProcessorParameterInt::makeRange (int minValue, i
     return r;
 }
 
-ProcessorParameterInt::ProcessorParameterInt (const juce::String& parameterID, const juce::String& name,
+ProcessorParameterInt::ProcessorParameterInt (const juce::String& parameterID, const juce::String& parameterName,
                                               int minValue, int maxValue, int def,
-                                              const juce::String& label,
+                                              const juce::String& unitLabel,
                                               std::function<juce::String (int, int)> intToText,
                                               std::function<int (const juce::String&)> textToInt)
-    : juce::RangedAudioParameter (juce::ParameterID { parameterID, 1 }, name, label),
+    : juce::RangedAudioParameter (juce::ParameterID { parameterID, 1 }, parameterName, unitLabel),
       range (makeRange (minValue, maxValue)),
       value ((float) def),
       defaultValue (range.convertTo0to1 ((float) def)),

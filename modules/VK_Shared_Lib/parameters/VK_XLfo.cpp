@@ -1,5 +1,5 @@
 #include "VK_XLfo.h"
-#include "synth/ParameterIDs.h"
+#include "VK_XModParameterIDs.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "VK_XModClipboard.h"
-#include "synth/ParameterIDs.h"
+#include "VK_XModParameterIDs.h"
 
 namespace vantik
 {

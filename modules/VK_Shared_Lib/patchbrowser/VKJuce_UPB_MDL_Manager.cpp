@@ -1,7 +1,7 @@
 #include "VKJuce_UPB_MDL_Manager.h"
 #include "VKJuce_PatchFileIO.h"
+#include "VKJuce_UPB_Identifiers.h"
 #include "VK_GzipHandler.h"
-#include "synth/ParameterIDs.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,5 +1,5 @@
 #include "VKJuce_UPB_ProgChangeReciever.h"
-#include "synth/ParameterIDs.h"
+#include "VKJuce_UPB_Identifiers.h"
 
 VKJuce_UPB_ProgChangeReciever::VKJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots)
     : slots (programChangeSlots)

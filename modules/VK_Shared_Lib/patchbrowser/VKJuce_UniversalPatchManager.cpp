@@ -1,8 +1,9 @@
 #include "VKJuce_UniversalPatchManager.h"
 #include "VKJuce_PatchFileIO.h"
+#include "VKJuce_UPB_Identifiers.h"
 #include "VK_GzipHandler.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterBase.h"
-#include "synth/ParameterIDs.h"
+#include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "AaxTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -299,6 +300,77 @@ TEST (ChunkParser, IdentifierLongerThan255BytesIsNotReadPastTheLimit)
     AAX_CChunkDataParser parser;
     EXPECT_FALSE (parser.LoadChunk (record.get()));
     EXPECT_TRUE (parser.Items().empty());
+}
+
+// Hostile records whose data end at an inaccessible page (GuardedChunkRecord): a read past the
+// data stops the test in a plain Release build too.
+TEST (ChunkParser, HostileRecordsAreReadOnlyUpToTheirData)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> data;
+        bool valid;
+        size_t items;
+    };
+    std::vector<uint8_t> longName { 1, 1, 1, 1, 'd', '_' };
+    longName.insert (longName.end(), 298, 'x');
+    const std::vector<Case> cases {
+        { "no data", {}, false, 0 },
+        { "header only", bytes ({ 1, 1, 1, 1 }), true, 0 },
+        { "identifier without NUL up to the end", bytes ({ 1, 1, 1, 1, 'd', '_', 'G', 'a', 'i', 'n', 'x', 'y' }), false, 0 },
+        { "identifier whose NUL is the last byte", bytes ({ 1, 1, 1, 1, 'l', '_', 'G', 'a', 'i', 'n', 'x', 0 }), false, 0 },
+        { "identifier longer than the limit up to the end", longName, false, 0 },
+        { "text value without NUL up to the end", bytes ({ 1, 1, 1, 1, 'r', '_', 'T', 0, 'a', 'b', 'c', 'd' }), false, 0 },
+        { "text value whose NUL is the last byte", bytes ({ 1, 1, 1, 1, 'r', '_', 'T', 0, 'a', 'b', 'c', 0 }), true, 1 },
+        { "text item without any value byte", bytes ({ 1, 1, 1, 1, 'r', '_', 'T', 0 }), false, 0 },
+        { "double with half its value", bytes ({ 1, 1, 1, 1, 'd', '_', 'G', 0, 0x3F, 0xE0, 0, 0 }), false, 0 },
+        { "float without its value", bytes ({ 1, 1, 1, 1, 'f', '_', 'G', 0 }), false, 0 },
+        { "integer without its value", bytes ({ 1, 1, 1, 1, 'l', '_', 'G', 0 }), false, 0 },
+        { "short without its value", bytes ({ 1, 1, 1, 1, 's', '_', 'G', 0 }), false, 0 },
+        { "untagged entry ending with the data", bytes ({ 1, 1, 1, 1, 'q', '_', 'G', 0 }), true, 1 },
+    };
+    AAX_CChunkDataParser parser;
+    for (const auto& c : cases)
+    {
+        GuardedChunkRecord record (c.data, cControlsStateChunkID);
+        EXPECT_EQ (parser.LoadChunk (record.get()), c.valid) << c.what;
+        EXPECT_EQ (parser.Items().size(), c.items) << c.what;
+    }
+}
+
+// Every cut of a valid chunk, each ending at an inaccessible page. A cut loads only where an item
+// is complete: at an item's end, or (for a text value) anywhere in the padding after its NUL.
+TEST (ChunkParser, EveryCutOfAValidChunkStaysInsideTheData)
+{
+    AAX_CChunkDataParser writer;
+    std::vector<std::pair<size_t, size_t>> completeFromTo { { 4, 4 } }; // per item count: the cuts that give it
+    auto add = [&] (auto addItem, size_t paddingAfterValue) {
+        addItem();
+        const auto end = static_cast<size_t> (writer.GetChunkDataSize());
+        completeFromTo.emplace_back (end - paddingAfterValue, end);
+    };
+    add ([&] { writer.AddDouble ("Gain", 0.5); }, 0);
+    add ([&] { writer.AddString ("Label", AAX_CString ("Korvalinde2")); }, 0);
+    add ([&] { writer.AddInt32 ("Steps", 12); }, 0);
+    add ([&] { writer.AddString ("Empty", AAX_CString ("")); }, 3);
+    add ([&] { writer.AddString ("Name", AAX_CString ("abcde")); }, 2);
+    add ([&] { writer.AddDouble ("FilterFrequencyLfoRate", 0.125); }, 0);
+    ChunkRecord source (static_cast<uint32_t> (writer.GetChunkDataSize()));
+    ASSERT_EQ (writer.GetChunkData (source.get()), 0);
+    const std::vector<uint8_t> valid = source.data();
+    ASSERT_EQ (valid.size(), completeFromTo.back().second);
+
+    AAX_CChunkDataParser reader;
+    for (size_t length = 0; length <= valid.size(); ++length)
+    {
+        GuardedChunkRecord record (std::vector<uint8_t> (valid.begin(), valid.begin() + long (length)), cControlsStateChunkID);
+        const auto complete = std::find_if (completeFromTo.begin(), completeFromTo.end(),
+                                            [&] (const auto& range) { return range.first <= length && length <= range.second; });
+        const bool loads = complete != completeFromTo.end();
+        EXPECT_EQ (reader.LoadChunk (record.get()), loads) << length;
+        EXPECT_EQ (reader.Items().size(), loads ? size_t (complete - completeFromTo.begin()) : 0u) << length;
+    }
 }
 
 // Random damage to a valid chunk: the reader stays inside the data (the record ends exactly at

@@ -408,3 +408,45 @@ TEST_F (Descriptions, WrapperTableOrder)
         EXPECT_EQ (context.callLog.last(), "Collection." + slot.second) << slot.first;
     }
 }
+
+// The slots of the description tables that the library answers itself: the objects they make or
+// give and where those come from.
+TEST_F (Descriptions, LocalSlotsOfTheWrapperTables)
+{
+    AAX_VCollection collection (context.unknown());
+    AAX_ICollection* collectionTable = &collection;
+    auto* effect = callSlot<AAX_IEffectDescriptor*> (collectionTable, 2); // NewDescriptor
+    ASSERT_NE (effect, nullptr);
+    EXPECT_EQ (context.effects.size(), 1u);
+    EXPECT_EQ ((callSlot<AAX_Result, AAX_ICollection, const char*, AAX_IEffectDescriptor*> (collectionTable, 3, "id", effect)), AAX_SUCCESS);
+    EXPECT_EQ (context.callLog.last(), "Collection.AddEffect");
+    const size_t mapsBefore = context.propertyMaps.size();
+    EXPECT_NE ((callSlot<AAX_IPropertyMap*> (collectionTable, 7)), nullptr); // NewPropertyMap
+    EXPECT_EQ (context.propertyMaps.size(), mapsBefore + 1);
+    AAX_IDescriptionHost* host = callSlot<AAX_IDescriptionHost*> (collectionTable, 9);
+    EXPECT_NE (host, nullptr);
+    EXPECT_EQ ((callSlot<const AAX_IDescriptionHost*> (collectionTable, 10)), host);
+    EXPECT_EQ ((callSlot<IACFDefinition*> (collectionTable, 11)), static_cast<IACFDefinition*> (&context));
+
+    auto* component = callSlot<AAX_IComponentDescriptor*> (effect, 2); // NewComponentDescriptor
+    ASSERT_NE (component, nullptr);
+    EXPECT_EQ (context.components.size(), 1u);
+    auto* effectMap = callSlot<AAX_IPropertyMap*> (effect, 8); // NewPropertyMap
+    ASSERT_NE (effectMap, nullptr);
+    EXPECT_EQ (context.propertyMaps.size(), mapsBefore + 2);
+
+    effectMap->AddProperty (13, 1);
+    // (the map is passed to both slots, so a table with the two swapped fails here rather than crashing)
+    auto* empty = callSlot<AAX_IPropertyMap*, AAX_IComponentDescriptor, AAX_IPropertyMap*> (component, 17, effectMap); // NewPropertyMap
+    ASSERT_NE (empty, nullptr);
+    auto* copy = callSlot<AAX_IPropertyMap*, AAX_IComponentDescriptor, AAX_IPropertyMap*> (component, 18, effectMap); // DuplicatePropertyMap
+    ASSERT_NE (copy, nullptr);
+    AAX_CPropertyValue value = 0;
+    EXPECT_FALSE (empty->GetProperty (13, &value));
+    EXPECT_TRUE (copy->GetProperty (13, &value));
+    EXPECT_EQ (value, 1);
+
+    auto map = newMap();
+    EXPECT_EQ ((callSlot<IACFUnknown*> (static_cast<AAX_IPropertyMap*> (map.get()), 10)), // GetIUnknown
+               static_cast<IACFUnknown*> (static_cast<AAX_IACFPropertyMap_V3*> (context.propertyMaps.back().get())));
+}

@@ -425,3 +425,91 @@ TEST (HostTables, ControllerTransportAutomationViewAndServicesOrder)
         EXPECT_EQ (context.callLog.last(), "HostServices." + servicesTable[i]) << i;
     }
 }
+
+// The rest of the host's tables, each called slot by slot in the host's order: a header whose
+// declarations drift from that order moves the stand-in's operations with it and fails here.
+TEST (HostTables, TransportAutomationViewPageTableAndFeatureOrder)
+{
+    CallLog log;
+    HostController controller (log);
+    controller.answerRequests = false;
+    HostViewContainer view (log);
+    HostPageTable pageTable (log);
+    HostFeatureInfo feature (log);
+
+    struct Table
+    {
+        const char* what;
+        void* table;
+        std::string object;
+        std::vector<std::string> operations; // from slot 3 on, after QueryInterface, AddRef and Release
+    };
+    const std::vector<Table> tables {
+        { "transport", static_cast<AAX_IACFTransport_V3*> (&controller), "Controller",
+          { "GetCurrentTempo", "GetCurrentMeter", "IsTransportPlaying", "GetCurrentTickPosition", "GetCurrentLoopPosition",
+            "GetCurrentNativeSampleLocation", "GetCustomTickPosition", "GetBarBeatPosition", "GetTicksPerQuarter",
+            "GetCurrentTicksPerBeat", "GetTimelineSelectionStartPosition", "GetTimeCodeInfo", "GetFeetFramesInfo",
+            "IsMetronomeEnabled", "GetHDTimeCodeInfo" } },
+        { "automation delegate", static_cast<AAX_IACFAutomationDelegate*> (&controller), "Controller",
+          { "RegisterParameter", "UnregisterParameter", "PostSetValueRequest", "PostCurrentValue", "PostTouchRequest",
+            "PostReleaseRequest", "GetTouchState" } },
+        { "view container", static_cast<AAX_IACFViewContainer_V2*> (&view), "View",
+          { "GetType", "GetPtr", "GetModifiers", "SetViewSize", "HandleParameterMouseDown", "HandleParameterMouseDrag",
+            "HandleParameterMouseUp", "HandleMultipleParametersMouseDown", "HandleMultipleParametersMouseDrag",
+            "HandleMultipleParametersMouseUp" } },
+        { "page table", static_cast<AAX_IACFPageTable_V2*> (&pageTable), "PageTable",
+          { "Clear", "Empty", "GetNumPages", "InsertPage", "RemovePage", "GetNumMappedParameterIDs", "ClearMappedParameter",
+            "GetMappedParameterID", "MapParameterID", "GetNumParametersWithNameVariations", "GetNameVariationParameterIDAtIndex",
+            "GetNumNameVariationsForParameter", "GetParameterNameVariationAtIndex", "GetParameterNameVariationOfLength",
+            "ClearParameterNameVariations", "ClearNameVariationsForParameter", "SetParameterNameVariation" } },
+        { "feature info", static_cast<AAX_IACFFeatureInfo*> (&feature), "FeatureInfo", { "SupportLevel", "AcquireProperties" } },
+    };
+    for (const auto& t : tables)
+    {
+        for (size_t i = 0; i < t.operations.size(); ++i)
+        {
+            log.clear();
+            callSlotWithZeros (t.table, i + 3);
+            EXPECT_EQ (log.calls.size(), 1u) << t.what << " slot " << i + 3;
+            EXPECT_EQ (log.last(), t.object + "." + t.operations[i]) << t.what << " slot " << i + 3;
+        }
+    }
+}
+
+// The first three slots of every host table are QueryInterface, AddRef and Release, and the
+// factories and the description host have their one operation right after them.
+TEST (HostTables, UnknownFactoryAndDescriptionHostSlots)
+{
+    HostContext context;
+    CallLog log;
+    HostController controller (log);
+    for (IACFUnknown* unknown : { context.unknown(), controller.unknown() })
+    {
+        void* factory = nullptr;
+        ASSERT_EQ ((callSlot<ACFRESULT, IACFUnknown, const acfIID&, void**> (unknown, 0, IID_IACFComponentFactory, &factory)), ACF_OK);
+        ASSERT_NE (factory, nullptr);
+        auto* table = static_cast<IACFUnknown*> (factory);
+        EXPECT_EQ ((callSlot<acfUInt32> (table, 1)), 2u);
+        EXPECT_EQ ((callSlot<acfUInt32> (table, 2)), 1u);
+        EXPECT_EQ ((callSlot<acfUInt32> (table, 2)), 0u);
+
+        void* pageTable = nullptr;
+        EXPECT_EQ ((callSlot<ACFRESULT, IACFUnknown, const acfCLSID&, IACFUnknown*, const acfIID&, void**> (
+                       table, 3, AAXCompID_PageTable, nullptr, IID_IAAXPageTableV1, &pageTable)),
+                   ACF_OK);
+        ASSERT_NE (pageTable, nullptr);
+        static_cast<IACFUnknown*> (pageTable)->Release();
+    }
+    EXPECT_EQ (context.pageTables.size(), 1u);
+    EXPECT_EQ (controller.pageTables.size(), 1u);
+
+    void* descriptionHost = nullptr;
+    ASSERT_EQ (context.QueryInterface (IID_IAAXDescriptionHostV1, &descriptionHost), ACF_OK);
+    IACFUnknown* properties = nullptr;
+    EXPECT_EQ ((callSlot<AAX_Result, IACFUnknown, const AAX_Feature_UID&, IACFUnknown**> (
+                   static_cast<IACFUnknown*> (descriptionHost), 3, AAXATTR_ClientFeature_StemFormat, &properties)),
+               AAX_SUCCESS);
+    EXPECT_EQ (properties, static_cast<IACFUnknown*> (static_cast<AAX_IACFFeatureInfo*> (&context.stemFormatFeature)));
+    EXPECT_EQ (context.callLog.last(), "Context.AcquireFeatureProperties");
+    static_cast<IACFUnknown*> (descriptionHost)->Release();
+}

@@ -1,6 +1,7 @@
 // The Xvfb tier: what needs a window on a display (keyboard focus, popup menu windows).
 // Run by CTest under xvfb-run (test krv_gui_xvfb); skipped in the offscreen tier.
 
+#include "gui/toolkit/KRV_ImageButton.h"
 #include "harness/ControlProbes.h"
 #include "harness/XvfbFixture.h"
 
@@ -94,4 +95,28 @@ TEST_F (XvfbControl, AControlsPopupMenuOpensOnTheDesktopAndIsDismissedFromCode)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return result == 0; }));
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return numOtherDesktopWindows (window) == 0; }));
+}
+
+TEST_F (XvfbDesktop, ABlankImageButtonTintsUnderTheMouseAndTintsAgainWhilePressed)
+{
+    KRV_ImageButton button ({}, {});
+    button.isBlank = true;
+    krvgui::Host window (button, { 0, 0, 60, 30 });
+    showOnDesktop (window);
+    auto* peer = window.getPeer();
+    const auto now = juce::Time::currentTimeMillis();
+    const juce::Point<float> inside (30.0f, 15.0f);
+    auto alphaAtCentre = [&] { return krvgui::render (button).getPixelAt (30, 15).getAlpha(); };
+
+    EXPECT_EQ (alphaAtCentre(), 0);
+    // The framework asks the display where the pointer really is: put it there first.
+    juce::Desktop::setMousePosition (window.localPointToGlobal (inside).roundToInt());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, {}, 1.0f, 0.0f, now);
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return button.isMouseOver(); }));
+    EXPECT_NEAR (alphaAtCentre(), 0x1a, 2);
+
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, now + 10);
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return button.isMouseButtonDown(); }));
+    EXPECT_GT (alphaAtCentre(), 0x1a + 15);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, {}, 1.0f, 0.0f, now + 20);
 }

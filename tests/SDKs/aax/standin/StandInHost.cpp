@@ -1,9 +1,17 @@
 #include "StandInHost.h"
 
 #include <algorithm>
-#include <type_traits>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <csignal>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <type_traits>
+#include <utility>
 
 namespace standin
 {
@@ -72,6 +80,96 @@ ACFRESULT StandInObject::answer (const acfIID& iid, void** out, std::initializer
     return ACF_E_NOINTERFACE;
 }
 
+// ---- End of life -----------------------------------------------------------------------------------
+
+namespace
+{
+// Names of the poisoned tables, by the address of the table pointer (the "this" a call receives).
+std::mutex& poisonedLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<const void*, std::string>& poisonedNames()
+{
+    static std::map<const void*, std::string> names;
+    return names;
+}
+
+template <size_t Slot>
+[[noreturn]] void callAfterLastRelease (void* self)
+{
+    std::string name = "an object";
+    {
+        std::lock_guard<std::mutex> guard (poisonedLock());
+        const auto found = poisonedNames().find (self);
+        if (found != poisonedNames().end())
+            name = found->second;
+    }
+    std::fprintf (stderr, "stand-in host: slot %zu of %s called after its last release\n", Slot, name.c_str());
+    std::fflush (stderr);
+    std::abort();
+}
+
+// The largest host table has 26 slots; the rest is a margin. The two entries in front of the
+// address point stand for the offset-to-top and type-information entries of a real table.
+constexpr size_t kPoisonedSlots = 64;
+
+template <size_t... Slots>
+std::array<void*, kPoisonedSlots + 2> makePoisonedTable (std::index_sequence<Slots...>)
+{
+    // A slot is reached with the arguments of the operation it replaces; only "this" is read.
+    return { nullptr, nullptr, reinterpret_cast<void*> (&callAfterLastRelease<Slots>)... };
+}
+
+void* const* poisonedTable()
+{
+    static const auto table = makePoisonedTable (std::make_index_sequence<kPoisonedSlots>());
+    return table.data() + 2;
+}
+
+[[noreturn]] void overReleased (const std::string& name)
+{
+    std::fprintf (stderr, "stand-in host: %s released more often than it was referenced\n", name.c_str());
+    std::fflush (stderr);
+    std::abort();
+}
+} // namespace
+
+acfUInt32 StandInObject::released (std::initializer_list<Offer> offers)
+{
+    const int count = --refs;
+    if (count < 0)
+        overReleased (name);
+    if (count == 0 && mortal && savedTables.empty())
+    {
+        std::lock_guard<std::mutex> guard (poisonedLock());
+        for (const auto& offer : offers)
+        {
+            auto** where = static_cast<void**> (offer.iface);
+            const bool seen = std::any_of (savedTables.begin(), savedTables.end(), [&] (const auto& s) { return s.first == where; });
+            if (seen)
+                continue; // later versions share the table of the first
+            savedTables.emplace_back (where, *where);
+            poisonedNames()[where] = name;
+            *where = const_cast<void**> (poisonedTable());
+        }
+    }
+    return static_cast<acfUInt32> (count);
+}
+
+void StandInObject::revive()
+{
+    std::lock_guard<std::mutex> guard (poisonedLock());
+    for (const auto& saved : savedTables)
+    {
+        *saved.first = saved.second;
+        poisonedNames().erase (saved.first);
+    }
+    savedTables.clear();
+}
+
 bool StandInObject::isLeftOut (const acfIID& iid) const
 {
     return std::find (leftOut.begin(), leftOut.end(), iid) != leftOut.end();
@@ -127,13 +225,15 @@ AAX_Result HostPageTable::Clear()
 
 AAX_Result HostPageTable::Empty (AAX_CBoolean& outEmpty) const
 {
-    outEmpty = pages.empty() ? 1 : 0;
+    if (present (&outEmpty))
+        outEmpty = pages.empty() ? 1 : 0;
     return call ("Empty");
 }
 
 AAX_Result HostPageTable::GetNumPages (int32_t& outNumPages) const
 {
-    outNumPages = static_cast<int32_t> (pages.size());
+    if (present (&outNumPages))
+        outNumPages = static_cast<int32_t> (pages.size());
     return call ("GetNumPages");
 }
 
@@ -153,7 +253,8 @@ AAX_Result HostPageTable::RemovePage (int32_t page)
 
 AAX_Result HostPageTable::GetNumMappedParameterIDs (int32_t page, int32_t& outNum) const
 {
-    outNum = page >= 0 && page < static_cast<int32_t> (pages.size()) ? static_cast<int32_t> (pages[size_t (page)].size()) : 0;
+    if (present (&outNum))
+        outNum = page >= 0 && page < static_cast<int32_t> (pages.size()) ? static_cast<int32_t> (pages[size_t (page)].size()) : 0;
     return call ("GetNumMappedParameterIDs", std::to_string (page));
 }
 
@@ -183,7 +284,8 @@ AAX_Result HostPageTable::MapParameterID (AAX_CParamID id, int32_t page, int32_t
 
 AAX_Result HostPageTable::GetNumParametersWithNameVariations (int32_t& outNum) const
 {
-    outNum = static_cast<int32_t> (variations.size());
+    if (present (&outNum))
+        outNum = static_cast<int32_t> (variations.size());
     return call ("GetNumParametersWithNameVariations");
 }
 
@@ -195,7 +297,8 @@ AAX_Result HostPageTable::GetNameVariationParameterIDAtIndex (int32_t index, AAX
 AAX_Result HostPageTable::GetNumNameVariationsForParameter (AAX_CParamID id, int32_t& outNum) const
 {
     const auto found = variations.find (str (id));
-    outNum = found != variations.end() ? static_cast<int32_t> (found->second.size()) : 0;
+    if (present (&outNum))
+        outNum = found != variations.end() ? static_cast<int32_t> (found->second.size()) : 0;
     return call ("GetNumNameVariationsForParameter", str (id));
 }
 
@@ -226,8 +329,9 @@ AAX_Result HostPageTable::ClearNameVariationsForParameter (AAX_CParamID id)
 
 AAX_Result HostPageTable::SetParameterNameVariation (AAX_CParamID id, const AAX_IString& name, int32_t length)
 {
-    variations[str (id)][length] = str (name.Get());
-    return call ("SetParameterNameVariation", str (id) + "," + str (name.Get()) + "," + std::to_string (length));
+    const std::string text = present (&name) ? str (name.Get()) : str (nullptr);
+    variations[str (id)][length] = text;
+    return call ("SetParameterNameVariation", str (id) + "," + text + "," + std::to_string (length));
 }
 
 // ---- View container ------------------------------------------------------------------------------
@@ -267,7 +371,11 @@ AAX_Result HostViewContainer::HandleMultipleParametersMouseUp (const AAX_CParamI
 
 // ---- Controller ----------------------------------------------------------------------------------
 
-HostController::~HostController() = default;
+HostController::~HostController()
+{
+    for (auto& table : pageTables)
+        table->revive();
+}
 
 ACFRESULT HostController::QueryInterface (const acfIID& iid, void** out)
 {
@@ -478,6 +586,7 @@ ACFRESULT HostController::CreateComponent (const acfCLSID& componentID, IACFUnkn
     if (! (componentID == AAXCompID_PageTable) || failPageTableCreation)
         return ACF_E_NOINTERFACE;
     pageTables.push_back (std::make_unique<HostPageTable> (log));
+    pageTables.back()->endLifeAtLastRelease();
     return pageTables.back()->QueryInterface (iid, out);
 }
 
@@ -548,7 +657,8 @@ AAX_Result HostPropertyMap::AddPointerProperty (AAX_EProperty property, const vo
 
 AAX_Result HostFeatureInfo::SupportLevel (AAX_ESupportLevel& out) const
 {
-    out = supportLevel;
+    if (present (&out))
+        out = supportLevel;
     return call ("SupportLevel");
 }
 
@@ -683,7 +793,14 @@ HostContext::HostContext()
 {
 }
 
-HostContext::~HostContext() = default;
+HostContext::~HostContext()
+{
+    for (auto& o : collections) o->revive();
+    for (auto& o : effects) o->revive();
+    for (auto& o : components) o->revive();
+    for (auto& o : propertyMaps) o->revive();
+    for (auto& o : pageTables) o->revive();
+}
 
 ACFRESULT HostContext::QueryInterface (const acfIID& iid, void** out)
 {
@@ -714,6 +831,7 @@ ACFRESULT HostContext::CreateComponent (const acfCLSID& componentID, IACFUnknown
             return ACF_E_NOINTERFACE;
         using Object = typename std::decay_t<decltype (list)>::value_type::element_type;
         list.push_back (std::make_unique<Object> (callLog));
+        list.back()->endLifeAtLastRelease();
         prepare (*list.back(), kind);
         return list.back()->QueryInterface (iid, out);
     };
@@ -808,5 +926,72 @@ std::vector<uint8_t> ChunkRecord::data() const
     const int32_t size = get()->fSize;
     const uint8_t* begin = get()->fData;
     return std::vector<uint8_t> (begin, begin + (size > 0 ? size : 0));
+}
+namespace
+{
+// While a guarded record exists, a fault on its guard page names the cause before the fault is
+// handed to whoever handled such faults before (the address sanitizer, or the default: the end).
+std::atomic<const uint8_t*> guardedPage { nullptr };
+std::atomic<size_t> guardedPageSize { 0 };
+struct sigaction faultHandlerBefore;
+
+void onFault (int, siginfo_t* info, void*)
+{
+    const auto* address = static_cast<const uint8_t*> (info->si_addr);
+    const uint8_t* page = guardedPage.load();
+    if (page != nullptr && address >= page && address < page + guardedPageSize.load())
+    {
+        static const char message[] = "stand-in host: chunk record read past its data\n";
+        [[maybe_unused]] const auto written = write (2, message, sizeof (message) - 1);
+    }
+    sigaction (SIGSEGV, &faultHandlerBefore, nullptr); // the faulting read runs again under it
+}
+
+void watchGuardPages()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = onFault;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset (&action.sa_mask);
+        return sigaction (SIGSEGV, &action, &faultHandlerBefore) == 0;
+    }();
+    (void) installed;
+}
+} // namespace
+
+GuardedChunkRecord::GuardedChunkRecord (const std::vector<uint8_t>& data, AAX_CTypeID chunkID)
+{
+    watchGuardPages();
+    pageSize = static_cast<size_t> (sysconf (_SC_PAGESIZE));
+    const size_t padded = (data.size() + 3u) & ~size_t (3u);
+    const size_t used = AAX_cChunkHeaderSize + padded;
+    mappingSize = (used + pageSize - 1) / pageSize * pageSize + pageSize;
+    void* base = mmap (nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        throw std::runtime_error ("GuardedChunkRecord: mmap failed");
+    mapping = static_cast<uint8_t*> (base);
+    if (mprotect (mapping + mappingSize - pageSize, pageSize, PROT_NONE) != 0)
+    {
+        munmap (mapping, mappingSize);
+        throw std::runtime_error ("GuardedChunkRecord: mprotect failed");
+    }
+    uint8_t* start = mapping + mappingSize - pageSize - used;
+    std::memset (start, 0, AAX_cChunkHeaderSize);
+    std::memset (start + AAX_cChunkHeaderSize, 0xA5, padded);
+    if (! data.empty())
+        std::memcpy (start + AAX_cChunkHeaderSize, data.data(), data.size());
+    record = reinterpret_cast<AAX_SPlugInChunk*> (start);
+    record->fSize = static_cast<int32_t> (data.size());
+    record->fChunkID = chunkID;
+    guardedPageSize = pageSize;
+    guardedPage = guard();
+}
+
+GuardedChunkRecord::~GuardedChunkRecord()
+{
+    if (guardedPage.load() == guard())
+        guardedPage = nullptr;
+    munmap (mapping, mappingSize);
 }
 } // namespace standin

@@ -69,12 +69,24 @@ public:
 
     int refCount() const { return refs.load(); }
 
+    /** The object was made by a component factory for its caller, so the Release that brings its
+        count back to 0 ends its life, as in a real host. The object is then poisoned rather than
+        freed (tests still read what it recorded): every table it handed out is replaced by one
+        whose every slot stops the test, so a call after the last release fails in any build. */
+    void endLifeAtLastRelease() { mortal = true; }
+    bool isPoisoned() const { return ! savedTables.empty(); }
+    /** Puts the real tables back (before the host destroys the object). */
+    void revive();
+
     CallLog& log;
     std::string name;
     std::atomic<int> refs { 0 };
 
 protected:
     ACFRESULT answer (const acfIID& iid, void** out, std::initializer_list<Offer> offers);
+    /** Counts one release of the interfaces offered: a release below 0 stops the test; the last
+        release of a mortal object poisons it. Returns the new count. */
+    acfUInt32 released (std::initializer_list<Offer> offers);
     /** Logs the call and gives the forced result for the method, else the normal one. */
     AAX_Result call (const std::string& method, const std::string& args = {}, AAX_Result normal = AAX_SUCCESS) const;
     bool isLeftOut (const acfIID& iid) const;
@@ -82,12 +94,16 @@ protected:
     std::vector<acfIID> leftOut;
     std::vector<acfIID> nullOnSuccess;
     std::map<std::string, AAX_Result> failures;
+
+private:
+    bool mortal = false;
+    std::vector<std::pair<void**, void*>> savedTables; // (where the table pointer lives, the real table)
 };
 
 #define STANDIN_UNKNOWN(...)                                                                        \
     ACFRESULT QueryInterface (const acfIID& iid, void** out) override { return answer (iid, out, { __VA_ARGS__ }); } \
     acfUInt32 AddRef() override { return static_cast<acfUInt32> (++refs); }                          \
-    acfUInt32 Release() override { return static_cast<acfUInt32> (--refs); }
+    acfUInt32 Release() override { return released ({ __VA_ARGS__ }); }
 
 // ---- Host services -------------------------------------------------------------------------------
 
@@ -213,7 +229,7 @@ public:
 
     ACFRESULT QueryInterface (const acfIID& iid, void** out) override;
     acfUInt32 AddRef() override { return static_cast<acfUInt32> (++refs); }
-    acfUInt32 Release() override { return static_cast<acfUInt32> (--refs); }
+    acfUInt32 Release() override { return released ({}); }
 
     // Controller
     AAX_Result GetEffectID (AAX_IString* out) const override;
@@ -411,7 +427,11 @@ public:
                                    { IID_IACFPluginDefinition, static_cast<IACFPluginDefinition*> (this) } });
     }
     acfUInt32 AddRef() override { return static_cast<acfUInt32> (++refs); }
-    acfUInt32 Release() override { return static_cast<acfUInt32> (--refs); }
+    acfUInt32 Release() override
+    {
+        return released ({ { IID_IAAXCollectionV1, static_cast<AAX_IACFCollection*> (this) },
+                           { IID_IACFPluginDefinition, static_cast<IACFPluginDefinition*> (this) } });
+    }
 
     AAX_Result Reserved1() override { return call ("Reserved1"); }
     AAX_Result Reserved2() override { return call ("Reserved2"); }
@@ -444,7 +464,7 @@ public:
 
     ACFRESULT QueryInterface (const acfIID& iid, void** out) override;
     acfUInt32 AddRef() override { return static_cast<acfUInt32> (++refs); }
-    acfUInt32 Release() override { return static_cast<acfUInt32> (--refs); }
+    acfUInt32 Release() override { return released ({}); }
 
     ACFRESULT CreateComponent (const acfCLSID& componentID, IACFUnknown* outer, const acfIID& iid, void** out) override;
     AAX_Result AcquireFeatureProperties (const AAX_Feature_UID& feature, IACFUnknown** out) override;
@@ -497,6 +517,29 @@ public:
     std::vector<uint8_t> data() const;
 
     std::vector<uint8_t> buffer;
+};
+
+/** A chunk record placed so that its data end where an inaccessible page begins: a read past the
+    data stops the test in every build, not only under the address sanitizer. The header stays
+    4-byte aligned, so for a data size that is not a multiple of 4 up to 3 filler bytes (0xA5, no
+    terminator among them) lie between the data and that page. */
+class GuardedChunkRecord
+{
+public:
+    GuardedChunkRecord (const std::vector<uint8_t>& data, AAX_CTypeID chunkID);
+    ~GuardedChunkRecord();
+    GuardedChunkRecord (const GuardedChunkRecord&) = delete;
+    GuardedChunkRecord& operator= (const GuardedChunkRecord&) = delete;
+
+    AAX_SPlugInChunk* get() { return record; }
+    /** The first byte that cannot be read. */
+    const uint8_t* guard() const { return mapping + mappingSize - pageSize; }
+
+private:
+    uint8_t* mapping = nullptr;
+    size_t mappingSize = 0;
+    size_t pageSize = 0;
+    AAX_SPlugInChunk* record = nullptr;
 };
 
 /** Calls an object's operation by its slot in the object's first table. */

@@ -90,7 +90,9 @@ TEST (Seams, AnInstalledStandInIsUsedOnlyWhileItLives)
 TEST (Seams, HeadlessScreenAreaIsEmptyAndTheStandInAnswersItsRectangle)
 {
     if (! krvgui::hasDisplay())
+    {
         EXPECT_TRUE (vantik::gui::ScreenArea::userAreaNear ({ 10, 10 }).isEmpty());
+    }
 
     krvgui::FixedScreenArea screen;
     EXPECT_EQ (vantik::gui::ScreenArea::userAreaNear ({ 10, 10 }), juce::Rectangle<int> (0, 0, 1440, 900));

@@ -1,3 +1,4 @@
+// The linear-segment envelope (AdsrLin) behind every per-parameter envelope.
 #include "VK_Shared_Lib/dsp/AdsrLin.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Block gain, copy and mix with linear gain ramps (BasicMixing).
 #include "VK_Shared_Lib/dsp/BasicMixing.h"
 
 #include <gtest/gtest.h>

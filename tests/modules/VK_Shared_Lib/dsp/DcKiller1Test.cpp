@@ -1,3 +1,4 @@
+// The first-order DC-blocking high-pass (DcKiller1).
 #include "VK_Shared_Lib/dsp/DcKiller1.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The delay line (DelayLine): ring size, echo offsets, interpolation, time changes, clearing.
 #include "VK_Shared_Lib/dsp/DelayLine.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The LFO (LfoModule, LfoOsc): shapes, noises, sample and hold, smoothing, timing.
 #include "VK_Shared_Lib/dsp/LfoModule.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The linear ramp (LinearRamp).
 #include "VK_Shared_Lib/dsp/LinearRamp.h"
 
 #include <gtest/gtest.h>

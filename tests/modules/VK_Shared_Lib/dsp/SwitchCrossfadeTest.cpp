@@ -1,3 +1,4 @@
+// The crossfading routing switch (SwitchCrossfade) of the delay.
 #include "VK_Shared_Lib/dsp/SwitchCrossfade.h"
 
 #include <gtest/gtest.h>

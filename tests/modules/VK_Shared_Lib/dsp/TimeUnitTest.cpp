@@ -1,3 +1,4 @@
+// The tempo clock (TimeUnit): beat texts, parsing, sync to the host tempo.
 #include "VK_Shared_Lib/dsp/TimeUnit.h"
 
 #include <gtest/gtest.h>

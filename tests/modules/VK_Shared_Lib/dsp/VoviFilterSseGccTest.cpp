@@ -1,4 +1,5 @@
-#include "modules/VK_Shared_Lib/dsp/VoviFilterSseGcc.h"
+// The block ladder (VoviFilterSseGcc) against the voice's ladder.
+#include "VK_Shared_Lib/dsp/VoviFilterSseGcc.h"
 #include "synth/FilterWrapper.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Engine parameters and change queues (VK_Parameter, VK_AudioProcessorBase): ramps, delivery by thread, macro offsets.
 #include "VK_Shared_Lib/parameters/VK_AudioProcessorBase.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "support/ParameterFixture.h"

@@ -1,3 +1,4 @@
+// The host parameter classes (ProcessorParameterBool, Float, Int): values, texts, parsing.
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterBool.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterFloat.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterInt.h"

@@ -1,3 +1,4 @@
+// The macro manager (MacroManager): registry, save and restore of the mappings.
 #include "support/MacroFixture.h"
 #include "VK_Shared_Lib/parameters/VK_MacroManager.h"
 

@@ -1,3 +1,4 @@
+// The macro knobs as host parameters (MacroProcessorParameter): mappings and amounts.
 #include "support/MacroFixture.h"
 
 #include <gtest/gtest.h>

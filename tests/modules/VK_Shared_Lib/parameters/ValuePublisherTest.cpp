@@ -1,3 +1,4 @@
+// The observable value (VK_Value): callback and listeners on change.
 #include "VK_Shared_Lib/parameters/VK_Value.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Copy and paste of a parameter's LFO and envelope settings (XModClipboard).
 #include "support/TestSupport.h"
 #include "support/BareProcessor.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterFloat.h"

@@ -1,3 +1,4 @@
+// Modulated engine parameters (XModParameter, XLfo, XAdsr): ramps, LFO and envelope offsets, clamping, forms.
 #include "support/XModFixture.h"
 #include "synth/ParameterIDs.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"

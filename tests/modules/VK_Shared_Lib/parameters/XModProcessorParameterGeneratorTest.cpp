@@ -1,3 +1,4 @@
+// The modulatable host parameters and their fourteen sub-parameters (XModProcessorParameterGenerator).
 #include "VK_Shared_Lib/parameters/VK_XModProcessorParameterGenerator.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A small parameter tree and patch files for the patch manager's tests.
 #pragma once
 
 // Shared parts of the patch-storage tests: a parameter layout with skewed, stepped, integer and

@@ -1,5 +1,8 @@
 #pragma once
 
+// The instrument's output stage: the master gain after the effects. Built by the processor on the
+// message thread; process() runs on the audio thread as the last step of the processor's block.
+
 #include "VK_Shared_Lib/parameters/VK_XModdedProcessor.h"
 #include "synth/KRV_XModParameter.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
