@@ -44,6 +44,9 @@ juce::File getFactoryContentFolder()
     return candidates[0];
 }
 
+juce::File getResourceArchiveFile() { return getFactoryContentFolder().getChildFile ("data.cpt5"); }
+juce::File getCacheFolder() { return home().getChildFile (".cache").getChildFile (maker).getChildFile (product); }
+
 juce::String getPathToPresetsFolder() { return getFactoryContentFolder().getChildFile ("Patches").getFullPathName(); }
 juce::String getPathToUserPresetsFolder() { return dataHome().getChildFile ("Patches").getFullPathName(); }
 
