@@ -128,4 +128,15 @@ double normaliseEnvSlider (double start, double end, double v)
     constexpr int last = numEnvBreakpoints - 1;
     return interpolate (v, valueAt (last - 1), valueAt (last), envPositions[last - 1], envPositions[last]);
 }
+
+double denormaliseGlobalTune (double, double, double position)
+{
+    return (position - 0.5) * 30.0;
+}
+
+double normaliseGlobalTune (double, double, double value)
+{
+    const auto p = value / 30.0 + 0.5;
+    return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);
+}
 } // namespace Helpers::Scaling

@@ -41,4 +41,11 @@ namespace Helpers::Scaling
         (0.6, 1), (0.7, 5), (0.9, 10), (1, end). Neither direction clamps. */
     double denormaliseEnvSlider (double start, double end, double x);
     double normaliseEnvSlider (double start, double end, double v);
+
+    /** The global-tune knob's own travel (slider only, not a parameter range): (x - 0.5) * 30
+        semitones, so with the knob limited to -12..12 the outer tenths of its travel hold the
+        limits. start and end are ignored. */
+    double denormaliseGlobalTune (double start, double end, double position);
+    /** v / 30 + 0.5, limited to 0..1. */
+    double normaliseGlobalTune (double start, double end, double value);
 } // namespace Helpers::Scaling

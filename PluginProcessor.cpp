@@ -142,6 +142,14 @@ KRVAudioProcessor::~KRVAudioProcessor()
     patchManager.removeListener (this);
 }
 
+bool KRVAudioProcessor::anyVoiceFading()
+{
+    for (int i = 0; i < synthesiser.getNumVoices(); ++i)
+        if (static_cast<SynthVoice*> (synthesiser.getVoice (i))->isFadingOut())
+            return true;
+    return false;
+}
+
 bool KRVAudioProcessor::anyKeyDown()
 {
     for (int i = 0; i < synthesiser.getNumVoices(); ++i)
@@ -220,7 +228,7 @@ bool KRVAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 //==============================================================================
 void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    vantik::AudioThread::markCurrent();
+    getAudioThread().markCurrent();
     const int n = buffer.getNumSamples();
 
     updateParameters (n);
@@ -236,6 +244,7 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     routeMidi (midi, n);
 
+    synthesiser.applyPendingVoicing();
     const int voiceResetsBefore = countVoiceResets();
     synthesiser.renderNextBlock (buffer, midi, 0, n);
 
@@ -244,6 +253,9 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         synthesiser.recoverModulation();
 
     publishVoiceLevel();
+
+    if (synthesiser.takeSoundOffRequest())
+        effectsToEmpty = true;
 
     // The effects, in chunks of the internal buffer size read once for the block.
     const int chunk = internalBufferSize.load();
@@ -269,6 +281,14 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         if (! std::isfinite (outputStage.previousGain))
             outputStage.previousGain = 0.0f;
         outputResets.fetch_add (1);
+    }
+
+    // All sound off or a transport stop: the effects are emptied at the end of the block in which
+    // the voices' fade ends, so nothing of the fade comes back as an echo.
+    if (effectsToEmpty && ! anyVoiceFading())
+    {
+        resetEffects();
+        effectsToEmpty = false;
     }
 
     if (buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRms (buffer, 0, n) < 1.0e-5f)
@@ -311,15 +331,9 @@ void KRVAudioProcessor::followHostPosition()
 
         if (! playing && ! tailOffOnTransportStop.load())
         {
-            // Every voice falls silent within a few milliseconds and is freed; the effects empty at once.
-            for (int i = 0; i < synthesiser.getNumVoices(); ++i)
-            {
-                auto* voice = static_cast<SynthVoice*> (synthesiser.getVoice (i));
-                voice->cut();
-                voice->setKeyDown (false);
-            }
-            synthesiser.clearHeldNotes();
-            resetEffects();
+            // Every voice falls silent within a few milliseconds and is freed; the effects empty
+            // once the voices' fade is over (see processBlock).
+            synthesiser.silenceAllVoices();
         }
     }
 }
@@ -380,7 +394,7 @@ void KRVAudioProcessor::storeTempo (double bpm)
     storedTempo.store ((float) usable);
 
     // Only the audio thread touches the clocks; any other thread leaves the push to the next block.
-    if (vantik::currentChangeOrigin() == vantik::ChangeOrigin::audioThread && tempoCallback)
+    if (vantik::currentChangeOrigin (getAudioThread()) == vantik::ChangeOrigin::audioThread && tempoCallback)
         tempoCallback();
     else
         tempoCallbackPending.store (true);

@@ -11,6 +11,7 @@
 #include "synth/KorvalindeAudioProcessorBase.h"
 #include "VK_Shared_Lib/dsp/RynBasicArray.h"
 #include "VK_Shared_Lib/dsp/TimeUnit.h"
+#include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "VK_Shared_Lib/parameters/VK_MacroManager.h"
 #include "VK_Shared_Lib/parameters/VK_MacroProcessorParameter.h"
 #include "VK_Shared_Lib/parameters/VK_XModClipboard.h"
@@ -23,7 +24,8 @@
 class KRVAudioProcessor : public juce::AudioProcessor,
                           public KorvalindeAudioProcessorBase,
                           public juce::MidiKeyboardState::Listener,
-                          public juce::ValueTree::Listener
+                          public juce::ValueTree::Listener,
+                          public vantik::AudioThreadOwner
 {
 public:
     KRVAudioProcessor();
@@ -232,6 +234,8 @@ private:
     /** The snapshot a restore leads to: the restored trees where the state has them, else the current ones. */
     juce::ValueTree predictRestoredTrees (const juce::ValueTree& state, const juce::ValueTree& restoredProcessorTree);
     bool lastTransportPlaying = false;
+    /** The delay and reverb are to be emptied once no voice is fading any more (audio thread only). */
+    bool effectsToEmpty = false;
     /** The setting "allowTailOffOnTransportStop", for the audio thread (the tree is the message thread's). */
     std::atomic<bool> tailOffOnTransportStop { true };
     KRV_MidiCCManager midiCCManager { parameterState, &undoManager };
@@ -258,6 +262,8 @@ private:
     void resetEffects();
     /** True while any voice has its key down. */
     bool anyKeyDown();
+    /** True while any voice fades out after all sound off or a transport stop. */
+    bool anyVoiceFading();
     /** The voices' level for the overload light: sqrt of their feedback energy over their sub-block lengths. */
     void publishVoiceLevel();
 

@@ -148,6 +148,10 @@ bool writePropertiesFile (const juce::ValueTree& props, const juce::File& file)
 {
     const FileLock lock (lockFileFor (file));
 
+    // Hosts save their state often: a save that would change nothing leaves the file alone.
+    if (VK_GzipHandler::fileHolds (props, file))
+        return true;
+
     // A damaged file that was never read by this process is kept aside too.
     if (file.existsAsFile() && ! VK_GzipHandler::getValueTreeFromFile (file).isValid())
     {

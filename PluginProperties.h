@@ -30,6 +30,7 @@ namespace PluginProperties
                                      const juce::Array<juce::ValueTree>& browserTrees,
                                      const juce::ValueTree& controllerTree);
 
-    /** Writes "props" to the file under the writers' lock; false when it could not be written. */
+    /** Writes "props" to the file under the writers' lock; false when it could not be written.
+        A file that already holds exactly this content is left untouched (true). */
     bool writePropertiesFile (const juce::ValueTree& props, const juce::File& file);
 }

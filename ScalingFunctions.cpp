@@ -1,5 +1,6 @@
 #include "ScalingFunctions.h"
 #include "Helpers.h"
+#include "VK_Shared_Lib/parameters/VK_NumberText.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterFloat.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ float roundHalfAwayFromZero (float value)
 
 juce::String generalFormat (double value)
 {
-    return juce::String (value);
+    return vantik::formatNumber (value, std::chars_format::general, 6);
 }
 
 //==============================================================================
@@ -214,7 +215,7 @@ juce::String decibelStringFromValue (float value, int)
     if (decibels >= 0.0f)
         s << '+';
 
-    return s + juce::String (decibels, 2) + " dB";
+    return s + vantik::formatNumber ((double) decibels, std::chars_format::fixed, 2) + " dB";
 }
 
 float valueFromDecibelString (const juce::String& text)

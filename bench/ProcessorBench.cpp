@@ -26,7 +26,7 @@ void BM_ProcessorSixteenVoices (benchmark::State& state)
     setReal (p, "ReverbState", 1.0f);
     p.setPlayConfigDetails (0, 2, rate, block);
     p.prepareToPlay (rate, block);
-    vantik::AudioThread::markCurrent();
+    p.getAudioThread().markCurrent();
 
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer notes;
@@ -56,3 +56,24 @@ void BM_ProcessorSixteenVoices (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ProcessorSixteenVoices)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+
+namespace
+{
+/** A host saving the plug-in's state again and again with nothing changed in between: the state
+    itself and the shared properties file, which such saves leave as it is. */
+void BM_ProcessorStateSave (benchmark::State& state)
+{
+    KRVAudioProcessor p;
+    juce::MemoryBlock data;
+    p.getStateInformation (data);
+
+    for (auto _ : state)
+    {
+        data.reset();
+        p.getStateInformation (data);
+        benchmark::DoNotOptimize (data.getData());
+    }
+}
+} // namespace
+
+BENCHMARK (BM_ProcessorStateSave)->Unit (benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "LegacyProgramFile.h"
+#include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
 
 using vantik::ryn::mppi::ProgramSlot;
 
@@ -18,7 +19,8 @@ bool LegacyProgramFile::readProgram (const void* fileBytes, size_t numBytes, int
 
 bool LegacyProgramFile::readProgram (const juce::File& file, int programIndex, ProgramSlot& slot)
 {
-    if (! file.existsAsFile())
+    // Only regular files: opening a named pipe or a device could block for good.
+    if (! VK_GzipHandler::isRegularFile (file))
         return false;
 
     const auto size = file.getSize();

@@ -23,19 +23,13 @@ KRV_MidiCCManager::KRV_MidiCCManager (juce::AudioProcessorValueTreeState& state,
       attackTimeRange (envelopeRange (attackTimeMin, attackTimeMax)),
       decayTimeRange (envelopeRange (decayTimeMin, decayTimeMax))
 {
-    const auto file = Paths::getPluginPropertiesFile();
+    // A missing or unreadable file, or one without mappings, gives the default mapping.
+    const auto props = VK_GzipHandler::getValueTreeFromFile (Paths::getPluginPropertiesFile());
 
-    if (! file.existsAsFile())
-    {
+    if (auto stored = props.getChildWithName (treeType); stored.isValid())
+        setControllerTree (stored);
+    else
         setDefaultState (ParameterIDs::ModWheel);
-    }
-    else if (auto props = VK_GzipHandler::getValueTreeFromFile (file); props.isValid())
-    {
-        if (auto stored = props.getChildWithName (treeType); stored.isValid())
-            setControllerTree (stored);
-        else
-            setDefaultState (ParameterIDs::ModWheel);
-    }
 
     controllerTree.setProperty (StateNodes::MidiLearn, false, nullptr);
 }

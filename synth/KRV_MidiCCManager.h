@@ -7,7 +7,8 @@
 class KRV_MidiCCManager : public vantik::MidiCCManager
 {
 public:
-    /** Reads the "MIDICC" tree from the properties file, or starts from the default mapping. */
+    /** Reads the "MIDICC" tree from the properties file, or starts from the default mapping when
+        the file is missing, unreadable or holds no mappings. */
     KRV_MidiCCManager (juce::AudioProcessorValueTreeState& parameterState, juce::UndoManager* undoManager);
     ~KRV_MidiCCManager() override;
 

@@ -60,8 +60,11 @@ void SynthVoice::applyCutFade (juce::AudioBuffer<float>&, int, int n, float* lef
 
     if (cutGain <= 0.0f)
     {
-        // Faded out: the voice starts afresh and is free for the next note.
+        // Faded out: the voice starts afresh and is free for the next note. The decimators would
+        // otherwise ring out the unfaded signal they hold at the start of the next slice.
         voice.resetVoice();
+        leftDecimator->clear_buffers();
+        rightDecimator->clear_buffers();
         voice.active.store (false);
         clearCurrentNote();
         cutGain = 1.0f;

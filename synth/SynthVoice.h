@@ -45,7 +45,7 @@ public:
 
     /** Silences the voice within a few milliseconds, with a short fade, and frees it (a transport
         stop without tail-off). Audio thread. A new note cancels the fade. */
-    void cut() noexcept;
+    void cut() noexcept override;
     bool isFadingOut() const noexcept { return cutGain < 1.0f; }
 
     /** Length of the fade of cut(), in seconds. */
@@ -55,6 +55,7 @@ public:
     void setTakenOver() override { voice.takenOver.exchange (true); }
     void setLegato (bool b) override { voice.legato.exchange (b); }
     void releaseModules() override { voice.releaseModules(); }
+    void resetAftertouch() override { voice.resetAftertouch(); }
     void setDetuneOffsets (float osc1, float osc2, float osc3) override { voice.setDetuneOffsets (osc1, osc2, osc3); }
     float getDriftFactor() const override { return voice.getDriftFactor(); }
     void setHeldNoteList (const HeldNoteList* list) override { voice.setHeldNotes (list); }

@@ -205,8 +205,67 @@ void Synthesiser::handleController (int midiChannel, int controllerNumber, int c
         return;
     }
 
+    // The channel mode messages a host sends when it stops or panics; they are never mapped.
+    if (controllerNumber == 120)
+    {
+        silenceAllVoices();
+        return;
+    }
+
+    if (controllerNumber == 123)
+    {
+        releaseAllKeys();
+        return;
+    }
+
     if (controllerManager != nullptr && ! controllerManager->learnActive.load())
         controllerManager->handleControllerMessage (midiChannel, controllerNumber, controllerValue);
+}
+
+void Synthesiser::releaseAllKeys()
+{
+    // The list changes with every release: the keys are taken from a copy.
+    std::array<std::pair<int, int>, heldNoteCapacity> keys;
+    int numKeys = 0;
+
+    for (const auto& m : heldNotes)
+        if (numKeys < heldNoteCapacity && channelOf (m) >= 1)
+            keys[(size_t) numKeys++] = { channelOf (m), noteOf (m) };
+
+    for (int i = 0; i < numKeys; ++i)
+        handleMidiEvent (juce::MidiMessage::noteOff (keys[(size_t) i].first, keys[(size_t) i].second));
+
+    for (auto* voice : voiceList)
+    {
+        if (voice->isKeyDown())
+        {
+            voice->setKeyDown (false);
+
+            if (! isHoldOn())
+                voice->stopNote (0.0f, true);
+        }
+    }
+}
+
+void Synthesiser::silenceAllVoices()
+{
+    for (auto* voice : voiceList)
+    {
+        voice->cut();
+        voice->setKeyDown (false);
+    }
+
+    clearHeldNotes();
+    soundOffRequested = true;
+}
+
+void Synthesiser::applyPendingVoicing()
+{
+    const juce::ScopedLock sl (lock);
+
+    // A parameter still waiting in a queue is ticked again there, but delivers nothing twice.
+    for (auto* p : { &keyboardModeParameter, &unisonParameter, &polyphonyParameter })
+        p->tick (0.0f);
 }
 
 void Synthesiser::handlePitchWheel (int, int wheelValue)

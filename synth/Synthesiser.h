@@ -7,6 +7,7 @@
 #include "VK_Shared_Lib/parameters/VK_XModdedProcessor.h"
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 /** The instrument's voice manager: turns MIDI into voice starts and releases, latches notes while
@@ -39,6 +40,7 @@ public:
     void handleMidiEvent (const juce::MidiMessage&) override;
     /** Note-on and note-off while hold is on. */
     void handleHoldMode (const juce::MidiMessage&);
+    /** Controller 64 is the hold pedal, 120 all sound off and 123 all notes off; the others go to the controller manager. */
     void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
     void handlePitchWheel (int midiChannel, int wheelValue) override;
 
@@ -50,6 +52,21 @@ public:
     void updateParameters (int numSamples) override;
     /** Recomputes every voice's detune offsets and oscillator pitches. */
     void updateDetuneSpread();
+
+    /** All notes off: every held key is released as its own note-off would release it, oldest
+        first (so no earlier key sounds again in the monophonic modes); while hold is on the voices
+        go on sounding. Voices whose key is still down without a held-note entry are released too. */
+    void releaseAllKeys();
+    /** All sound off: every voice fades out within a few milliseconds and is freed, no key counts
+        as held, and the owner is asked to empty the effects (see takeSoundOffRequest). */
+    void silenceAllVoices();
+    /** True once after silenceAllVoices: the owner empties its effects. Audio thread. */
+    bool takeSoundOffRequest() noexcept { return std::exchange (soundOffRequested, false); }
+
+    /** Runs the keyboard-mode, unison and polyphony changes still waiting for the next drain at
+        once. The processor calls it before a block's MIDI, so that notes at the very start of the
+        block after a patch change are allocated as the new patch says. Audio thread. */
+    void applyPendingVoicing();
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -88,6 +105,9 @@ private:
     juce::MidiMessage lastHoldMessage;
     KRV_MidiCCManager* controllerManager = nullptr;
     std::vector<GlobalModule*> globalModules;
+
+    /** Set by all sound off, cleared by takeSoundOffRequest (audio thread only). */
+    bool soundOffRequested = false;
 
     /** The module's sub-block length (8, 16, 32 or 64), as last set from the settings. */
     std::atomic<int> subBlockSize { 32 };

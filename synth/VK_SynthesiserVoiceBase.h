@@ -21,6 +21,10 @@ public:
     virtual void releaseModules() = 0;
     /** Resets every module and clears the active flag: the voice falls silent at once. */
     virtual void resetAndSilence() = 0;
+    /** Fades the voice out within a few milliseconds and frees it (all sound off, transport stop). */
+    virtual void cut() = 0;
+    /** Drives every aftertouch destination with 0: no key is held any more. */
+    virtual void resetAftertouch() = 0;
     /** The three oscillators' detune offsets in semitones; the oscillator pitches follow at once. */
     virtual void setDetuneOffsets (float osc1, float osc2, float osc3) = 0;
     /** This voice's drift factor (the same for voices i and i + 8). */

@@ -259,6 +259,23 @@ void VK_Synthesiser_Base::keepHeldNotes (Predicate&& keep)
 void VK_Synthesiser_Base::removeNoteFromList (int noteNumber)
 {
     keepHeldNotes ([this, noteNumber] (int i) { return noteOf (heldNotes.getReference (i)) != noteNumber; });
+
+    // The voices were released while the key was still listed (legato decides on the list's size
+    // then), so aftertouch returns to 0 here, once the key has really gone.
+    if (heldNotes.isEmpty())
+        resetAftertouch();
+}
+
+void VK_Synthesiser_Base::clearHeldNotes()
+{
+    heldNotes.clearQuick();
+    resetAftertouch();
+}
+
+void VK_Synthesiser_Base::resetAftertouch()
+{
+    for (auto* voice : voiceList)
+        voice->resetAftertouch();
 }
 
 void VK_Synthesiser_Base::removeHeldNoteAt (int index)

@@ -42,7 +42,7 @@ public:
     void handleNoteOn (int midiChannel, int noteNumber, float velocity, bool retrigger);
     /** Chooses the sound and the voice of a note; leaves both untouched when no sound applies. */
     void allocateVoice (juce::SynthesiserSound*& sound, VK_SynthesiserVoiceBase*& voice, int midiChannel, int noteNumber);
-    /** Drops every held-note entry of that key. */
+    /** Drops every held-note entry of that key. When no key is left held, every voice's aftertouch returns to 0. */
     void removeNoteFromList (int noteNumber);
     /** Drops one held-note entry by its index (out-of-range indexes are ignored). */
     void removeHeldNoteAt (int index);
@@ -63,8 +63,8 @@ public:
 
     //==============================================================================
     const HeldNoteList& getHeldNotes() const noexcept { return heldNotes; }
-    /** Forgets every held key (audio thread; the list keeps its storage). */
-    void clearHeldNotes() noexcept { heldNotes.clearQuick(); }
+    /** Forgets every held key, and with them the aftertouch (audio thread; the list keeps its storage). */
+    void clearHeldNotes();
     KeyboardMode getKeyboardMode() const noexcept { return keyboardMode; }
     bool isMonophonic() const noexcept { return monoFlag; }
     int getPolyphony() const noexcept { return polyphony; }
@@ -92,6 +92,8 @@ protected:
     /** The voices allocation may use: the first polyphony entries of the list. */
     int usableVoiceCount() const noexcept;
     void publish (VK_SynthesiserVoiceBase* voice);
+    /** Drives every voice's aftertouch destinations with 0 (the last held key has gone). */
+    void resetAftertouch();
 
     HeldNoteList heldNotes;
     bool monoFlag = false;

@@ -744,12 +744,15 @@ void VoviVoice::stopNote()
         releaseModules();
 
     if (getNumHeldNotes() == 0)
-    {
-        aftertouchMapper.applyToAll (0.0f);
-        midiMod.aftertouchLevel = 0.0f;
-        filter.aftertouchLevel = 0.0f;
-        aftertouchMapper.process (0.0f);
-    }
+        resetAftertouch();
+}
+
+void VoviVoice::resetAftertouch()
+{
+    aftertouchMapper.applyToAll (0.0f);
+    midiMod.aftertouchLevel = 0.0f;
+    filter.aftertouchLevel = 0.0f;
+    aftertouchMapper.process (0.0f);
 }
 
 void VoviVoice::setAftertouch (float a)

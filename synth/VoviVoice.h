@@ -108,6 +108,8 @@ public:
     void stopNote();
     /** The aftertouch mapper receives a new aftertouch value (0 .. 1). */
     void setAftertouch (float a);
+    /** Every aftertouch destination is driven with 0 and the aftertouch level drops to 0 (no key is held). */
+    void resetAftertouch();
 
     /** Every oscillator's noteOff, the amplifier's and filter's, and the release of the voice's own envelopes. */
     void releaseModules();

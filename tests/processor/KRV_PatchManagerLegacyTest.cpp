@@ -7,6 +7,8 @@
 #include "legacy/LegacyParameterTable.h"
 #include "PluginProcessor.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
+#include "legacy/LegacyProgramFile.h"
+#include "support/PipeGuard.h"
 
 #include <atomic>
 #include <thread>
@@ -501,3 +503,28 @@ TEST_F (LegacyImport, RestoreRepairsStoredValuesFirst)
     EXPECT_EQ (data.getNumChildren(), 1);
 }
 } // namespace
+
+TEST_F (LegacyImport, EveryReaderRefusesANamedPipeAtOnce)
+{
+    // A pipe never has a writer here: a reader that opened one would wait for good.
+    const auto dir = scratch();
+    const std::vector<juce::File> pipes { dir.getChildFile ("Pipe.xml"), dir.getChildFile ("Pipe.krm"), dir.getChildFile ("props.vantik") };
+    for (const auto& pipe : pipes)
+        ASSERT_TRUE (krvtest::makeNamedPipe (pipe)) << pipe.getFullPathName();
+
+    auto manager = makeManager();
+    const std::vector<std::pair<const char*, std::function<bool()>>> readers {
+        { "patch file", [&] { auto error = juce::Result::ok(); return VKJuce_PatchFileIO::readPatchFile (pipes[0], error).isValid() || error.wasOk(); } },
+        { "patch load", [&] { return manager->loadPatch (pipes[0].getFullPathName()).wasOk(); } },
+        { "legacy test", [&] { return manager->legacyFileTest (pipes[1]); } },
+        { "legacy program", [&] { vantik::ryn::mppi::ProgramSlot slot; return LegacyProgramFile::readProgram (pipes[1], 0, slot); } },
+        { "compressed tree", [&] { return VK_GzipHandler::getValueTreeFromFile (pipes[2]).isValid(); } },
+    };
+
+    for (const auto& [what, read] : readers)
+    {
+        bool accepted = true;
+        EXPECT_TRUE (krvtest::returnsWithoutBlocking ([&] { accepted = read(); }, pipes)) << what;
+        EXPECT_FALSE (accepted) << what;
+    }
+}

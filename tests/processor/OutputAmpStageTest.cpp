@@ -12,12 +12,12 @@ struct OutputStage : ::testing::Test
 {
     void SetUp() override
     {
-        vantik::AudioThread::markCurrent();
+        processor.getAudioThread().markCurrent();
         stage.setSampleRate (48000.0f);
         stage.initialiseParameters();
     }
 
-    void TearDown() override { vantik::AudioThread::forget(); }
+    void TearDown() override { processor.getAudioThread().forget(); }
 
     void setGain (float real)
     {

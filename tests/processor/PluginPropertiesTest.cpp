@@ -1,9 +1,11 @@
 // The properties file (PluginProperties): default settings, round trip, folders, a damaged file kept aside, concurrent writers.
 #include "Paths.h"
 #include "PluginProperties.h"
+#include "PluginProcessor.h"
 #include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -125,4 +127,102 @@ TEST_F (Properties, ConcurrentWritersLeaveOneCompleteFile)
     ASSERT_TRUE (props.isValid());
     EXPECT_EQ ((int) props.getChild (0)["width"] % 100, 19); // the last write of some writer
     EXPECT_FALSE (file.getSiblingFile ("props.vantik.damaged").exists());
+}
+
+//==============================================================================
+// The instance's own properties file.
+
+namespace
+{
+struct InstanceProperties : ::testing::Test
+{
+    void SetUp() override { clean(); }
+    void TearDown() override { clean(); }
+
+    static void clean()
+    {
+        const auto f = Paths::getPluginPropertiesFile();
+        f.deleteFile();
+        f.getSiblingFile (f.getFileName() + ".damaged").deleteFile();
+    }
+
+    /** The file's inode and modification time in nanoseconds: a rewrite (a rename over it) changes the inode. */
+    static std::pair<ino_t, long long> identity (const juce::File& f)
+    {
+        struct stat info {};
+        if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+            return { 0, 0 };
+        return { info.st_ino, (long long) info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec };
+    }
+};
+
+/** Renders one block with the MIDI given, on a thread of its own. */
+void renderBlock (KRVAudioProcessor& p, const juce::MidiMessage& m)
+{
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (m, 0);
+        p.processBlock (buffer, midi);
+    });
+    audio.join();
+}
+} // namespace
+
+TEST_F (InstanceProperties, ADamagedFileGivesTheDefaultControllerMappings)
+{
+    const auto file = Paths::getPluginPropertiesFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("not a tree"));
+
+    {
+        KRVAudioProcessor p;
+        p.setPlayConfigDetails (0, 2, 48000.0, 64);
+        p.prepareToPlay (48000.0, 64);
+        EXPECT_EQ (p.getMidiCCManager().getCCNumberForParam ("ModWheel"), 1);
+
+        // The mod wheel moves with controller 1.
+        renderBlock (p, juce::MidiMessage::controllerEvent (1, 1, 127));
+        EXPECT_FLOAT_EQ (p.getValueTreeState().getParameter ("ModWheel")->getValue(), 1.0f);
+    }
+
+    // What the instance wrote back holds the mapping, and the damaged file was kept aside.
+    const auto props = PluginProperties::readPropertiesFile (file);
+    ASSERT_TRUE (props.isValid());
+    const auto mappings = props.getChildWithName ("MIDICC");
+    ASSERT_EQ (mappings.getNumChildren(), 1);
+    EXPECT_EQ (mappings.getChild (0)["id"].toString(), "ModWheel");
+    EXPECT_EQ ((int) mappings.getChild (0)["cc"], 1);
+    EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").loadFileAsString(), "not a tree");
+}
+
+TEST_F (InstanceProperties, StateSavesRewriteTheFileOnlyWhenItsContentChanges)
+{
+    const auto file = Paths::getPluginPropertiesFile();
+    KRVAudioProcessor p;
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    const auto first = identity (file);
+    ASSERT_NE (first.first, (ino_t) 0);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        p.getStateInformation (state);
+        ASSERT_EQ (identity (file), first) << "save " << i;
+    }
+
+    // A changed setting is written, atomically (a new file takes the old one's place), and then kept.
+    p.getSettingsTree().setProperty ("width", 1400, nullptr);
+    p.getStateInformation (state);
+    const auto second = identity (file);
+    EXPECT_NE (second.first, first.first);
+    EXPECT_EQ ((int) PluginProperties::readPropertiesFile (file).getChildWithName ("user")["width"], 1400);
+
+    p.getStateInformation (state);
+    EXPECT_EQ (identity (file), second);
+
+    // A file changed by someone else (another instance) is written again by the next save.
+    ASSERT_TRUE (PluginProperties::writePropertiesFile (juce::ValueTree ("props"), file));
+    p.getStateInformation (state);
+    EXPECT_EQ ((int) PluginProperties::readPropertiesFile (file).getChildWithName ("user")["width"], 1400);
 }

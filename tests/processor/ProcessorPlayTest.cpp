@@ -106,11 +106,7 @@ void expectClean (const std::vector<float>& v)
 
 struct ProcessorPlay : ::testing::Test
 {
-    void TearDown() override
-    {
-        vantik::AudioThread::forget();
-        Paths::getPluginPropertiesFile().deleteFile();
-    }
+    void TearDown() override { Paths::getPluginPropertiesFile().deleteFile(); }
 };
 } // namespace
 
@@ -348,4 +344,214 @@ TEST_F (ProcessorPlay, NonFiniteStateInAModuleIsClearedAndTheInstrumentPlaysOn)
         EXPECT_EQ (p.getNonFiniteResets().output, 0); // caught by the module itself, not at the very end
         EXPECT_GT (rms (after, 36000, 48000), 0.01f);
     }
+}
+
+//==============================================================================
+// Channel mode messages, aftertouch after the last key, and the first block after a patch change.
+
+namespace
+{
+void setReal (KRVAudioProcessor& p, const juce::String& id, float real)
+{
+    auto* parameter = p.getValueTreeState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (real));
+}
+
+juce::MidiMessage cc (int controller, int value) { return juce::MidiMessage::controllerEvent (1, controller, value); }
+juce::MidiMessage on (int note, int velocity = 100) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
+} // namespace
+
+TEST_F (ProcessorPlay, AllNotesOffReleasesEveryHeldKeyUnlessTheHoldPedalKeepsIt)
+{
+    struct Case
+    {
+        KeyboardMode mode;
+        bool pedalDown;
+    };
+
+    for (const auto c : { Case { KeyboardMode::poly, false }, Case { KeyboardMode::legato, false }, Case { KeyboardMode::mono, false },
+                          Case { KeyboardMode::poly, true }, Case { KeyboardMode::mono, true } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string ((int) c.mode) + (c.pedalDown ? ", pedal down" : ""));
+        KRVAudioProcessor p;
+        setReal (p, ParameterIDs::PolyState, (float) (int) c.mode);
+        setReal (p, ParameterIDs::VcaRelease, 0.3f);
+        Player player (p);
+
+        std::vector<std::pair<int, juce::MidiMessage>> keys { { 0, on (48) }, { 0, on (55) }, { 0, on (64) } };
+        if (c.pedalDown)
+            keys.insert (keys.begin(), { 0, cc (64, 127) });
+
+        const auto held = player.render (0.5, keys);
+        const auto before = rms (held, 19200, 24000);
+        ASSERT_GT (before, 0.01f);
+
+        const auto after = player.render (2.0, { { 0, cc (123, 0) } });
+        expectClean (after);
+
+        // A release, not a cut: the first 10 ms still sound.
+        EXPECT_GT (rms (after, 0, 480), 0.3f * before);
+
+        if (c.pedalDown)
+        {
+            // The pedal keeps the voices sounding until it goes up.
+            EXPECT_GT (rms (after, 86400, 96000), 0.3f * before);
+            const auto up = player.render (2.0, { { 0, cc (64, 0) } });
+            EXPECT_LT (rms (up, 86400, 96000), 1.0e-5f);
+        }
+        else
+        {
+            EXPECT_LT (rms (after, 86400, 96000), 1.0e-5f);
+        }
+
+        EXPECT_TRUE (p.getSynthesiser().getHeldNotes().isEmpty());
+
+        // The instrument plays on afterwards.
+        const auto again = player.render (0.5, { { 0, on (60) } });
+        EXPECT_GT (rms (again, 12000, 24000), 0.01f);
+    }
+}
+
+TEST_F (ProcessorPlay, AllSoundOffSilencesTheVoicesAndTheEffectTailsAtOnce)
+{
+    KRVAudioProcessor p;
+    setReal (p, ParameterIDs::PolyState, 0.0f);
+    setReal (p, ParameterIDs::VcaRelease, 2.0f);
+    p.getValueTreeState().getParameter ("DelayState")->setValueNotifyingHost (1.0f);
+    p.getValueTreeState().getParameter ("ReverbState")->setValueNotifyingHost (1.0f);
+    p.getValueTreeState().getParameter ("DelayFeedback")->setValueNotifyingHost (0.9f);
+    Player player (p);
+
+    const auto chord = player.render (1.0, { { 0, on (48) }, { 0, on (55) }, { 0, on (64) } });
+    const auto before = rms (chord, 38400, 48000);
+    ASSERT_GT (before, 0.01f);
+
+    // Message in the middle of a block: the voices fade within 5 ms, the effects start the next block empty.
+    const auto after = player.render (1.0, { { 100, cc (120, 0) } });
+    expectClean (after);
+    EXPECT_LT (rms (after, 512, after.size()), 1.0e-5f);
+
+    for (int i = 0; i < p.getSynthesiser().getNumVoices(); ++i)
+        EXPECT_FALSE (p.getSynthesiser().getVoice (i)->isVoiceActive()) << i;
+    EXPECT_TRUE (p.getSynthesiser().getHeldNotes().isEmpty());
+
+    // Nothing of the old tails comes back, and a new note plays.
+    const auto again = player.render (1.0, { { 0, on (60) } });
+    EXPECT_GT (rms (again, 24000, 48000), 0.01f);
+}
+
+TEST_F (ProcessorPlay, AftertouchReturnsToZeroWhenTheLastKeyIsReleased)
+{
+    // Gain aftertouch at full amount doubles the level at full pressure.
+    auto play = [] (bool pressedBefore, KeyboardMode mode)
+    {
+        KRVAudioProcessor p;
+        setReal (p, ParameterIDs::PolyState, (float) (int) mode);
+        setReal (p, "AftertouchDestination", 0.0f);
+        p.getValueTreeState().getParameter ("GainATAmount")->setValueNotifyingHost (1.0f);
+        Player player (p);
+
+        if (pressedBefore)
+        {
+            player.render (0.5, { { 0, on (57) }, { 0, on (60) }, { 1000, juce::MidiMessage::channelPressureChange (1, 127) } });
+            player.render (3.0, { { 0, juce::MidiMessage::noteOff (1, 57) }, { 100, juce::MidiMessage::noteOff (1, 60) } });
+        }
+
+        const auto note = player.render (1.0, { { 0, on (57) } });
+        return rms (note, 24000, 48000);
+    };
+
+    for (const auto mode : { KeyboardMode::poly, KeyboardMode::legato, KeyboardMode::mono })
+    {
+        SCOPED_TRACE ("mode " + std::to_string ((int) mode));
+        const auto fresh = play (false, mode);
+        ASSERT_GT (fresh, 0.01f);
+        EXPECT_NEAR (20.0 * std::log10 (play (true, mode) / fresh), 0.0, 0.5);
+    }
+}
+
+TEST_F (ProcessorPlay, AChordAtTheStartOfTheFirstBlockAfterAVoicingChangeIsAllocatedByTheNewVoicing)
+{
+    // The changes arrive from the message thread, as a patch load makes them, just before the block.
+    struct Case
+    {
+        KeyboardMode fromMode;
+        int fromPolyphony;
+        KeyboardMode mode;
+        int polyphony;
+        std::vector<int> sounding;
+    };
+
+    for (const auto& c : { Case { KeyboardMode::mono, 8, KeyboardMode::poly, 8, { 48, 55, 64 } },
+                           Case { KeyboardMode::poly, 8, KeyboardMode::poly, 2, { 48, 64 } }, // 55 is stolen
+                           Case { KeyboardMode::poly, 8, KeyboardMode::mono, 8, { 64 } } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string ((int) c.mode) + ", polyphony " + std::to_string (c.polyphony));
+        KRVAudioProcessor p;
+        setReal (p, ParameterIDs::PolyState, (float) (int) c.fromMode);
+        setReal (p, ParameterIDs::Polyphony, (float) c.fromPolyphony);
+        Player player (p);
+        player.render (0.1);
+
+        setReal (p, ParameterIDs::PolyState, (float) (int) c.mode);
+        setReal (p, ParameterIDs::Polyphony, (float) c.polyphony);
+        const auto out = player.render (0.5, { { 0, on (48) }, { 0, on (55) }, { 0, on (64) } });
+        expectClean (out);
+
+        std::vector<int> sounding;
+        for (int i = 0; i < p.getSynthesiser().getNumVoices(); ++i)
+            if (const auto note = p.getSynthesiser().getVoice (i)->getCurrentlyPlayingNote(); note >= 0)
+                sounding.push_back (note);
+        std::sort (sounding.begin(), sounding.end());
+        EXPECT_EQ (sounding, c.sounding);
+    }
+}
+
+TEST_F (ProcessorPlay, TwoInstancesRenderingOnTwoThreadsEachKnowTheirOwnAudioThread)
+{
+    KRVAudioProcessor a, b;
+    Player playerA (a), playerB (b);
+
+    // A renders on its thread, then B on another; A's thread then changes A's tempo, which an
+    // audio thread applies at once (any other thread leaves it to the next block).
+    std::atomic<int> step { 0 };
+    bool pendingOnA = true;
+    std::thread threadA ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        a.processBlock (buffer, midi);
+        step.store (1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+        a.storeTempo (93.0f);
+        pendingOnA = a.isTempoUpdatePending();
+    });
+    std::thread threadB ([&] {
+        while (step.load() != 1)
+            std::this_thread::yield();
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        b.processBlock (buffer, midi);
+        step.store (2);
+    });
+    threadA.join();
+    threadB.join();
+    EXPECT_FALSE (pendingOnA);
+    EXPECT_FALSE (b.isTempoUpdatePending());
+
+    // Both render at once while this (the message) thread turns knobs on both.
+    std::vector<float> outA, outB;
+    std::atomic<int> finished { 0 };
+    std::thread renderA ([&] { outA = playerA.render (1.0, { { 0, on (57) } }); ++finished; });
+    std::thread renderB ([&] { outB = playerB.render (1.0, { { 0, on (69) } }); ++finished; });
+    for (int i = 0; finished.load() < 2; ++i)
+        for (auto* p : { &a, &b })
+            p->getValueTreeState().getParameter ("OutputPan")->setValueNotifyingHost (0.5f + 0.01f * (float) (i % 2));
+    renderA.join();
+    renderB.join();
+
+    expectClean (outA);
+    expectClean (outB);
+    EXPECT_NEAR (fundamental (outA, 24000, 4096, 48000.0, 150.0, 400.0), 220.0, 220.0 * 0.01);
+    EXPECT_NEAR (fundamental (outB, 24000, 4096, 48000.0, 300.0, 700.0), 440.0, 440.0 * 0.01);
 }

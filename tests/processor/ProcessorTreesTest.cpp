@@ -38,11 +38,7 @@ struct TestPlayHead : juce::AudioPlayHead
 struct ProcessorTrees : ::testing::Test
 {
     void SetUp() override { Paths::getPluginPropertiesFile().deleteFile(); }
-    void TearDown() override
-    {
-        vantik::AudioThread::forget();
-        Paths::getPluginPropertiesFile().deleteFile();
-    }
+    void TearDown() override { Paths::getPluginPropertiesFile().deleteFile(); }
 };
 } // namespace
 

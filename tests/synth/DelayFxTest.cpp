@@ -21,12 +21,12 @@ struct Delay : ::testing::Test
 {
     void SetUp() override
     {
-        vantik::AudioThread::markCurrent();
+        processor.getAudioThread().markCurrent();
         delay.setBuffers (*bank);
         delay.setSampleRate (fs);
     }
 
-    void TearDown() override { vantik::AudioThread::forget(); }
+    void TearDown() override { processor.getAudioThread().forget(); }
 
     void set (const juce::String& id, float v) { krvtest::setParameter (processor, id, v); }
 

@@ -223,12 +223,32 @@ TEST_F (ControllerManager, ReadsItsTreeFromThePropertiesFileAndSkipsBadMappings)
     stored.handleControllerMessage (1, 44, 127);
     EXPECT_FLOAT_EQ (value ("VcaAttack"), 0.0f);
 
-    // Without a "MIDICC" child the default mapping is made; an unreadable file gives an empty tree.
-    ASSERT_TRUE (VK_GzipHandler::writeValueTreeToFile (juce::ValueTree ("props"), Paths::getPluginPropertiesFile()));
-    EXPECT_EQ (KRV_MidiCCManager (holder.tree, &holder.undo).getCCNumberForParam ("ModWheel"), 1);
+    // Without a "MIDICC" child, and from a damaged file, the default mapping is made: the mod wheel works.
+    for (const auto& damage : { juce::String ("no mappings"), juce::String ("not a compressed tree"), juce::String ("cut short") })
+    {
+        SCOPED_TRACE (damage.toStdString());
+        const auto file = Paths::getPluginPropertiesFile();
+        ASSERT_TRUE (VK_GzipHandler::writeValueTreeToFile (damage == "no mappings" ? juce::ValueTree ("props") : props, file));
 
-    ASSERT_TRUE (Paths::getPluginPropertiesFile().replaceWithText ("not a compressed tree"));
-    EXPECT_EQ (KRV_MidiCCManager (holder.tree, &holder.undo).getControllerTree().getNumChildren(), 0);
+        if (damage == "not a compressed tree")
+        {
+            ASSERT_TRUE (file.replaceWithText ("not a compressed tree"));
+        }
+        else if (damage == "cut short")
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+        }
+
+        holder.tree.getParameter ("ModWheel")->setValueNotifyingHost (0.0f);
+        KRV_MidiCCManager fallback (holder.tree, &holder.undo);
+        EXPECT_EQ (fallback.getControllerTree()["param"].toString(), "ModWheel");
+        ASSERT_EQ (fallback.getControllerTree().getNumChildren(), 1);
+        EXPECT_EQ (fallback.getCCNumberForParam ("ModWheel"), 1);
+        fallback.handleControllerMessage (1, 1, 127);
+        EXPECT_FLOAT_EQ (value ("ModWheel"), 1.0f);
+    }
 }
 
 TEST_F (ControllerManager, AudioThreadReadsWhileTheEditorEditsMappings)

@@ -246,7 +246,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
 
     std::thread audio ([&]
     {
-        vantik::AudioThread::markCurrent();
+        vantik::AudioThread::shared().markCurrent();
         std::minstd_rand rng (7);
         float lastSeen = 0.0f;
 
@@ -279,7 +279,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
             lastSeen = now;
         }
 
-        vantik::AudioThread::forget();
+        vantik::AudioThread::shared().forget();
         done = true;
     });
 

@@ -30,7 +30,7 @@ double noteHz (double semitones) { return 8.175799 * std::pow (2.0, semitones / 
     on the instrument's full parameter tree. */
 struct OscModules : ::testing::Test
 {
-    ~OscModules() override { vantik::AudioThread::forget(); }
+    ~OscModules() override { processor.getAudioThread().forget(); }
 
     void set (const juce::String& id, float value)
     {
@@ -340,7 +340,7 @@ TEST_F (OscModules, ChangesArriveOnlyThroughTheDrainWithoutAllocating)
     auto& channel = mixer.channel (1);
 
     // A host thread's change waits in the module's queue until the audio thread drains it.
-    vantik::AudioThread::markCurrent();
+    processor.getAudioThread().markCurrent();
     std::thread host ([this] { set ("Osc2Amp", 0.75f); set ("Osc2Waveform", 3.0f); set ("Osc2Range", 5.0f); });
     host.join();
     EXPECT_NE (osc.osc._pitch_range, 24.0f);
@@ -526,7 +526,7 @@ TEST_F (OscModules, VoiceSourcesRenderWithoutAllocatingOrDenormals)
         o->setFmMode (true);
     }
 
-    vantik::AudioThread::markCurrent();
+    processor.getAudioThread().markCurrent();
     std::vector<float> voice;
     voice.reserve (200 * block);
     long allocations = 0;

@@ -20,11 +20,11 @@ struct ReverbFx : ::testing::Test
 {
     void SetUp() override
     {
-        vantik::AudioThread::markCurrent();
+        processor.getAudioThread().markCurrent();
         reverb.setSampleRate (fs);
     }
 
-    void TearDown() override { vantik::AudioThread::forget(); }
+    void TearDown() override { processor.getAudioThread().forget(); }
 
     void set (const juce::String& id, float v) { krvtest::setParameter (processor, id, v); }
 

@@ -18,13 +18,13 @@
 
 namespace krvtest
 {
-/** Runs fn on a new thread that is marked as the audio thread, and waits for it. */
-inline void onAudioThread (const std::function<void()>& fn)
+/** Runs fn on a new thread that is marked as the given audio thread, and waits for it. */
+inline void onAudioThread (vantik::AudioThread& audioThread, const std::function<void()>& fn)
 {
     std::thread t ([&] {
-        vantik::AudioThread::markCurrent();
+        audioThread.markCurrent();
         fn();
-        vantik::AudioThread::forget();
+        audioThread.forget();
     });
     t.join();
 }
@@ -159,6 +159,9 @@ struct SynthFixture : ::testing::Test
     }
 
     void setMode (KeyboardMode m) { apply (ParameterIDs::PolyState, (float) (int) m); }
+
+    /** Runs fn on a new thread that counts as the processor's audio thread, and waits for it. */
+    void onAudioThread (const std::function<void()>& fn) { krvtest::onAudioThread (processor.getAudioThread(), fn); }
 
     KRVAudioProcessor processor;
     Synthesiser synth { processor.getValueTreeState(), 44100.0f, processor.xModTimeUnit, processor.getMacroManager() };

@@ -53,13 +53,15 @@ public:
     void setLegato (bool b) override { legato = b; }
     void releaseModules() override { ++releases; }
     void resetAndSilence() override { ++resets; active = false; }
+    void cut() override { ++cuts; active = false; }
+    void resetAftertouch() override { ++aftertouchResets; }
     void setDetuneOffsets (float a, float b, float c) override { detune[0] = a; detune[1] = b; detune[2] = c; }
     float getDriftFactor() const override { return drift; }
     void setHeldNoteList (const HeldNoteList* list) override { heldNotes = list; }
     void setSubBlockSize (int n) override { subBlockSize.store (n); }
 
     /** Forgets what was recorded so far. */
-    void resetCounts() { starts = stops = releases = resets = renders = pitchWheelCalls = controllerCalls = 0; }
+    void resetCounts() { starts = stops = releases = resets = renders = cuts = aftertouchResets = pitchWheelCalls = controllerCalls = 0; }
 
     /** The amplifier envelope has ended: the next render frees the voice. */
     void finishRelease() { active = false; }
@@ -68,7 +70,7 @@ public:
     std::atomic<bool> takenOver { false };
     bool legato = false, active = false;
     bool startedTakenOver = false, startedLegato = false;
-    int starts = 0, stops = 0, releases = 0, resets = 0, renders = 0;
+    int starts = 0, stops = 0, releases = 0, resets = 0, renders = 0, cuts = 0, aftertouchResets = 0;
     int pitchWheelCalls = 0, controllerCalls = 0;
     int lastPitchWheel = -1, lastAftertouch = -1, lastPressure = -1;
     float lastVelocity = 0.0f;

@@ -41,7 +41,7 @@ struct SynthesiserRender : ::testing::Test
 
     void TearDown() override
     {
-        vantik::AudioThread::forget();
+        processor.getAudioThread().forget();
         Paths::getPluginPropertiesFile().deleteFile();
     }
 
@@ -57,7 +57,7 @@ struct SynthesiserRender : ::testing::Test
         juce::AudioBuffer<float> b (2, n);
         b.clear();
         std::thread t ([&] {
-            vantik::AudioThread::markCurrent();
+            processor.getAudioThread().markCurrent();
             synth.renderNextBlock (b, midi, 0, n);
         });
         t.join();
@@ -234,7 +234,7 @@ TEST_F (SynthesiserRender, RenderingWithMidiDoesNotAllocate)
     long allocations = -1;
 
     std::thread t ([&] {
-        vantik::AudioThread::markCurrent();
+        processor.getAudioThread().markCurrent();
         for (auto& midi : blocks) // every path once first
             synth.renderNextBlock (buffer, midi, 0, 512);
 
@@ -265,7 +265,7 @@ TEST_F (SynthesiserRender, SettingsAndVoicingChangesWhileRenderingStayFinite)
     int bad = 0;
 
     std::thread audio ([&] {
-        vantik::AudioThread::markCurrent();
+        processor.getAudioThread().markCurrent();
         juce::AudioBuffer<float> buffer (2, 256);
         for (auto& midi : blocks)
         {

@@ -1,4 +1,5 @@
 #include "TimeUnit.h"
+#include "ScopedCLocale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,7 +162,11 @@ double TimeUnit::scan_beats (const char* text, bool& ok)
 
     double a = 0.0, b = 0.0, c = 0.0;
     char sep1[16] = {}, sep2[16] = {};
-    const int count = std::sscanf (text, "%lf%15[/ ]%lf%15[/ ]%lf", &a, sep1, &b, sep2, &c);
+    int count = 0;
+    {
+        const ScopedCLocale decimalPoint;
+        count = std::sscanf (text, "%lf%15[/ ]%lf%15[/ ]%lf", &a, sep1, &b, sep2, &c);
+    }
 
     const double numbers[3] = { a, b, c };
     const int numNumbers = count >= 1 ? (count + 1) / 2 : 0;

@@ -60,6 +60,12 @@ void MidiMappable_GUI_Base::setMidiCCManager (MidiCCManager& manager)
     ccTreeListener.listenTo (manager.getControllerTree());
 
     ccNumber = manager.getCCNumberForParam (component.getName());
+
+    // A control that joins while learn mode is already on (an editor opened mid-learn) is covered at once.
+    const auto& learnTree = manager.getControllerTree();
+    const bool learning = learnTree[MidiCCManager::StateNodes::MidiLearn];
+    overlay.setVisible (learning);
+    overlay.isLearnTarget = learning && isThisControl (learnTree[MidiCCManager::focussedParam]);
     component.repaint();
 
     ccTreeListener.propertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property) {

@@ -1,4 +1,5 @@
 #include "VK_MacroProcessorParameter.h"
+#include "VK_NumberText.h"
 #include "VK_ProcessorParameterFloat.h"
 
 #include <cmath>
@@ -28,7 +29,15 @@ namespace
 MacroProcessorParameter::MacroProcessorParameter (const juce::String& parameterID, const juce::String& parameterName,
                                                   juce::NormalisableRange<float> valueRange, float defaultValue,
                                                   juce::UndoManager* um)
-    : juce::AudioParameterFloat (juce::ParameterID { parameterID, 1 }, parameterName, valueRange, defaultValue),
+    : juce::AudioParameterFloat (juce::ParameterID { parameterID, 1 }, parameterName, valueRange, defaultValue,
+                                 juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                                     // The framework's own text, with a decimal point whatever the locale.
+                                     [places = ProcessorParameterFloat::decimalPlacesForInterval (valueRange.interval)] (float v, int maximumLength)
+                                     {
+                                         auto text = places > 0 ? formatNumber ((double) v, std::chars_format::fixed, places)
+                                                                : formatNumber ((double) v, std::chars_format::general, 6);
+                                         return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+                                     })),
       undoManager (um),
       mappingTree (juce::Identifier (parameterID))
 {

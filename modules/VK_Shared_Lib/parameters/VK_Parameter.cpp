@@ -16,6 +16,7 @@ Parameter::~Parameter()
 void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     hostParameter = tree.getParameter (id);
+    audioThread = &AudioThread::of (tree.processor);
 
     if (hostParameter == nullptr)
     {
@@ -100,7 +101,7 @@ void Parameter::queueFromNonAudioThread()
 
 void Parameter::deliverByThread()
 {
-    switch (currentChangeOrigin())
+    switch (currentChangeOrigin (*audioThread))
     {
         case ChangeOrigin::audioThread:   tick (0.0f); break;
         case ChangeOrigin::messageThread:

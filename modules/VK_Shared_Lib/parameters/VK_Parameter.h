@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VK_AudioThread.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
@@ -47,6 +49,8 @@ public:
     juce::String parameterID;
     /** True while the parameter waits in one of its module's queues; a parameter is queued at most once. */
     std::atomic<bool> isQueued { false };
+    /** The audio thread of the processor whose tree the parameter is attached to. */
+    AudioThread* audioThread = &AudioThread::shared();
 
 protected:
     /** Whether the host parameter is locked (locked parameters ignore every change). */

@@ -1,4 +1,5 @@
 #include "VK_ProcessorParameterFloat.h"
+#include "VK_NumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -42,7 +43,8 @@ ProcessorParameterFloat::ProcessorParameterFloat (const juce::String& parameterI
                                ? std::move (valueToText)
                                : [places = decimalPlacesForInterval (r.interval)] (float v, int maximumLength)
                                  {
-                                     juce::String text ((double) v, places);
+                                     auto text = places > 0 ? formatNumber ((double) v, std::chars_format::fixed, places)
+                                                            : formatNumber ((double) v, std::chars_format::general, 6);
                                      return maximumLength > 0 ? text.substring (0, maximumLength) : text;
                                  }),
       textToValueFunction (textToValue != nullptr

@@ -32,6 +32,7 @@ XModParameter::~XModParameter() = default;
 void XModParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     auto* host = tree.getParameter (id);
+    audioThread = &AudioThread::of (tree.processor);
 
     if (host == nullptr)
     {
@@ -86,7 +87,7 @@ void XModParameter::parameterValueChanged (int, float newValue)
 
     // The audio thread re-queues on the second queue, which only it writes; every other thread
     // goes through the first queue, whose producers are serialised.
-    if (currentChangeOrigin() == ChangeOrigin::audioThread)
+    if (currentChangeOrigin (*audioThread) == ChangeOrigin::audioThread)
     {
         if (pushToSecondQueue)
             pushToSecondQueue();

@@ -1,8 +1,10 @@
 #include "VK_XModProcessorParameterGenerator.h"
+#include "VK_Shared_Lib/dsp/ScopedCLocale.h"
 #include "VK_XModParameterIDs.h"
 
 #include <cmath>
 #include <cstdio>
+#include <locale>
 #include <sstream>
 
 namespace vantik
@@ -97,6 +99,7 @@ namespace
     /** The leading number of a text, as the C library reads it; false when there is none. */
     bool readLeadingNumber (const juce::String& text, double& number)
     {
+        const ScopedCLocale decimalPoint;
         return std::sscanf (text.toRawUTF8(), "%lf", &number) == 1;
     }
 
@@ -125,7 +128,10 @@ juce::String XModProcessorParameterGenerator::ParameterBase::timeText (const Clo
 
     const double seconds = (double) beats * 60.0 / clock.bpm.load();
     char buf[64] = {};
-    std::snprintf (buf, sizeof (buf), "%g", std::max (seconds, 0.0001) * 1.00001);
+    {
+        const ScopedCLocale decimalPoint;
+        std::snprintf (buf, sizeof (buf), "%g", std::max (seconds, 0.0001) * 1.00001);
+    }
     return juce::String (buf).substring (0, 7) + " S";
 }
 
@@ -206,6 +212,7 @@ juce::String XModProcessorParameterGenerator::ParameterBase::getPercentageString
     const float r = std::round (value * 10000.0f);
     const float p = r / 10000.0f * 100.0f;
     std::ostringstream s;
+    s.imbue (std::locale::classic());
     s << p;
     return juce::String (s.str()) + " %";
 }

@@ -1,4 +1,5 @@
 #include "VKJuce_PatchFileIO.h"
+#include "VK_GzipHandler.h"
 
 #include <string_view>
 
@@ -101,6 +102,13 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::Res
     if (! file.existsAsFile())
     {
         error = juce::Result::fail ("The file \"" + file.getFullPathName() + "\" does not exist.");
+        return {};
+    }
+
+    // A named pipe or a device would block the reader until something writes to it.
+    if (! VK_GzipHandler::isRegularFile (file))
+    {
+        error = juce::Result::fail ("\"" + file.getFullPathName() + "\" is not a regular file.");
         return {};
     }
 

@@ -245,6 +245,21 @@ VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanPatchFolders (VKJ
     result.library = juce::ValueTree (MetadataLibraryID);
 
     const auto pattern = wildcard.isNotEmpty() ? wildcard : juce::String ("*.xml");
+    juce::StringArray patterns;
+    patterns.addTokens (pattern, ";", "");
+    patterns.trim();
+    patterns.removeEmptyStrings();
+
+    // File names match whatever the case of their extension ("PATCH.XML"); only regular files
+    // count, since opening a named pipe or a device called "*.xml" would block the scan.
+    auto isPatchCandidate = [&patterns] (const juce::File& file)
+    {
+        for (const auto& p : patterns)
+            if (file.getFileName().matchesWildcard (p, true))
+                return VK_GzipHandler::isRegularFile (file);
+
+        return false;
+    };
 
     // One search per folder serves both the progress total and the examination.
     std::vector<juce::Array<juce::File>> found;
@@ -256,8 +271,9 @@ VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanPatchFolders (VKJ
 
         if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
         {
-            files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, pattern,
+            files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*",
                                            juce::File::FollowSymlinks::noCycles);
+            files.removeIf ([&isPatchCandidate] (const juce::File& f) { return ! isPatchCandidate (f); });
             files.sort();
         }
 

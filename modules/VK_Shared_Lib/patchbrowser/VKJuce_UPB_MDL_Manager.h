@@ -101,6 +101,7 @@ public:
 
     //==============================================================================
     juce::UndoManager* undoManager = nullptr;
+    /** The file-name patterns a scan lists, separated by ";" ("*.xml;*.krm"); matched whatever the case. */
     juce::String wildcard;
     juce::ValueTree mdLib;
     juce::ValueTree currentNode;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 namespace
 {
@@ -493,7 +494,7 @@ juce::ValueTree VK_GzipHandler::getValueTreeFromFile (juce::File file)
 
 juce::ValueTree VK_GzipHandler::getValueTreeFromFile (juce::File file, const Limits& limits)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! isRegularFile (file))
         return {};
 
     try
@@ -537,6 +538,40 @@ juce::ValueTree VK_GzipHandler::getValueTreeFromFile (juce::File file, const Lim
     catch (const std::bad_alloc&)
     {
         return {};
+    }
+}
+
+bool VK_GzipHandler::isRegularFile (const juce::File& file)
+{
+    struct stat info;
+    return file.getFullPathName().isNotEmpty() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool VK_GzipHandler::fileHolds (const juce::ValueTree& tree, const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return false;
+
+    try
+    {
+        juce::MemoryBlock compressed;
+
+        if (! compressZlib (tree, compressed) || file.getSize() != (juce::int64) compressed.getSize())
+            return false;
+
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return false;
+
+        // One byte more than expected, in case the file grew since its size was taken.
+        juce::MemoryBlock stored;
+        in.readIntoMemoryBlock (stored, (ssize_t) compressed.getSize() + 1);
+        return stored == compressed;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
     }
 }
 

@@ -38,6 +38,14 @@ public:
         is beyond the default reading limits (it could not be read back). */
     static bool writeValueTreeToFile (const juce::ValueTree& tree, juce::File file);
 
+    /** True when the file already holds exactly what writeValueTreeToFile would write for the
+        tree, so that writing it again would change nothing. Reads the file's bytes only. */
+    static bool fileHolds (const juce::ValueTree& tree, const juce::File& file);
+
+    /** True for a path that names a regular file (after following links). A folder, a named
+        pipe, a device or a socket is not one: opening a pipe or a device to read can block for good. */
+    static bool isRegularFile (const juce::File& file);
+
     /** Reads a tree written by writeValueTreeToFile. Returns a new tree shared with nothing,
         or the invalid tree when the path is empty, names no regular file, or the file is
         damaged, foreign or beyond the limits. */

@@ -173,3 +173,15 @@ TEST (MidiBadge, TheTextShrinksInTenthsUntilItFitsAndStopsAtTheFloor)
     hookUp.drawMidiCCNumber (g, { 0, 0, 1, 1 }, 12.0f);
     EXPECT_TRUE (krvgui::isUniform (image, image.getBounds(), juce::Colours::transparentBlack, 0));
 }
+
+TEST_F (MidiLearnTest, AControlConnectedWhileLearningIsCoveredAtOnce)
+{
+    controllers().setFocussedParam ("Osc2Amp");
+    setLearn (true);
+
+    VK_ModdedComponentWrapper amp;
+    krvgui::bindKnob (amp, state(), "Osc2Amp");
+    amp.slider.setMidiCCManager (controllers());
+    EXPECT_TRUE (amp.slider.overlay.isVisible());
+    EXPECT_TRUE (amp.slider.overlay.isLearnTarget);
+}

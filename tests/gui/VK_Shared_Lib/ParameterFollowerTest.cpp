@@ -22,7 +22,7 @@ TEST_F (Followers, AudioThreadChangesToBoundControlsAddNoHeapCallsAndTheLatestVa
     auto announceOnAudioThread = [this] (int round) {
         long allocations = -1;
         std::thread audio ([&] {
-            vantik::AudioThread::markCurrent();
+            processor->getAudioThread().markCurrent();
             krvtest::AllocationProbe probe;
             for (int i = 0; i <= 100; ++i)
                 for (auto id : { "Osc1Amp", "Osc1AmpLfoDepth", "XModSync" })
@@ -34,7 +34,7 @@ TEST_F (Followers, AudioThreadChangesToBoundControlsAddNoHeapCallsAndTheLatestVa
             allocations = probe.count();
         });
         audio.join();
-        vantik::AudioThread::forget();
+        processor->getAudioThread().forget();
         return allocations;
     };
 

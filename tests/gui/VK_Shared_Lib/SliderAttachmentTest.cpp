@@ -1,5 +1,6 @@
 // Knob to parameter through vantik::gui::SliderAttachment, on the real processor's parameters.
 
+#include "Helpers.h"
 #include "harness/ControlProbes.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,27 @@ TEST_F (SliderAttachmentTest, DestroyingTheAttachmentMidDragClosesItsGesture)
     EXPECT_EQ (probe.depth, 0);
     mouse.up (krvgui::knobCentre.translated (0, -20));
     EXPECT_EQ (probe.begins, probe.ends);
+}
+
+TEST_F (SliderAttachmentTest, TheGlobalTuneKnobsOwnTravelHoldsItsLimitsInTheOuterTenths)
+{
+    VK_ModdedComponentWrapper tune;
+    krvgui::bindKnob (tune, state(), "GlobalTune");
+    // As the controllers panel does after binding: its own travel on -12..12, no legal-value function.
+    tune.slider.setNormalisableRange (juce::NormalisableRange<double> (-12.0, 12.0, Helpers::Scaling::denormaliseGlobalTune,
+                                                                       Helpers::Scaling::normaliseGlobalTune));
+
+    struct Case { double position, value; };
+    const Case cases[] = { { 0.0, -12.0 }, { 0.05, -12.0 }, { 0.1, -12.0 }, { 0.3, -6.0 }, { 0.5, 0.0 },
+                           { 0.7, 6.0 },   { 0.9, 12.0 },   { 0.95, 12.0 }, { 1.0, 12.0 } };
+    for (const auto& c : cases)
+    {
+        tune.slider.setValue (tune.slider.proportionOfLengthToValue (c.position), juce::sendNotificationSync);
+        EXPECT_NEAR (tune.slider.getValue(), c.value, 1e-9) << c.position;
+        EXPECT_NEAR (real ("GlobalTune"), (float) c.value, 1e-5f) << c.position;
+    }
+
+    EXPECT_DOUBLE_EQ (Helpers::Scaling::normaliseGlobalTune (0, 0, 40.0), 1.0);
+    EXPECT_DOUBLE_EQ (Helpers::Scaling::normaliseGlobalTune (0, 0, -40.0), 0.0);
+    EXPECT_DOUBLE_EQ (Helpers::Scaling::normaliseGlobalTune (0, 0, 6.0), 0.7);
 }

@@ -19,12 +19,6 @@ struct SliderTest : krvgui::EditorProcessorFixture
         Slider::setModifier (Slider::rightMouseButton, knob.slider.isMacroAdjustModifierDown);
     }
 
-    void TearDown() override
-    {
-        knob.slider.setMacroGUIState (nullptr);
-        EditorProcessorFixture::TearDown();
-    }
-
     void drop (const juce::String& description)
     {
         juce::Component source;
@@ -53,6 +47,7 @@ struct SliderTest : krvgui::EditorProcessorFixture
         int clicks = 0, drops = 0;
     };
 
+    juce::ValueTree gui { "MacroGUIState" }; // outlives the knob that listens to it
     VK_ModdedComponentWrapper knob;
 };
 } // namespace
@@ -123,7 +118,6 @@ TEST_F (SliderTest, DropsNamingNoMacroOrOnAnUnknownParameterMapNothing)
 
 TEST_F (SliderTest, DragOverHighlightsAndShowsThatMacrosCoronasUnlessTheControlRefusesMacros)
 {
-    juce::ValueTree gui ("MacroGUIState");
     knob.slider.setMacroGUIState (&gui);
     juce::Component source;
 
@@ -332,7 +326,6 @@ TEST_F (SliderTest, TheSteppedTuneModifierGivesWholeStepsOnADiscreteKnob)
 
 TEST_F (SliderTest, MacroCoronasShowOnTheControlsTheyName)
 {
-    juce::ValueTree gui ("MacroGUIState");
     knob.slider.setMacroGUIState (&gui);
     drop ("macro3");
     knob.slider.showCorona = false;
@@ -344,4 +337,37 @@ TEST_F (SliderTest, MacroCoronasShowOnTheControlsTheyName)
         gui.setProperty ("coronasAreVisible", c.value, nullptr);
         EXPECT_EQ (knob.slider.showCorona, c.shown) << c.value;
     }
+}
+
+TEST_F (SliderTest, AWheelStepIsReportedFirstAndMovesTheKnobInOneGestureExceptOnASyncedTimeKnob)
+{
+    struct WheelCounter : Slider::Listener
+    {
+        void sliderClicked (Slider*) override {}
+        void sliderMouseWheeled (Slider* s) override { valueWhenHeard = s->getValue(); ++wheels; }
+        int wheels = 0;
+        double valueWhenHeard = -1.0;
+    } counter;
+    knob.slider.addListener (&counter);
+    krvgui::Host host (knob.slider);
+    GestureProbe probe (param ("Glide"));
+
+    krvgui::Mouse (host).wheel (krvgui::knobCentre, 0.5f);
+    EXPECT_EQ (counter.wheels, 1);
+    EXPECT_EQ (counter.valueWhenHeard, 0.0); // heard before the knob moved
+    EXPECT_GT (norm ("Glide"), 0.0f);
+    EXPECT_EQ (probe.begins, 1);
+    EXPECT_EQ (probe.ends, 1);
+    knob.slider.removeListener (&counter);
+
+    VK_ModdedComponentWrapper rate;
+    krvgui::bindKnob (rate, state(), "Osc1AmpLfoRate");
+    rate.slider.setIsTimebaseSlider (true, vantik::TimebaseProcessorParameterFloat::XLfoPeriodNotchList, &param ("XModSync"));
+    rate.slider.addListener (&counter);
+    krvgui::Host rateHost (rate.slider);
+    const auto before = norm ("Osc1AmpLfoRate");
+    krvgui::Mouse (rateHost).wheel (krvgui::knobCentre, 0.5f);
+    EXPECT_EQ (counter.wheels, 2);
+    EXPECT_EQ (norm ("Osc1AmpLfoRate"), before);
+    rate.slider.removeListener (&counter);
 }

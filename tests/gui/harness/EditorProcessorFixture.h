@@ -25,7 +25,6 @@ struct ProcessorUnderTest
     ~ProcessorUnderTest()
     {
         processor.reset();
-        vantik::AudioThread::forget();
         Paths::getPluginPropertiesFile().deleteFile();
     }
 

@@ -1,3 +1,5 @@
+// The harness: painting, pixel probes, mouse routing and the seam stand-ins.
+
 #include "harness/GuiHarness.h"
 
 #include <cstdlib>

@@ -120,3 +120,44 @@ TEST_F (XvfbDesktop, ABlankImageButtonTintsUnderTheMouseAndTintsAgainWhilePresse
     EXPECT_GT (alphaAtCentre(), 0x1a + 15);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, {}, 1.0f, 0.0f, now + 20);
 }
+
+TEST_F (XvfbControl, AModifierChangeOverAKnobShowsItsMacrosCoronasAndReleasingItOverAPlainKnobHidesThem)
+{
+    juce::ValueTree gui ("MacroGUIState"); // outlives the knobs that listen to it
+    VK_ModdedComponentWrapper assigned, plain;
+    krvgui::bindKnob (assigned, state(), "Glide");
+    krvgui::bindKnob (plain, state(), "OutputGain");
+    for (auto* w : { &assigned, &plain })
+    {
+        w->slider.setMacroGUIState (&gui);
+        vantik::gui::Slider::setModifier (vantik::gui::Slider::rightMouseButton, w->slider.isMacroAdjustModifierDown);
+    }
+    juce::Component source;
+    assigned.slider.itemDropped ({ "macro3", &source, {} });
+
+    juce::Component window;
+    window.setSize (300, 140);
+    window.addAndMakeVisible (assigned.slider);
+    window.addAndMakeVisible (plain.slider);
+    assigned.slider.setBounds (0, 0, 140, 140);
+    plain.slider.setBounds (150, 0, 140, 140);
+    showOnDesktop (window);
+
+    auto pointAt = [&] (juce::Component& c) {
+        juce::Desktop::setMousePosition (c.localPointToGlobal (juce::Point<int> (70, 70)));
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                            window.getLocalPoint (&c, juce::Point<float> (70, 70)), {}, 1.0f, 0.0f,
+                                            juce::Time::currentTimeMillis());
+        return krvgui::pumpUntil ([&] { return c.isMouseOver (false); });
+    };
+
+    ASSERT_TRUE (pointAt (assigned.slider));
+    assigned.slider.modifierKeysChanged ({});
+    EXPECT_EQ ((int) gui["coronasAreVisible"], 3);
+
+    ASSERT_TRUE (pointAt (plain.slider));
+    plain.slider.modifierKeysChanged (juce::ModifierKeys::rightButtonModifier); // held: nothing changes
+    EXPECT_EQ ((int) gui["coronasAreVisible"], 3);
+    plain.slider.modifierKeysChanged ({}); // released over a knob without macros: hidden
+    EXPECT_EQ ((int) gui["coronasAreVisible"], 0);
+}

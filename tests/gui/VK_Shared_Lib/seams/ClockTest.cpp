@@ -1,3 +1,5 @@
+// The clock seam: the manual clock runs due calls in order, long timers restart and stop, the system clock fires.
+
 #include "harness/GuiHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The desktop-action seam (argument vectors, refused addresses, the trash) and the stand-ins of the other seams.
+
 #include "harness/GuiHarness.h"
 
 #include <gtest/gtest.h>

@@ -40,13 +40,13 @@ struct EngineParameters : ::testing::Test
 {
     void SetUp() override
     {
-        AudioThread::forget();
+        AudioThread::shared().forget();
         module.setSampleRate (48000.0f);
         module.updateParameters (32); // deliver the values found at attach
         module.clearRecords();
     }
 
-    void TearDown() override { AudioThread::forget(); }
+    void TearDown() override { AudioThread::shared().forget(); }
 
     krvtest::TreeHolder holder { krvtest::smallLayout() };
     Module module { holder.tree };
@@ -175,7 +175,7 @@ TEST_F (EngineParameters, MessageThreadChangeReachesTheAudioThreadThroughItsQueu
     std::thread::id audioId;
 
     std::thread audio ([&] {
-        AudioThread::markCurrent();
+        AudioThread::shared().markCurrent();
         audioId = std::this_thread::get_id();
         while (! stop)
         {
@@ -203,7 +203,7 @@ TEST_F (EngineParameters, HostThreadChangeIsQueuedNotApplied)
 
     EXPECT_TRUE (module.callbackThreads.empty()); // nothing ran on the host thread
 
-    AudioThread::markCurrent(); // this thread renders from now on
+    AudioThread::shared().markCurrent(); // this thread renders from now on
     module.processParameterChangeQueue (32);
     EXPECT_EQ (module.queuedValues, std::vector<float> ({ 0.25f, 0.5f }));
     EXPECT_EQ (module.staticValues, std::vector<float> ({ 9.0f }));
@@ -212,7 +212,7 @@ TEST_F (EngineParameters, HostThreadChangeIsQueuedNotApplied)
 TEST_F (EngineParameters, AudioThreadChangeIsAppliedAtOnce)
 {
     std::thread audio ([&] {
-        AudioThread::markCurrent();
+        AudioThread::shared().markCurrent();
         holder.set ("f", 1.0f);
         holder.set ("i", 1.0f);
     });
@@ -227,7 +227,7 @@ TEST_F (EngineParameters, ConcurrentHostAndMessageChangesAreNeitherLostNorDuplic
     // Two non-audio producers push while the audio thread drains; the last value always arrives.
     std::atomic<bool> stop { false };
     std::thread audio ([&] {
-        AudioThread::markCurrent();
+        AudioThread::shared().markCurrent();
         while (! stop)
             module.processParameterChangeQueue (32);
     });
@@ -247,7 +247,7 @@ TEST_F (EngineParameters, ConcurrentHostAndMessageChangesAreNeitherLostNorDuplic
     stop = true;
     audio.join();
 
-    AudioThread::markCurrent();
+    AudioThread::shared().markCurrent();
     for (int i = 0; i < 8; ++i)
         module.processParameterChangeQueue (32);
 

@@ -444,7 +444,7 @@ TEST_F (XModFixture, HostThreadAutomationWhileTheAudioThreadRuns)
     std::atomic<int> blocks { 0 };
 
     std::thread audio ([&] {
-        vantik::AudioThread::markCurrent();
+        vantik::AudioThread::shared().markCurrent();
         module.noteOn (60, 1.0f);
 
         while (! stop.load())
@@ -455,7 +455,7 @@ TEST_F (XModFixture, HostThreadAutomationWhileTheAudioThreadRuns)
                 module.noteOn (60 + blocks % 12, 1.0f);
         }
 
-        vantik::AudioThread::forget();
+        vantik::AudioThread::shared().forget();
     });
 
     std::thread host ([&] {

@@ -2,6 +2,7 @@
 // the selection, scans on a worker thread, and adding a saved file.
 
 #include "PatchTestSupport.h"
+#include "support/PipeGuard.h"
 
 using namespace krvtest;
 
@@ -450,4 +451,43 @@ TEST_F (LibraryScan, SavedFileReplacesTheNodeOfItsNameAndIsSelected)
 
     EXPECT_EQ (listener.added.size(), 1);
     library->listeners.remove (&listener);
+}
+
+TEST_F (LibraryScan, ExtensionsMatchWhateverTheirCase)
+{
+    writePatch (factoryFolder(), "UPPER.XML", makePatch ("Upper"));
+    writePatch (factoryFolder(), "Sub/Mixed.Xml", makePatch ("Mixed"));
+    writePatch (factoryFolder(), "lower.xml", makePatch ("Lower"));
+    writeText (factoryFolder(), "BANK.KRM", "LEGACY program");
+    writePatch (factoryFolder(), "Other.XMLX", makePatch ("Other"));
+    writePatch (factoryFolder(), "NoExtension", makePatch ("NoExtension"));
+    const VKJuce_UPB_MDL_Manager::LegacyFileTest isLegacy = legacyTest;
+
+    ASSERT_TRUE (library->rescanFromPatchFiles (nullptr, { factoryFolder() }, scanned, isLegacy));
+
+    auto names = namesOf (library->mdLib);
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ("Lower", "Mixed", "Upper"));
+    EXPECT_EQ (fileNames (library->legacyFiles), juce::StringArray ("BANK.KRM"));
+    EXPECT_TRUE (library->invalidFiles.isEmpty());
+}
+
+TEST_F (LibraryScan, NamedPipesAreSkippedAndNeverOpened)
+{
+    writePatch (factoryFolder(), "Real.xml", makePatch ("Real"));
+    const std::vector<juce::File> pipes { factoryFolder().getChildFile ("Pipe.xml"), factoryFolder().getChildFile ("Sub/Pipe.krm"),
+                                          factoryFolder().getChildFile ("LOUD PIPE.XML") };
+    for (const auto& pipe : pipes)
+        ASSERT_TRUE (makeNamedPipe (pipe)) << pipe.getFullPathName();
+
+    const VKJuce_UPB_MDL_Manager::LegacyFileTest isLegacy = legacyTest;
+    VKJuce_UPB_MDL_Manager::ScanResult result;
+    EXPECT_TRUE (returnsWithoutBlocking ([&] { result = library->scanPatchFolders (nullptr, { factoryFolder() }, scanned, isLegacy); },
+                                         pipes));
+
+    EXPECT_TRUE (result.completed);
+    EXPECT_EQ (namesOf (result.library), juce::StringArray ("Real"));
+    EXPECT_TRUE (result.invalidFiles.isEmpty());
+    EXPECT_TRUE (result.legacyFiles.isEmpty());
+    EXPECT_EQ (fileNames (scanned), juce::StringArray ("Real.xml"));
 }
