@@ -20,7 +20,8 @@
 //
 // At the first non-finite sample the current state (state.bin) and the MIDI of the last 256 blocks
 // (midi.txt) are written to the output folder; "--replay DIR" restores that state into a fresh
-// instance and plays that MIDI again. The exit code is 0 only for a clean run.
+// instance and plays that MIDI again. The summary also gives how often a module found non-finite
+// state and reset itself. The exit code is 0 only for a clean run.
 
 #include "AllocationCounter.h"
 #include "Paths.h"
@@ -818,16 +819,20 @@ int main (int argc, char** argv)
         processor.setPlayHead (nullptr);
 
         const auto allocations = findings.allocationsAfterWarmUp.load();
+        const auto resets = processor.getNonFiniteResets();
         std::printf ("krv_stress: done. %ld blocks, %.0f s of audio, %ld program changes, %ld state calls, %ld gestures\n"
                      "  non-finite blocks: %ld (first %ld, last %ld), peak %.3f\n"
+                     "  modules reset after non-finite state: voices %d, delay %d, reverb %d, output %d\n"
                      "  audio-thread allocations after warm-up: %s\n",
                      findings.blocks.load(), (double) findings.audioSamples.load() / sampleRate, findings.programChanges.load(),
                      findings.stateCalls.load(), findings.gestures.load(), findings.nonFiniteBlocks.load(),
                      findings.firstNonFiniteBlock.load(), findings.lastNonFiniteBlock.load(), (double) findings.peak.load(),
+                     resets.voices, resets.delay, resets.reverb, resets.output,
                      ! krvstress::AllocationCounter::isAvailable() ? "not counted (sanitizer build)"
                          : allocations < 0 ? "not reached" : juce::String (allocations).toRawUTF8());
 
-        if (findings.nonFiniteBlocks.load() > 0 || allocations > 0)
+        // A module that had to reset itself is a fault found, even though nothing reached the output.
+        if (findings.nonFiniteBlocks.load() > 0 || allocations > 0 || resets.voices + resets.delay + resets.reverb + resets.output > 0)
             exitCode = 1;
     }
 
