@@ -215,6 +215,29 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
 
     if (! patchManager.isListening (this))
         patchManager.addListener (this);
+
+    // JUCE's LV2 wrapper sends the host a parameter's value only when it changes, and does not answer
+    // a host's request for the current values, so a host that waits for them sees none. The wrapper
+    // prepares the processor right after it starts listening: telling it every value sends them all to
+    // the host with the next block. Told on the message thread, like every other change from outside
+    // the audio thread.
+    if (wrapperType == wrapperType_LV2)
+    {
+        auto tellEveryValue = [this]
+        {
+            for (auto* parameter : juce::AudioProcessor::getParameters())
+                parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        };
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            tellEveryValue();
+        else
+            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KRVAudioProcessor> (this), tellEveryValue]
+                                             {
+                                                 if (weakThis != nullptr)
+                                                     tellEveryValue();
+                                             });
+    }
 }
 
 void KRVAudioProcessor::releaseResources() {}

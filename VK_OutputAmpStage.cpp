@@ -1,6 +1,8 @@
 #include "VK_OutputAmpStage.h"
 #include "synth/ParameterIDs.h"
 
+#include <algorithm>
+
 VK_OutputAmpStage::VK_OutputAmpStage (juce::AudioProcessorValueTreeState& tree, float rate,
                                       vantik::ryn::mppi::TimeUnit& clock, vantik::MacroManager& macros)
     : vantik::XModdedProcessor<KorvalindeAudioProcessorBase> (tree, rate, clock, macros),
@@ -29,14 +31,18 @@ void VK_OutputAmpStage::process (juce::AudioBuffer<float>& buffer)
         {
             if (n > 0 && ! buffer.hasBeenCleared())
             {
-                const float step = (g1 - g0) / (float) n;
+                const int rampLength = std::min (n, maxRampLength);
+                const float step = (g1 - g0) / (float) rampLength;
 
                 for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                 {
                     auto* d = buffer.getWritePointer (ch);
 
-                    for (int i = 0; i < n; ++i)
+                    for (int i = 0; i < rampLength; ++i)
                         d[i] *= g0 + step * (float) i;
+
+                    if (rampLength < n && g1 != 1.0f)
+                        juce::FloatVectorOperations::multiply (d + rampLength, g1, n - rampLength);
                 }
             }
         }

@@ -10,7 +10,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** The master output gain: the value of "OutputGain", modulated by its own LFO and envelope,
-    ramped across each block so that gain changes never step. */
+    ramped so that gain changes never step. */
 class VK_OutputAmpStage : public vantik::XModdedProcessor<KorvalindeAudioProcessorBase>
 {
 public:
@@ -24,6 +24,11 @@ public:
     /** Drains the queues once for the block, then applies the gain to every channel: a linear ramp
         from the previous gain when it changed, else a plain scale (nothing at exactly 1, a clear at exactly 0). */
     void process (juce::AudioBuffer<float>& buffer);
+
+    /** The longest ramp, in samples. A ramp spans the whole block up to this length; in longer blocks
+        it ends here and the rest of the block gets the new gain, so that a change (and the fade-in of
+        the first block) takes the same time whatever block size the host uses. */
+    static constexpr int maxRampLength = 512;
 
     KRV_XModParameter outputGain;
     float gainTarget = 1.0f;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <lilv/lilv/lilv.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -432,6 +434,332 @@ TEST_P (HostedFormat, StateRoundTripsIntoAFreshInstance)
 
 INSTANTIATE_TEST_SUITE_P (HostLoad, HostedFormat, ::testing::Values ("VST3", "LV2"),
                           [] (const auto& info) { return std::string (info.param); });
+
+//==============================================================================
+namespace
+{
+/** What the bundle's description says of one parameter, read with lilv as an LV2 host reads it. */
+struct DescribedParameter
+{
+    float minimum = 0.0f, maximum = 0.0f;
+    std::vector<std::pair<juce::String, float>> points; // label, value
+    juce::String unit;
+    bool logarithmic = false;
+};
+
+struct BundleDescription
+{
+    std::map<juce::String, DescribedParameter> parameters; // by name
+    juce::String maintainerMailbox;
+};
+
+BundleDescription readBundle (const juce::String& bundlePath)
+{
+    BundleDescription result;
+    auto* world = lilv_world_new();
+    auto uri = [world] (const char* text) { return lilv_new_uri (world, text); };
+
+    auto* bundle = lilv_new_file_uri (world, nullptr, (bundlePath + "/").toRawUTF8());
+    lilv_world_load_bundle (world, bundle);
+    auto* plugin = uri (ourLv2Uri);
+    lilv_world_load_resource (world, plugin); // the plug-in's description, beyond the manifest
+
+    auto* writable = uri ("http://lv2plug.in/ns/ext/patch#writable");
+    auto* label = uri ("http://www.w3.org/2000/01/rdf-schema#label");
+    auto* value = uri ("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+    auto* minimum = uri ("http://lv2plug.in/ns/lv2core#minimum");
+    auto* maximum = uri ("http://lv2plug.in/ns/lv2core#maximum");
+    auto* scalePoint = uri ("http://lv2plug.in/ns/lv2core#scalePoint");
+    auto* unit = uri ("http://lv2plug.in/ns/extensions/units#unit");
+    auto* portProperty = uri ("http://lv2plug.in/ns/lv2core#portProperty");
+    auto* logarithmic = uri ("http://lv2plug.in/ns/ext/port-props#logarithmic");
+    auto* maintainer = uri ("http://usefulinc.com/ns/doap#maintainer");
+    auto* mbox = uri ("http://xmlns.com/foaf/0.1/mbox");
+
+    auto text = [world] (const LilvNode* subject, const LilvNode* predicate)
+    {
+        auto* node = lilv_world_get (world, subject, predicate, nullptr);
+        const auto s = node == nullptr ? juce::String() : juce::String::fromUTF8 (lilv_node_as_string (node));
+        lilv_node_free (node);
+        return s;
+    };
+    auto number = [world] (const LilvNode* subject, const LilvNode* predicate)
+    {
+        auto* node = lilv_world_get (world, subject, predicate, nullptr);
+        const auto f = node == nullptr ? std::nanf ("") : lilv_node_as_float (node);
+        lilv_node_free (node);
+        return f;
+    };
+
+    auto* properties = lilv_world_find_nodes (world, plugin, writable, nullptr);
+    LILV_FOREACH (nodes, i, properties)
+    {
+        const auto* property = lilv_nodes_get (properties, i);
+        DescribedParameter d;
+        d.minimum = number (property, minimum);
+        d.maximum = number (property, maximum);
+        d.unit = text (property, unit);
+        d.logarithmic = lilv_world_ask (world, property, portProperty, logarithmic);
+
+        auto* points = lilv_world_find_nodes (world, property, scalePoint, nullptr);
+        LILV_FOREACH (nodes, j, points)
+        {
+            const auto* point = lilv_nodes_get (points, j);
+            d.points.push_back ({ text (point, label), number (point, value) });
+        }
+        lilv_nodes_free (points);
+        std::sort (d.points.begin(), d.points.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
+
+        result.parameters[text (property, label)] = d;
+    }
+    lilv_nodes_free (properties);
+
+    if (auto* person = lilv_world_get (world, plugin, maintainer, nullptr))
+    {
+        result.maintainerMailbox = text (person, mbox);
+        lilv_node_free (person);
+    }
+
+    for (auto* n : { bundle, plugin, writable, label, value, minimum, maximum, scalePoint, unit, portProperty, logarithmic, maintainer, mbox })
+        lilv_node_free (n);
+    lilv_world_free (world);
+    return result;
+}
+
+juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+} // namespace
+
+TEST (HostLoad, Lv2ChoiceListsNameWhatThePluginPlaysForEachValue)
+{
+    const auto bundle = readBundle (lv2Path);
+    ASSERT_EQ (bundle.parameters.size(), 609u);
+
+    // The plug-in's own texts, from its VST3, where the host's normalised value is the plug-in's.
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto vst3 = load (format, vst3Path, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    int lists = 0, points = 0;
+    for (auto* group : vst3->getParameterTree().getSubgroups (false))
+    {
+        for (auto* p : group->getParameters (true))
+        {
+            const auto name = p->getName (100);
+            const auto found = bundle.parameters.find (name);
+            ASSERT_NE (found, bundle.parameters.end()) << name;
+            const auto& d = found->second;
+
+            const auto steps = p->getNumSteps();
+            if (! p->isDiscrete() || steps < 2 || steps >= 1000)
+            {
+                EXPECT_TRUE (d.points.empty()) << name;
+                continue;
+            }
+
+            ASSERT_EQ ((int) d.points.size(), steps) << name;
+            ++lists;
+
+            for (size_t i = 0; i < d.points.size(); ++i)
+            {
+                const auto& [label, v] = d.points[i];
+                EXPECT_GE (v, d.minimum) << name << " " << label;
+                EXPECT_LE (v, d.maximum) << name << " " << label;
+                if (i > 0)
+                    EXPECT_GT (v, d.points[i - 1].second) << name << " " << label;
+
+                // The instrument's choices are whole numbers from the minimum up, evenly spaced.
+                const auto normalised = (v - d.minimum) / (d.maximum - d.minimum);
+                EXPECT_EQ (p->getText (normalised, 100), label) << name << " at " << v;
+                ++points;
+            }
+        }
+    }
+
+    EXPECT_EQ (lists, 75);
+    EXPECT_GT (points, 400);
+}
+
+TEST (HostLoad, Lv2DescriptionHasUnitsAndHintsAndAMailAddress)
+{
+    const auto bundle = readBundle (lv2Path);
+    EXPECT_EQ (bundle.maintainerMailbox, "mailto:support@vantik.example");
+
+    struct Case { const char* name; const char* unit; bool logarithmic; };
+    const Case cases[] {
+        { "Filter Frequency", "http://lv2plug.in/ns/extensions/units#hz", true },
+        { "LFO Rate", "http://lv2plug.in/ns/extensions/units#beat", true },
+        { "VCA Attack", "http://lv2plug.in/ns/extensions/units#s", true },
+        { "Delay Time L", "http://lv2plug.in/ns/extensions/units#beat", true },
+        { "Reverb Mod Freq", "http://lv2plug.in/ns/extensions/units#hz", false },
+        { "Output Gain", "", false },
+        { "Osc1 Range", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto found = bundle.parameters.find (c.name);
+        ASSERT_NE (found, bundle.parameters.end()) << c.name;
+        EXPECT_EQ (found->second.unit, juce::String (c.unit)) << c.name;
+        EXPECT_EQ (found->second.logarithmic, c.logarithmic) << c.name;
+    }
+
+    // Every modulator's own LFO rate: a period in beats, on a logarithmic scale.
+    int rates = 0;
+    for (const auto& [name, d] : bundle.parameters)
+        if (name.endsWith ("LFO Rate"))
+        {
+            ++rates;
+            EXPECT_EQ (d.unit, "http://lv2plug.in/ns/extensions/units#beat") << name;
+            EXPECT_TRUE (d.logarithmic) << name;
+        }
+    EXPECT_EQ (rates, 37);
+}
+
+TEST (HostLoad, Lv2ChoicesSetFromTheirListsPlayWhatTheyName)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    using Choices = std::vector<std::pair<const char*, const char*>>; // parameter name, choice
+    const auto play = [&] (const Choices& choices, std::initializer_list<int> notes, double seconds)
+    {
+        juce::String error;
+        auto instance = Lv2Hosting::get().create (error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance == nullptr)
+            return std::vector<float>();
+
+        instance->setPlayConfigDetails (0, 2, rate, blockSize);
+        instance->prepareToPlay (rate, blockSize);
+
+        // As a host's generic control does: the list entry's value, sent to the plug-in.
+        for (const auto& [parameterName, choice] : choices)
+        {
+            auto* p = findByName (*instance, parameterName);
+            EXPECT_NE (p, nullptr) << parameterName;
+            if (p == nullptr)
+                return std::vector<float>();
+            EXPECT_TRUE (p->getAllValueStrings().contains (choice)) << parameterName << ": " << p->getAllValueStrings().joinIntoString (", ");
+            p->setValueNotifyingHost (p->getValueForText (choice));
+        }
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        const int total = (int) (seconds * rate);
+        auto next = notes.begin();
+        for (int done = 0; done < total; done += blockSize)
+        {
+            // One block to hand the choice over, then a note every 100 ms.
+            juce::MidiBuffer midi;
+            if (next != notes.end() && done >= blockSize + (int) (next - notes.begin()) * 4800)
+                midi.addEvent (juce::MidiMessage::noteOn (1, *next++, (juce::uint8) 100), 0);
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        instance->releaseResources();
+        return out;
+    };
+
+    // Osc1 Range: the only oscillator that sounds in a new instance, note 48 (130.8 Hz in "8").
+    struct RangeCase { const char* choice; double hz; };
+    for (const auto c : { RangeCase { "2", 523.25 }, RangeCase { "32", 32.70 }, RangeCase { "16", 65.41 } })
+    {
+        const auto out = play ({ { "Osc1 Range", c.choice } }, { 48 }, 1.5);
+        ASSERT_FALSE (out.empty());
+        const auto start = (size_t) (0.5 * rate), n = (size_t) rate;
+        double mean = 0.0;
+        for (size_t i = 0; i < n; ++i)
+            mean += out[start + i];
+        mean /= (double) n;
+        EXPECT_NEAR (krvtest::zeroCrossingFrequency (out.data() + start, n, mean) * rate, c.hz, c.hz * 0.01) << "Osc1 Range " << c.choice;
+    }
+
+    // Polyphony, with Keyboard Mode "Poly" (a new instance plays legato): four notes within an octave,
+    // 100 ms apart; the ones still sounding are the voices.
+    struct VoicesCase { const char* choice; int sounding; };
+    for (const auto c : { VoicesCase { "2", 2 }, VoicesCase { "16", 4 }, VoicesCase { "1", 1 } })
+    {
+        const int notes[] { 60, 62, 64, 66 };
+        const auto out = play ({ { "Keyboard Mode", "Poly" }, { "Polyphony", c.choice } }, { notes[0], notes[1], notes[2], notes[3] }, 1.5);
+        ASSERT_FALSE (out.empty());
+        const auto start = (size_t) (1.0 * rate), n = (size_t) (rate / 3.0);
+
+        std::vector<double> amplitudes;
+        for (const auto note : notes)
+            amplitudes.push_back (krvtest::sineAmplitude (out.data() + start, n, 440.0 * std::pow (2.0, (note - 69) / 12.0) / rate));
+        const auto loudest = *std::max_element (amplitudes.begin(), amplitudes.end());
+        ASSERT_GT (loudest, 0.01) << "Polyphony " << c.choice;
+
+        int sounding = 0;
+        for (const auto a : amplitudes)
+            sounding += a > 0.3 * loudest ? 1 : 0;
+        EXPECT_EQ (sounding, c.sounding) << "Polyphony " << c.choice;
+        EXPECT_GT (amplitudes.back(), 0.3 * loudest) << "Polyphony " << c.choice << ": the last note played sounds";
+    }
+}
+
+TEST (HostLoad, Lv2HostHearsEveryValueOfANewInstance)
+{
+    // A host that asks a new instance for its values (as Ardour does) must get them all, and the
+    // right ones: the plug-in sends every value with its first block.
+    juce::String error;
+    auto instance = Lv2Hosting::get().create (error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float value) override { values[index] = value; }
+        void parameterGestureChanged (int, bool) override {}
+        std::map<int, float> values;
+    } heard;
+
+    juce::Array<juce::AudioProcessorParameter*> own;
+    for (auto* group : instance->getParameterTree().getSubgroups (false))
+        own.addArray (group->getParameters (true));
+    ASSERT_EQ (own.size(), 609);
+
+    // Listening from the first block on: what the hosting itself sets while preparing is not heard.
+    instance->setPlayConfigDetails (0, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+    for (auto* p : own)
+        p->addListener (&heard);
+    // The plug-in tells them from its own message thread: blocks run until every value is heard (or
+    // for a minute at the most).
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (heard.values.size() < (size_t) own.size() && juce::Time::getMillisecondCounterHiRes() < giveUp)
+    {
+        instance->processBlock (buffer, midi);
+        juce::Thread::sleep (5);
+    }
+
+    int missing = 0;
+    for (auto* p : own)
+    {
+        const auto found = heard.values.find (p->getParameterIndex());
+        if (found == heard.values.end())
+        {
+            ADD_FAILURE() << "not heard: " << p->getName (100);
+            ++missing;
+            continue;
+        }
+        EXPECT_NEAR (found->second, p->getDefaultValue(), 1.0e-4f) << p->getName (100); // the default as written in the description
+    }
+    EXPECT_EQ (missing, 0);
+
+    for (auto* p : own)
+        p->removeListener (&heard);
+    instance->releaseResources();
+}
 
 /** Sixteen held voices for ten seconds at 48 kHz in 256-sample blocks, delay and reverb on,
     through the built VST3 as a host runs it; prints the real-time factor. */

@@ -119,3 +119,36 @@ TEST_F (OutputStage, HalfGainScalesEverySample)
     for (int i = 0; i < 32; ++i)
         ASSERT_NEAR (b.getSample (0, i), 0.5f, 1e-6f);
 }
+
+TEST_F (OutputStage, TheRampTakesAtMostItsFixedLengthWhateverTheBlockSize)
+{
+    // A block up to the ramp's length ramps across the whole block; a longer one reaches the new gain
+    // at the ramp's length and holds it for the rest of the block.
+    for (const int n : { 64, 512, 8192 })
+    {
+        VK_OutputAmpStage fresh { processor.getValueTreeState(), 44100.0f, clock, macros };
+        fresh.setSampleRate (48000.0f);
+        fresh.initialiseParameters();
+        setGain (0.5f);
+        fresh.outputGain.killRamp();
+
+        auto b = ones (n);
+        fresh.process (b);
+        const int ramp = std::min (n, 512); // about 11 ms at 48 kHz
+        const float step = 0.5f / (float) ramp;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (b.getSample (ch, 0), 0.0f) << n;
+            EXPECT_NEAR (b.getSample (ch, ramp / 2), step * (float) (ramp / 2), 1e-6f) << n;
+            EXPECT_NEAR (b.getSample (ch, ramp - 1), 0.5f - step, 1e-6f) << n;
+            for (int i = ramp; i < n; ++i)
+                ASSERT_EQ (b.getSample (ch, i), 0.5f) << n << " sample " << i;
+        }
+
+        // The next block starts at the new gain.
+        auto next = ones (n);
+        fresh.process (next);
+        EXPECT_EQ (next.getSample (0, 0), 0.5f) << n;
+    }
+}

@@ -125,6 +125,36 @@ TEST_F (ProcessorPlay, AHeldNoteSoundsAtItsPitchAndDiesAwayAfterRelease)
     EXPECT_LT (rms (released, released.size() - 4800, released.size()), 1.0e-5f);
 }
 
+TEST_F (ProcessorPlay, AFirstNoteReachesFullLevelAsSoonInLargeBlocksAsInSmallOnes)
+{
+    // The output fades in from silence at the start; a note played at once must reach its level in
+    // about the same time whether the host runs 64, 512 or 8192-sample blocks (an offline render in
+    // large blocks sounds like playback).
+    std::vector<double> riseMs;
+
+    for (const int block : { 64, 512, 8192 })
+    {
+        KRVAudioProcessor p;
+        Player player (p, 2, 48000.0, block);
+        const auto out = player.render (0.5, { { 0, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) } });
+        expectClean (out);
+
+        const float steady = rms (out, 14400, 21600);
+        ASSERT_GT (steady, 0.01f) << block;
+
+        // When the level over a 4 ms window first reaches 90 % of the steady level.
+        constexpr size_t window = 192;
+        size_t at = 0;
+        while (at + window < out.size() && rms (out, at, at + window) < 0.9f * steady)
+            at += window / 4;
+
+        riseMs.push_back (1000.0 * (double) (at + window) / 48000.0);
+        EXPECT_LT (riseMs.back(), 20.0) << block << "-sample blocks";
+    }
+
+    EXPECT_LT (std::abs (riseMs[2] - riseMs[1]), 5.0); // 8192 as 512: the ramp ends at the same point
+}
+
 TEST_F (ProcessorPlay, TransportStopWithoutTailOffSilencesEveryVoiceWithoutAClick)
 {
     KRVAudioProcessor p;

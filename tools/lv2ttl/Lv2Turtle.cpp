@@ -1,0 +1,257 @@
+#include "Lv2Turtle.h"
+#include "VK_Shared_Lib/parameters/VK_XModParameterIDs.h"
+#include "synth/ParameterIDs.h"
+
+#include <cmath>
+
+namespace krv::lv2
+{
+namespace
+{
+juce::String number (float value)
+{
+    if (std::abs (value) < 1.0e7f && value == std::round (value))
+        return juce::String ((juce::int64) value);
+
+    return juce::String (value);
+}
+
+juce::String idOf (const juce::AudioProcessorParameter& parameter)
+{
+    if (auto* withID = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&parameter))
+        return withID->getParameterID();
+
+    return {};
+}
+
+/** The end of the number that starts at from (a turtle numeric literal ends at white space or ';'). */
+int endOfToken (const juce::String& text, int from)
+{
+    auto end = from;
+
+    while (end < text.length() && ! juce::CharacterFunctions::isWhitespace (text[end]) && text[end] != ';')
+        ++end;
+
+    return end;
+}
+
+/** The quoted text that follows key in the block, from position from on; -1 in at when there is none. */
+juce::String quotedAfter (const juce::String& block, const juce::String& key, int from, int& at)
+{
+    at = block.indexOf (from, key);
+
+    if (at < 0)
+        return {};
+
+    const auto open = block.indexOfChar (at + key.length(), '"');
+    const auto close = open < 0 ? -1 : block.indexOfChar (open + 1, '"');
+
+    if (close < 0)
+    {
+        at = -1;
+        return {};
+    }
+
+    return block.substring (open + 1, close);
+}
+} // namespace
+
+juce::String unitFor (const juce::String& id)
+{
+    namespace P = ParameterIDs;
+    namespace S = vantik::XModParameterIDs;
+
+    // The modulation sub-parameters: the LFO's period and fade-in and the envelope's times run in
+    // beats of the modulation clock.
+    for (const auto* suffix : { &S::LfoRate, &S::LfoFadeIn, &S::EnvAttack, &S::EnvDecay, &S::EnvSustainTime, &S::EnvRelease })
+        if (id.endsWith (*suffix) && id.length() > suffix->length())
+            return "units:beat";
+
+    // The global LFO's period and the delay times, in beats of their clocks.
+    for (const auto* beats : { &P::GlobalLfoRate, &P::DelayTimeL, &P::DelayTimeR })
+        if (id == *beats)
+            return "units:beat";
+
+    for (const auto* seconds : { &P::FilterAttack, &P::FilterDecay, &P::FilterRelease, &P::VcaAttack, &P::VcaDecay, &P::VcaRelease,
+                                 &P::ReverbPreDelay })
+        if (id == *seconds)
+            return "units:s";
+
+    if (id == P::FilterFrequency || id == P::ReverbModFreq)
+        return "units:hz";
+
+    return {};
+}
+
+bool isLogarithmic (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+
+    if (! (range.start > 0.0f && range.end > range.start * 2.0f))
+        return false;
+
+    const auto span = std::log ((double) range.end / (double) range.start);
+    double rising = 0.0, falling = 0.0;
+
+    for (int i = 0; i <= 20; ++i)
+    {
+        const auto t = (double) i / 20.0;
+        const auto value = (double) range.convertFrom0to1 ((float) t);
+
+        if (! (value > 0.0))
+            return false;
+
+        const auto position = std::log (value / (double) range.start) / span;
+        rising = std::max (rising, std::abs (position - t));
+        falling = std::max (falling, std::abs (position - (1.0 - t)));
+    }
+
+    return std::min (rising, falling) < 0.02;
+}
+
+Result fixPluginDescription (const juce::String& ttl, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    Result result;
+    auto text = ttl;
+
+    for (auto* parameter : parameters)
+    {
+        const auto id = idOf (*parameter);
+        const auto header = "plug:" + id + "\n\ta lv2:Parameter ;";
+        const auto start = text.indexOf (header);
+        const auto end = start < 0 ? -1 : text.indexOf (start, " .\n");
+
+        if (id.isEmpty() || start < 0 || end < 0 || text.indexOf (start + 1, header) >= 0)
+        {
+            result.errors.add ("no single description of parameter " + parameter->getName (100) + " (" + id + ")");
+            continue;
+        }
+
+        auto block = text.substring (start, end);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (block.contains ("lv2:scalePoint"))
+        {
+            const auto steps = parameter->getNumSteps();
+
+            if (ranged == nullptr || steps < 2)
+            {
+                result.errors.add (id + ": a choice list on a parameter without a range of choices");
+                continue;
+            }
+
+            int from = block.indexOf ("lv2:scalePoint");
+
+            for (int i = 0; i < steps; ++i)
+            {
+                // The wrapper writes the points in order, each with the text the plug-in shows for it.
+                const auto normalised = (float) i / (float) (steps - 1);
+                int labelAt = -1;
+                const auto label = quotedAfter (block, "rdfs:label", from, labelAt);
+                const auto valueAt = labelAt < 0 ? -1 : block.indexOf (labelAt, "rdf:value ");
+
+                if (valueAt < 0)
+                {
+                    result.errors.add (id + ": " + juce::String (steps) + " choices, but only " + juce::String (i)
+                                       + " scale points");
+                    break;
+                }
+
+                if (label != parameter->getText (normalised, 1024))
+                    result.errors.add (id + ": scale point " + juce::String (i) + " is \"" + label + "\", the plug-in shows \""
+                                       + parameter->getText (normalised, 1024) + "\"");
+
+                const auto numberAt = valueAt + juce::String ("rdf:value ").length();
+                const auto numberEnd = endOfToken (block, numberAt);
+                const auto old = block.substring (numberAt, numberEnd);
+                const auto real = ranged->convertFrom0to1 (normalised);
+
+                if (old.getFloatValue() != real)
+                {
+                    block = block.substring (0, numberAt) + number (real) + block.substring (numberEnd);
+                    result.fixedPoints.add (id + ": \"" + label + "\" " + old + " -> " + number (real));
+                }
+
+                from = block.indexOf (numberAt, ";");
+            }
+
+            if (block.indexOf (from, "rdf:value ") >= 0)
+                result.errors.add (id + ": more scale points than the plug-in's " + juce::String (steps) + " choices");
+        }
+        else if (ranged != nullptr && ! parameter->isDiscrete() && ! block.contains ("units:unit")
+                 && ! block.contains ("pprop:logarithmic"))
+        {
+            const auto unit = unitFor (id);
+            const auto logarithmic = isLogarithmic (*ranged);
+            juce::String added;
+
+            if (unit.isNotEmpty())
+                added << " ;\n\tunits:unit " << unit;
+
+            if (logarithmic)
+                added << " ;\n\tlv2:portProperty pprop:logarithmic";
+
+            if (added.isNotEmpty())
+            {
+                const auto maximumAt = block.indexOf ("\tlv2:maximum ");
+
+                if (maximumAt < 0)
+                {
+                    result.errors.add (id + ": no maximum");
+                    continue;
+                }
+
+                const auto insertAt = endOfToken (block, maximumAt + juce::String ("\tlv2:maximum ").length());
+                block = block.substring (0, insertAt) + added + block.substring (insertAt);
+                result.hints.add (id + ": " + (unit.isNotEmpty() ? unit : juce::String ("no unit"))
+                                  + (logarithmic ? ", logarithmic" : ""));
+            }
+        }
+
+        text = text.substring (0, start) + block + text.substring (end);
+    }
+
+    // The maintainer's address: the wrapper writes the bare address, which reads as a relative URI.
+    for (int at = text.indexOf ("foaf:mbox <"); at >= 0; at = text.indexOf (at + 1, "foaf:mbox <"))
+    {
+        const auto open = at + juce::String ("foaf:mbox <").length();
+
+        if (! text.substring (open).startsWith ("mailto:"))
+            text = text.substring (0, open) + "mailto:" + text.substring (open);
+    }
+
+    // The maintainer and release belong to a doap:Project, which every LV2 plug-in is.
+    for (const auto* kind : { "lv2:InstrumentPlugin", "lv2:Plugin" })
+    {
+        const auto typed = "\n\ta " + juce::String (kind) + " ;\n\tdoap:name";
+        if (text.contains (typed))
+        {
+            text = text.replace (typed, "\n\ta " + juce::String (kind) + " , doap:Project ;\n\tdoap:name");
+            break;
+        }
+    }
+
+    result.text = text;
+    return result;
+}
+
+Result fixManifest (const juce::String& ttl, const juce::String& pluginUri)
+{
+    Result result;
+    result.text = ttl;
+
+    // The wrapper's presets store the program number under this property, which nothing declares.
+    const auto property = "<" + pluginUri + ":Program>";
+
+    if (ttl.contains (property) && ! ttl.contains (property + "\n\ta rdf:Property"))
+    {
+        if (! ttl.contains ("@prefix rdf:"))
+            result.text = "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n" + result.text;
+
+        result.text << "\n" << property << "\n\ta rdf:Property ;\n\trdfs:label \"program\" ;\n"
+                    << "\trdfs:comment \"The number of the plug-in's program that a preset selects.\" .\n";
+    }
+
+    return result;
+}
+} // namespace krv::lv2
