@@ -56,33 +56,6 @@ double valueOf (const juce::ValueTree& patch, const juce::String& id)
     return param.isValid() ? (double) param["value"] : std::numeric_limits<double>::quiet_NaN();
 }
 
-/** The time a legacy envelope position stands for, from the legacy sweep and the legacy-to-new table. */
-double expectedEnvTime (double position, double min, double max, const std::vector<std::pair<double, double>>& points)
-{
-    const double t = juce::jlimit (min, max, min * std::pow (max / min, position));
-
-    for (size_t i = 1; i < points.size(); ++i)
-        if (t < points[i].first)
-            return ((t - points[i - 1].first) * points[i].second + (points[i].first - t) * points[i - 1].second)
-                 / (points[i].first - points[i - 1].first);
-
-    return points.back().second;
-}
-
-// Legacy time -> new time.
-const std::vector<std::pair<double, double>> vcfAttPoints { { 0.001, 0.001 }, { 0.07, 0.01 }, { 0.13, 0.2 }, { 0.19, 0.4 },
-                                                            { 0.25, 0.6 },    { 0.33, 0.8 },  { 0.37, 1.0 }, { 1.05, 3.0 },
-                                                            { 2.4, 5.0 },     { 4.1, 7.5 },   { 6.0, 10.0 }, { 8.0, 12.0 } };
-const std::vector<std::pair<double, double>> vcfDecPoints { { 0.008, 0.008 }, { 0.5, 0.01 }, { 1.1, 0.2 },  { 2.0, 0.4 },
-                                                            { 2.75, 0.6 },    { 3.5, 0.8 },  { 4.6, 1.0 },  { 9.9, 3.0 },
-                                                            { 22.0, 5.0 },    { 33.0, 7.5 }, { 48.0, 10.0 }, { 48.0, 48.0 } };
-const std::vector<std::pair<double, double>> vcaAttPoints { { 0.001, 0.001 }, { 0.07, 0.01 }, { 0.14, 0.2 }, { 0.27, 0.4 },
-                                                            { 0.4, 0.6 },     { 0.5, 0.8 },   { 0.6, 1.0 },  { 1.0, 3.0 },
-                                                            { 3.25, 5.0 },    { 5.7, 7.5 },   { 8.1, 10.0 }, { 11.0, 12.0 } };
-const std::vector<std::pair<double, double>> vcaDecPoints { { 0.008, 0.008 }, { 0.35, 0.01 }, { 0.65, 0.2 }, { 0.9, 0.4 },
-                                                            { 1.1, 0.6 },     { 1.5, 0.8 },   { 1.9, 1.0 },  { 4.95, 3.0 },
-                                                            { 14.0, 5.0 },    { 20.0, 7.5 },  { 30.0, 10.0 }, { 48.0, 48.0 } };
-
 class LegacyConversion : public ::testing::Test
 {
 protected:
@@ -193,29 +166,38 @@ TEST_F (LegacyConversion, ValuesBeyondTheTableAreLeftOut)
 //==============================================================================
 TEST_F (LegacyConversion, EnvelopeTimesAreStoredAsPositionsOfTheTargetsOwnRange)
 {
+    // Worked by hand: the legacy sweep gives t = min * (max / min)^position, which falls between two
+    // points of the legacy-to-new table for the target and is interpolated linearly. For example a
+    // filter attack at 0.5 is 0.001 * 12000^0.5 = 0.109545 s, between 0.07 s (new 0.01 s) and 0.13 s
+    // (new 0.2 s): (0.039545 * 0.2 + 0.020455 * 0.01) / 0.06 = 0.135224 s.
     struct Case
     {
         const juce::String& id;
         float legacy;
         double min, max;
-        const std::vector<std::pair<double, double>>& points;
+        double seconds;
     };
 
     using namespace ParameterIDs;
     const Case cases[] = {
-        { FilterAttack, 0.0f, 0.001, 12.0, vcfAttPoints },  { FilterAttack, 0.5f, 0.001, 12.0, vcfAttPoints },
-        { FilterAttack, 1.0f, 0.001, 12.0, vcfAttPoints },  { FilterAttack, 0.83f, 0.001, 12.0, vcfAttPoints },
-        { FilterDecay, 0.3f, 0.008, 48.0, vcfDecPoints },   { FilterDecay, 0.99f, 0.008, 48.0, vcfDecPoints },
-        { FilterDecay, 1.0f, 0.008, 48.0, vcfDecPoints },   { VcaAttack, 0.5f, 0.001, 12.0, vcaAttPoints },
-        { VcaAttack, 0.9f, 0.001, 12.0, vcaAttPoints },     { VcaDecay, 0.5f, 0.008, 48.0, vcaDecPoints },
-        { VcaDecay, 0.75f, 0.008, 48.0, vcaDecPoints },
+        { FilterAttack, 0.0f, 0.001, 12.0, 0.001 },       // the table's first point
+        { FilterAttack, 0.5f, 0.001, 12.0, 0.135224 },    // legacy 0.109545 s
+        { FilterAttack, 1.0f, 0.001, 12.0, 12.0 },        // the table's last point
+        { FilterAttack, 0.83f, 0.001, 12.0, 5.04506 },    // legacy 2.43064 s
+        { FilterDecay, 0.3f, 0.008, 48.0, 0.00840966 },   // legacy 0.108777 s
+        { FilterDecay, 0.99f, 0.008, 48.0, 9.33345 },     // legacy 44.0007 s: below 48 s, at most 10 s
+        { FilterDecay, 1.0f, 0.008, 48.0, 48.0 },         // exactly 48 s keeps 48 s
+        { VcaAttack, 0.5f, 0.001, 12.0, 0.117335 },       // legacy 0.109545 s
+        { VcaAttack, 0.9f, 0.001, 12.0, 6.47038 },        // legacy 4.69098 s
+        { VcaDecay, 0.5f, 0.008, 48.0, 0.180796 },        // legacy 0.619677 s
+        { VcaDecay, 0.75f, 0.008, 48.0, 3.11135 },        // legacy 5.45385 s
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id + " at " + juce::String (c.legacy));
         const auto patch = convert (valuesWith ({ { c.id, c.legacy } }));
-        const auto seconds = expectedEnvTime (c.legacy, c.min, c.max, c.points);
+        const auto seconds = c.seconds;
         const auto stored = valueOf (patch, c.id);
 
         // The position of that time on the target's own exponential range, and back to the same time.

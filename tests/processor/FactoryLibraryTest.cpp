@@ -341,7 +341,7 @@ TEST_P (FactoryPatch, LoadsThroughTheLibraryAndPlaysAHeldNote)
 
     // Chosen in the library, as the browser and program changes do: the selection loads the file.
     manager->mdlManager.selectPatch (name, true);
-    krvtest::pump (20);
+    krvtest::drainMessages();
     EXPECT_EQ (manager->currentMetadata["name"].toString(), name);
     EXPECT_EQ (juce::File (manager->currentPatchPath), factory.installed.getChildFile (relative));
 

@@ -199,7 +199,7 @@ TEST_F (LegacyImport, ConversionWritesPatchesThatLoadWithTheConvertedValues)
 
     ASSERT_TRUE (manager->handlePatchLoad (user.getChildFile ("Bass_1.xml").getFullPathName()).wasOk());
     EXPECT_EQ (juce::roundToInt (plain (ParameterIDs::Polyphony)), 4);
-    krvtest::pump (20);
+    krvtest::drainMessages();
 }
 
 TEST_F (LegacyImport, ConvertedPatchNeverReplacesAFile)
@@ -315,7 +315,7 @@ TEST_F (LegacyImport, TheProcessorsPatchManagerImportsLegacyFiles)
     auto* polyphony = instrument.getValueTreeState().getParameter (ParameterIDs::Polyphony);
     EXPECT_EQ (juce::roundToInt (polyphony->convertFrom0to1 (polyphony->getValue())), 12);
     EXPECT_EQ (instrument.getValueTreeState().getParameter (ParameterIDs::FilterAttack)->getCurrentValueAsText(), "135 ms");
-    krvtest::pump (20);
+    krvtest::drainMessages();
 }
 TEST_F (LegacyImport, LoadingAConvertedPatchResetsWhatLegacyProgramsLackAndBringsItsCurves)
 {
@@ -404,7 +404,7 @@ TEST_F (LegacyImport, LoadingAConvertedPatchResetsWhatLegacyProgramsLackAndBring
     EXPECT_FALSE (manager->loadPatch (scratch().getChildFile ("missing.xml").getFullPathName()).wasOk());
     EXPECT_FALSE (manager->loadPatch (krvtest::writeText (scratch(), "bad.xml", "<patch><metadata").getFullPathName()).wasOk());
     EXPECT_EQ (curves.tree.getNumChildren(), 3);
-    krvtest::pump (20);
+    krvtest::drainMessages();
 }
 TEST_F (LegacyImport, SavedPatchesKeepTheirCurves)
 {
@@ -453,7 +453,7 @@ TEST_F (LegacyImport, SavedPatchesKeepTheirCurves)
     const auto rewritten = VKJuce_PatchFileIO::readPatchFile (savedFile, error);
     EXPECT_EQ (rewritten.getChildWithName ("metadata")["collection"].toString(), "Renamed");
     EXPECT_TRUE (rewritten.getChildWithName ("curve_data").isEquivalentTo (loaded));
-    krvtest::pump (20);
+    krvtest::drainMessages();
 }
 TEST_F (LegacyImport, RestoreRepairsStoredValuesFirst)
 {

@@ -88,7 +88,7 @@ TEST_F (PluginState, RoundTripRestoresParametersMacrosCurvesAndLocks)
     EXPECT_EQ ((int) b.getMidiModCurves().tree.getChild (0)["curve"], 7);
     EXPECT_TRUE (vantik::ProcessorParameterBase::isLocked (b.getValueTreeState().getParameter ("ReverbMix")));
 
-    krvtest::pump (50); // the patch change reaches the processor on the message thread
+    krvtest::drainMessages(); // the patch change reaches the processor on the message thread
     EXPECT_TRUE (b.isPatchCallbackPending());
 }
 
@@ -186,7 +186,7 @@ TEST_F (PluginState, RestoreFromAHostThread)
     std::thread late ([&] { doomed->setStateInformation (stateWithLock.getData(), (int) stateWithLock.getSize()); });
     late.join();
     doomed.reset();
-    krvtest::pump (50);
+    krvtest::drainMessages();
 }
 
 TEST_F (PluginState, EveryPatchParameterSurvivesAHostStateRoundTrip)
@@ -229,7 +229,7 @@ TEST_F (PluginState, ANewInstanceStartsWithTheFactoryInitPatch)
     Paths::getMetadataLibraryFile().deleteFile(); // the next instance scans the folders afresh
 
     KRVAudioProcessor b;
-    krvtest::pump (20);
+    krvtest::drainMessages();
     EXPECT_EQ (b.getPatchManager()->currentMetadata["name"].toString(), "Init");
     EXPECT_NEAR (value (b, "FilterFrequency"), 0.3f, 1e-6f);
 

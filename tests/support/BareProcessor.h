@@ -30,4 +30,17 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 };
+/** True once the parameter state has written every parameter's current value into its tree: the
+    write that its undo manager records, made by the state's timer at its own pace. */
+inline bool treeHoldsEveryValue (const juce::AudioProcessorValueTreeState& state)
+{
+    for (auto* p : state.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            const auto child = state.state.getChildWithProperty ("id", ranged->getParameterID());
+            if (! child.isValid() || ! juce::approximatelyEqual ((float) (double) child["value"], ranged->convertFrom0to1 (ranged->getValue())))
+                return false;
+        }
+    return true;
+}
 } // namespace krvtest

@@ -119,7 +119,7 @@ struct MacroRig
     /** Runs the message thread's pending mapping resolutions, then several blocks of every module. */
     void settle()
     {
-        pump (20);
+        drainMessages();
         runBlocks (8);
     }
 

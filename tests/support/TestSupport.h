@@ -3,7 +3,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <functional>
 
 namespace krvtest
@@ -25,4 +27,21 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2
 
 /** Runs the message loop for a while. */
 inline void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+/** Runs the message loop until everything posted to it so far has been handled, and what that posted
+    in turn, to the depth given: each round posts a marker behind what is queued and waits for it (the
+    queue is handled in order). Returns false if a marker was not reached within the time given. */
+inline bool drainMessages (int depth = 3, int timeoutMs = 10000)
+{
+    for (int round = 0; round < depth; ++round)
+    {
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        if (! juce::MessageManager::callAsync ([reached] { reached->store (true); }))
+            return false;
+        if (! pumpUntil ([reached] { return reached->load(); }, timeoutMs))
+            return false;
+    }
+
+    return true;
+}
 } // namespace krvtest

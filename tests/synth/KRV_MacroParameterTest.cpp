@@ -186,6 +186,8 @@ TEST (MacroOffsets, AmountChangesAndRemovalsReachEveryVoice)
     EXPECT_FLOAT_EQ (offsetOf (rig.filter[9]->parameter), -0.25f);
     EXPECT_FLOAT_EQ (rig.filter[9]->delivered, 0.35f);
 
+    // The removal is one undo step of its own: the knob and the frequency are in the tree before it.
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return krvtest::treeHoldsEveryValue (rig.holder.tree); }, 10000));
     rig.holder.macro (1).removeMapping ("FilterFrequency");
 
     // Before the message thread resolves the new mappings, the offset is already gone in every voice.

@@ -122,7 +122,7 @@ struct Engine
 
     void settle()
     {
-        krvtest::pump (20);
+        krvtest::drainMessages();
         for (int i = 0; i < 10; ++i)
             block();
     }

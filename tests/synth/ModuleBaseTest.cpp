@@ -29,7 +29,7 @@ TEST (KorvalindeAudioProcessorBase, PatchChangeFlagFollowsTheNotifications)
     EXPECT_TRUE (module.isPatchChangePending()); // synchronous
     EXPECT_FLOAT_EQ (holder.tree.getParameter ("f")->getValue(), 0.75f);
 
-    krvtest::pump (50); // patchChanged arrives on the message thread
+    krvtest::drainMessages(); // patchChanged arrives on the message thread
     EXPECT_FALSE (module.isPatchChangePending());
     manager.removeListener (&module);
 }

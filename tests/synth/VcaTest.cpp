@@ -99,13 +99,14 @@ TEST_F (VcaModule, DecayAndReleaseFollowTheTablesAndSwitches)
     struct Case
     {
         float envType, decayMode, decay, release;
-        double releaseSeconds;
+        double decaySeconds, releaseSeconds;
     };
+    // The decay-release table takes a knob at 0.2 to 0.65 s and one at 1.0 to 1.9 s.
     const Case cases[] = {
-        { 1.0f, 0.0f, 0.2f, 1.0f, 1.9 },   // four stages: the release table
-        { 1.0f, 0.0f, 0.2f, 0.008f, 0.1 }, // ... never below 0.1 s
-        { 0.0f, 0.0f, 1.0f, 5.0f, 0.1 },   // three controls: the short release whatever the knob says
-        { 0.0f, 1.0f, 1.0f, 5.0f, 1.9 },   // three controls, decay mode: the decay time
+        { 1.0f, 0.0f, 0.2f, 1.0f, 0.65, 1.9 },   // four stages: the release table
+        { 1.0f, 0.0f, 0.2f, 0.008f, 0.65, 0.1 }, // ... never below 0.1 s
+        { 0.0f, 0.0f, 1.0f, 5.0f, 1.9, 0.1 },    // three controls: the short release whatever the knob says
+        { 0.0f, 1.0f, 1.0f, 5.0f, 1.9, 1.9 },    // three controls, decay mode: the decay time
     };
 
     for (const auto& c : cases)
@@ -123,8 +124,8 @@ TEST_F (VcaModule, DecayAndReleaseFollowTheTablesAndSwitches)
         samplesUntilStageLeaves (KRV_AdsrRC::attack, 8, 1.0);
         const long decaySamples = samplesUntilStageLeaves (KRV_AdsrRC::decay, 8, 10.0);
         // To within 0.01 of the sustain level from the peak: the curve's 1% point, from a distance of 0.51.
-        const double decaySeconds = vca->lastDecay * std::log (0.01 / 0.51) / std::log (0.01);
-        EXPECT_NEAR (decaySamples / (double) voiceRate, decaySeconds, decaySeconds * 0.005 + 8.0 / voiceRate);
+        const double decaySeconds = c.decaySeconds * std::log (0.01 / 0.51) / std::log (0.01);
+        EXPECT_NEAR (decaySamples / (double) voiceRate, decaySeconds, decaySeconds * 0.005 + 8.0 / voiceRate) << "case " << &c - cases;
 
         vca->noteOff();
         const long t = samplesUntilStageLeaves (KRV_AdsrRC::release, 8, 60.0);

@@ -68,7 +68,7 @@ struct XModClipboardTest : ::testing::Test
     /** Lets the parameter state write the parameters into its tree (where undo is recorded) and clears the history. */
     void settle()
     {
-        krvtest::pump (150);
+        ASSERT_TRUE (krvtest::pumpUntil ([this] { return krvtest::treeHoldsEveryValue (holder.tree); }, 10000));
         holder.undo.clearUndoHistory();
     }
 
@@ -125,7 +125,7 @@ TEST_F (XModClipboardTest, PasteWritesAllFourteenInOneUndoStep)
     EXPECT_EQ (holder.tree.getParameter ("FilterFrequency")->getValue(), 0.5f); // the base is left alone
     EXPECT_EQ (holder.subValues ("Osc1Amp"), source);
 
-    krvtest::pump (150); // the parameter state records the changes in its tree
+    ASSERT_TRUE (krvtest::pumpUntil ([this] { return krvtest::treeHoldsEveryValue (holder.tree); }, 10000)); // recorded in one step
     ASSERT_TRUE (holder.undo.canUndo());
     ASSERT_TRUE (holder.undo.undo());
     EXPECT_FALSE (holder.undo.canUndo());

@@ -184,7 +184,7 @@ TEST_F (PatchStorageTest, LargeLayoutRoundTripsInIdentifierOrder)
     for (auto& [id, value] : parameterValues (holder))
         EXPECT_NEAR (value, saved.at (id), 1.0e-6) << id;
 
-    pump (20);
+    drainMessages();
 }
 
 //==============================================================================
@@ -271,7 +271,7 @@ TEST_F (PatchStorageTest, NamesSharingAFileNameNeverReplaceEachOther)
     holder.set ("Osc1Wave", 1.0f);
     EXPECT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "A/B" }, { "collection", "C" } }), folder).wasOk());
     EXPECT_NE (fileBytes (file), firstBytes);
-    pump (20);
+    drainMessages();
 }
 
 TEST (PatchFileIO, FolderMustBeAFullPath)
@@ -331,7 +331,7 @@ protected:
         // A good patch is current, so that a failure can be seen to keep it.
         good = writePatch (userFolder(), "Good.xml", makePatch ("Good", "C", { { "FilterFrequency", 0.25 }, { "Osc1Wave", 0.5 } }));
         ASSERT_TRUE (manager->handlePatchLoad (good.getFullPathName()).wasOk());
-        pump (20);
+        drainMessages();
         listener.events.clear();
     }
 
@@ -349,7 +349,7 @@ protected:
         const auto patchBefore = manager->getCurrentPatch().toXmlString();
 
         const auto result = manager->handlePatchLoad (file.getFullPathName());
-        pump (10);
+        drainMessages();
 
         EXPECT_TRUE (result.failed()) << what;
         EXPECT_FALSE (result.getErrorMessage().isEmpty()) << what;
@@ -441,7 +441,7 @@ TEST_F (HostilePatchFiles, BitFlipsNeverSetValuesOutsideTheRange)
         }
     }
 
-    pump (10);
+    drainMessages();
 }
 
 TEST_F (HostilePatchFiles, NonFiniteValuesAreSkippedAndOthersClamped)
@@ -465,5 +465,5 @@ TEST_F (HostilePatchFiles, NonFiniteValuesAreSkippedAndOthersClamped)
     EXPECT_EQ (after.at ("VcaRelease"), before.at ("VcaRelease"));
     EXPECT_EQ (after.at ("Osc2Detune"), 1.0f);
     EXPECT_EQ (after.at ("Osc1Wave"), 0.0f);
-    pump (10);
+    drainMessages();
 }

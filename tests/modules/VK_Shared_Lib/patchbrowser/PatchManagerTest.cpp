@@ -185,7 +185,7 @@ TEST_F (PatchStorageTest, ListenersHearPrePatchChangeAtOnceAndPatchChangedOnTheM
     });
     host.join();
     EXPECT_EQ (listener.offMessageThread, juce::StringArray ("pre"));
-    pump (50);
+    drainMessages();
     EXPECT_EQ (listener.events, juce::StringArray ("pre", "changed"));
 
     // A state tree keeps the current patch a "patch" tree with every child.
@@ -201,7 +201,7 @@ TEST_F (PatchStorageTest, ListenersHearPrePatchChangeAtOnceAndPatchChangedOnTheM
     EXPECT_EQ (manager->currentMetadata["name"].toString(), "From State");
 
     manager->removeListener (&listener);
-    pump (20);
+    drainMessages();
 }
 
 TEST_F (PatchStorageTest, RestoreDuringUndoNotifiesButLeavesParametersAndMacros)
@@ -252,7 +252,7 @@ TEST_F (PatchStorageTest, PatchLoadLeavesLockedAndUnnamedParametersAlone)
     EXPECT_FLOAT_EQ (valueOf (holder, "PitchBend"), 0.9f);
     EXPECT_FLOAT_EQ (valueOf (holder, "Osc2Detune"), 0.3f); // not in the patch
     EXPECT_FLOAT_EQ (valueOf (holder, "FilterFrequency"), 0.75f);
-    pump (10);
+    drainMessages();
 }
 
 TEST_F (PatchStorageTest, MacroAmountsFromAPatchAreFiniteAndInRange)
@@ -278,7 +278,7 @@ TEST_F (PatchStorageTest, MacroAmountsFromAPatchAreFiniteAndInRange)
     EXPECT_EQ ((double) macro1.getChild (1)["amount"], -0.5);
     EXPECT_EQ (macro1["name"].toString(), "One");
     EXPECT_EQ (macros.name (2), "Macro 2"); // no child for it: kept
-    pump (10);
+    drainMessages();
 }
 
 //==============================================================================
@@ -293,21 +293,21 @@ TEST_F (PatchStorageTest, SavingOverTheCurrentFileIsAnnouncedAsAnOverwrite)
     const juce::ValueTree request ("r", { { "name", "Lead" }, { "collection", "C" } });
 
     ASSERT_TRUE (manager->savePatch (request, userFolder().getFullPathName()).wasOk());
-    pump (20);
+    drainMessages();
     EXPECT_EQ (listener.count ("overwritten"), 0);
     EXPECT_EQ (manager->currentPatchPath, userFolder().getChildFile ("Lead.xml").getFullPathName());
 
     listener.events.clear();
     holder.set ("Osc1Wave", 1.0f);
     ASSERT_TRUE (manager->savePatch (request, userFolder().getFullPathName()).wasOk());
-    pump (20);
+    drainMessages();
     EXPECT_EQ (listener.count ("overwritten"), 1);
     EXPECT_EQ (listener.count ("pre"), listener.count ("changed")); // the reload is announced in full
 
     // Under the same name in another folder: a second file; the library keeps only the newest node.
     listener.events.clear();
     ASSERT_TRUE (manager->savePatch (request, factoryFolder().getFullPathName()).wasOk());
-    pump (20);
+    drainMessages();
     EXPECT_EQ (listener.count ("overwritten"), 0);
     EXPECT_TRUE (userFolder().getChildFile ("Lead.xml").existsAsFile());
     EXPECT_EQ (manager->mdlManager.mdLib.getNumChildren(), 1);
@@ -324,7 +324,7 @@ TEST_F (PatchStorageTest, FailedSaveReportsAndChangesNothing)
     auto manager = makeManager (holder);
     manager->setMacroManager (&macros);
     ASSERT_TRUE (manager->savePatch (juce::ValueTree ("r", { { "name", "Kept" }, { "collection", "C" } }), userFolder().getFullPathName()).wasOk());
-    pump (20);
+    drainMessages();
 
     RecordingListener listener;
     manager->addListener (&listener);
@@ -345,7 +345,7 @@ TEST_F (PatchStorageTest, FailedSaveReportsAndChangesNothing)
         const auto nameSets = macros.nameSets;
 
         const auto result = manager->savePatch (juce::ValueTree ("r", { { "name", "Taken" }, { "collection", "C" }, { "macro_label1", "New" } }), folder);
-        pump (10);
+        drainMessages();
 
         EXPECT_TRUE (result.failed()) << what;
         EXPECT_FALSE (result.getErrorMessage().isEmpty()) << what;
@@ -417,7 +417,7 @@ TEST_F (PatchStorageTest, OverwriteRewritesMetadataOnly)
         EXPECT_EQ (snapshot (userFolder()), files) << path;
     }
 
-    pump (20);
+    drainMessages();
 }
 
 //==============================================================================
@@ -457,7 +457,7 @@ protected:
         audio.join();
         // The message thread takes the program over at its next look, then the load's notice follows.
         ASSERT_TRUE (krvtest::pumpUntil ([this] { return ! manager->progChangeReceiver.isProgramPending(); }));
-        pump (20);
+        drainMessages();
     }
 
     juce::String current() const { return manager->currentMetadata["name"].toString(); }
