@@ -6,6 +6,8 @@
 #include "gui/ImageHandler.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -36,6 +38,21 @@ TEST (Artwork, TheBuiltInImagesAreWhatTheGeneratorDraws)
         const auto built = BuiltInResources::getImage (art.name);
         ASSERT_EQ (drawn.getBounds(), built.getBounds()) << art.name;
         EXPECT_LE (largestDifference (drawn, built), 2) << art.name << ": run krv_artwork --built-in resources/built-in";
+    }
+}
+
+TEST (Artwork, EveryPlacedControlIsAnArchiveImage)
+{
+    std::set<juce::String> names;
+    for (auto& art : krv::artwork::getArchiveImages())
+        names.insert (art.name);
+    const auto placements = krv::artwork::getControlPlacements();
+    EXPECT_GT (placements.size(), 100u);
+    for (auto& p : placements)
+    {
+        EXPECT_EQ (names.count (p.image), 1u) << p.image;
+        if (p.shadow.isNotEmpty())
+            EXPECT_EQ (names.count (p.shadow), 1u) << p.shadow;
     }
 }
 
@@ -83,6 +100,10 @@ TEST (Artwork, ContactSheetsOfTheBuiltArchive)
         g.drawImage (images.getImage ("Backgrounds/" + skin + "/KR2_Background.png"), { 0, 0, 1335, 905 });
         g.drawImage (images.getImage ("Backgrounds/" + skin + "/KR2_Main_Section.png"), { 0, 905, 1335, 724 });
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, *folder.getChildFile ("skin-" + skin + ".png").createOutputStream()));
+
+        // The skin with its controls and keyboard in place, as the editor will show it.
+        const auto preview = krv::artwork::renderPreview (krv::artwork::getSkinNames().indexOf (skin), [&] (const juce::String& name) { return images.getImage (name); }, 0.5f);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (preview, *folder.getChildFile ("preview-" + skin + ".png").createOutputStream()));
     }
 
     // The controls: every strip sampled, every picture once, on dark and light grounds.

@@ -4,6 +4,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+#include <vector>
+
 /** Our artwork generator's drawing: every image of ArtworkList rendered with JUCE's Graphics.
     Film strips are drawn frame by frame, frame 0 at the control's lowest position. Message thread
     (or a console program's main thread) only. */
@@ -45,6 +48,24 @@ namespace krv::artwork
 
     /** The skin's whole editor background (extended strip over the front panel) or front panel alone. */
     void drawSkin (juce::Graphics&, int skin, bool wholeEditor);
+
+    /** Where the editor draws a control from an archive image, in the editor root's native coordinates
+        with the extended strip shown. Used to preview a skin with its controls on it. */
+    struct Placement
+    {
+        juce::String image;            // the archive image
+        juce::String shadow;           // a shadow strip drawn first (knobs), else empty
+        juce::Rectangle<float> bounds;
+        int frames = 1;                // frames of a vertical strip, 2 for a side-by-side pair
+        bool pair = false;
+    };
+
+    /** Every control the backgrounds are laid out for. */
+    std::vector<Placement> getControlPlacements();
+
+    /** A skin's whole editor with its controls at assorted positions and the keyboard, at the given
+        scale, drawn from the images that imageNamed returns (the archive's, through the image handler). */
+    juce::Image renderPreview (int skin, const std::function<juce::Image (const juce::String&)>& imageNamed, float scale);
 
     /** Shared colours of the artwork. */
     namespace palette

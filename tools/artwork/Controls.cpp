@@ -206,10 +206,10 @@ void drawPointedKnobFrame (juce::Graphics& g, float size, int position)
     Path shape;
     shape.addEllipse (c.x - r, c.y - r, 2 * r, 2 * r);
     Path pointer;
-    pointer.startNewSubPath (-r * 0.42f, 0);
-    pointer.lineTo (-r * 0.16f, -size * 0.39f);
-    pointer.quadraticTo (0, -size * 0.41f, r * 0.16f, -size * 0.39f);
-    pointer.lineTo (r * 0.42f, 0);
+    pointer.startNewSubPath (-r * 0.62f, -r * 0.2f);
+    pointer.lineTo (-r * 0.2f, -size * 0.34f);
+    pointer.quadraticTo (0, -size * 0.365f, r * 0.2f, -size * 0.34f);
+    pointer.lineTo (r * 0.62f, -r * 0.2f);
     pointer.closeSubPath();
     pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (c.x, c.y));
     shape.addPath (pointer);
@@ -225,7 +225,7 @@ void drawPointedKnobFrame (juce::Graphics& g, float size, int position)
     g.setGradientFill (ColourGradient (Colour (0xff4a4e55), c.x, c.y - r * 0.7f, Colour (0xff141517), c.x, c.y + r * 0.7f, false));
     fillCircle (g, c, r * 0.7f);
     g.setColour (Colour (0xfff2f2ee));
-    g.drawLine ({ polar (c, r * 0.25f, angle), polar (c, size * 0.37f, angle) }, size * 0.018f);
+    g.drawLine ({ polar (c, r * 0.25f, angle), polar (c, size * 0.325f, angle) }, size * 0.02f);
 }
 
 void drawOverloadFrame (juce::Graphics& g, float w, float h, float level)

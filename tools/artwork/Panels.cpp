@@ -65,6 +65,13 @@ namespace
     {
         juce::Graphics& g;
         Skin skin;
+        std::vector<Placement>* placements = nullptr;
+
+        void place (const juce::String& image, Rectangle<float> r, int frames = 1, bool pair = false, const juce::String& shadow = {})
+        {
+            if (placements != nullptr)
+                placements->push_back ({ image, shadow, r, frames, pair });
+        }
 
         void face (Rectangle<float> area)
         {
@@ -127,6 +134,8 @@ namespace
         /** A knob's printed scale (dots at the tick angles) and its name below the body. */
         void knob (float x, float y, float size, const juce::String& name, bool tuning = false)
         {
+            place (tuning ? "KR2_TuningKnob.png" : "KR2_Knob.png", { x, y, size, size }, tuning ? 400 : 127, false,
+                   tuning ? "KR2_TuningKnobShadow.png" : "KR2_KnobShadow.png");
             const float cx = x + size * 0.5f, cy = y + size * 0.5f;
             const int ticks = tuning ? 17 : 11;
             const float first = tuning ? 110.0f : 120.0f, step = tuning ? 20.0f : 30.0f;
@@ -155,6 +164,7 @@ namespace
         void pointedKnob (float x, float y, const juce::StringArray& names, const juce::String& title)
         {
             const float size = 195.0f, cx = x + size * 0.5f, cy = y + size * 0.5f;
+            place ("KR2_PointedKnob.png", { x, y, size, size }, 6);
             for (int i = 0; i < 6; ++i)
             {
                 const float a = juce::degreesToRadians (-125.0f + 50.0f * float (i));
@@ -169,8 +179,10 @@ namespace
         }
 
         /** A rocker's name above it and what each end means. */
-        void rocker (Rectangle<float> r, const juce::String& name, const juce::String& offText, const juce::String& onText, bool vertical = false)
+        void rocker (Rectangle<float> r, const juce::String& name, const juce::String& offText, const juce::String& onText, bool vertical = false,
+                     const char* colour = "White")
         {
+            place (juce::String ("KR2_RockerSwitch") + colour + (vertical ? "Vertical" : "") + ".png", vertical ? r : r.reduced (8.0f), 2, true);
             if (vertical)
             {
                 label (name, { r.getX() - 40, r.getY() - 26, r.getWidth() + 80, 22 }, 18.0f);
@@ -185,6 +197,7 @@ namespace
 
         void button (Rectangle<float> r, const juce::String& name, bool below = true)
         {
+            place ("KR2_PushSwitch.png", r, 2, true);
             if (below)
                 label (name, { r.getCentreX() - 50, r.getBottom() + 2, 100, 20 }, 16.0f);
             else
@@ -272,6 +285,11 @@ namespace
         p.label ("SQR", { 262, 1096, 44, 24 }, 15.0f, true);
         p.label ("LFO WAVE", { 125, 1142, 135, 20 }, 16.0f);
         p.label ("LEGATO", { 306, 507, 80, 34 }, 16.0f);
+        p.place ("KR2_PushSwitch.png", { 264, 513, 39, 23 }, 2, true);
+        p.place ("KR2_Sync_On.png", { 97, 909, 70, 70 });
+        for (auto r : { Rectangle<float> (319, 971, 40, 40), Rectangle<float> (319, 1055, 40, 40), Rectangle<float> (398, 971, 40, 40), Rectangle<float> (398, 1055, 40, 40) })
+            p.place ("KR2_PushSwitch.png", r, 2, true);
+        p.place ("KR2_OverloadLight.png", { 1448, 544, 400, 349 }, 70);
         p.label ("OSC 3", { 300, 948, 78, 22 }, 15.0f, true);
         p.label ("F. EG", { 300, 1032, 78, 22 }, 15.0f, true);
         p.label ("NOISE", { 379, 948, 78, 22 }, 15.0f, true);
@@ -291,7 +309,8 @@ namespace
         p.knob (720, 503, 189, "OSC 1 PWM");
         p.knob (687, 685, 255, "OSC 2 FREQ", true);
         p.knob (687, 901, 255, "OSC 3 FREQ", true);
-        p.rocker ({ 500, 841, 64, 135 }, "", "", "", true);
+        p.rocker ({ 500, 841, 64, 135 }, "", "", "", true, "Red");
+        p.place ("KR2_RockerSwitchRed.png", { 413, 708, 135, 64 }, 2, true);
         p.label ("KEYB", { 446, 846, 54, 20 }, 14.0f, true);
         p.label ("CTRL", { 446, 950, 54, 20 }, 14.0f, true);
         p.label ("OSC MOD", { 413, 688, 135, 20 }, 16.0f);
@@ -304,12 +323,12 @@ namespace
         p.knob (1111, 934, 189, "OSC 3");
         p.knob (1428, 612, 189, "EXTERNAL");
         p.knob (1428, 825, 189, "NOISE");
-        p.rocker ({ 1297, 566, 135, 64 }, "OSC 1", "OFF", "ON");
-        p.rocker ({ 1297, 674, 135, 64 }, "EXT", "OFF", "ON");
-        p.rocker ({ 1297, 780, 135, 64 }, "OSC 2", "OFF", "ON");
-        p.rocker ({ 1297, 888, 135, 64 }, "NOISE", "OFF", "ON");
-        p.rocker ({ 1297, 997, 135, 64 }, "OSC 3", "OFF", "ON");
-        p.rocker ({ 1622, 847, 64, 135 }, "", "", "", true);
+        p.rocker ({ 1297, 566, 135, 64 }, "OSC 1", "OFF", "ON", false, "Blue");
+        p.rocker ({ 1297, 674, 135, 64 }, "EXT", "OFF", "ON", false, "Blue");
+        p.rocker ({ 1297, 780, 135, 64 }, "OSC 2", "OFF", "ON", false, "Blue");
+        p.rocker ({ 1297, 888, 135, 64 }, "NOISE", "OFF", "ON", false, "Blue");
+        p.rocker ({ 1297, 997, 135, 64 }, "OSC 3", "OFF", "ON", false, "Blue");
+        p.rocker ({ 1622, 847, 64, 135 }, "", "", "", true, "Blue");
         p.label ("PINK", { 1560, 990, 60, 20 }, 14.0f, true);
         p.label ("WHITE", { 1616, 990, 76, 20 }, 14.0f, true);
         p.label ("OVERLOAD", { 1598, 760, 100, 18 }, 14.0f, true);
@@ -330,9 +349,9 @@ namespace
         p.label ("TYPE", { 2348, 521, 56, 22 }, 16.0f);
         p.rocker ({ 2404, 599, 135, 64 }, "", "ADS", "ADSR");
         p.label ("ENV", { 2348, 620, 56, 22 }, 16.0f);
-        p.rocker ({ 1691, 566, 135, 64 }, "MODULATION", "OFF", "ON");
-        p.rocker ({ 1691, 673, 135, 64 }, "KEYBOARD 1", "OFF", "ON");
-        p.rocker ({ 1691, 778, 135, 64 }, "KEYBOARD 2", "OFF", "ON");
+        p.rocker ({ 1691, 566, 135, 64 }, "MODULATION", "OFF", "ON", false, "Red");
+        p.rocker ({ 1691, 673, 135, 64 }, "KEYBOARD 1", "OFF", "ON", false, "Red");
+        p.rocker ({ 1691, 778, 135, 64 }, "KEYBOARD 2", "OFF", "ON", false, "Red");
 
         // Patch strip, tempo display, macros, MIDI learn.
         p.plate ({ 846, 1196, 1016, 200 }, 8.0f);
@@ -348,6 +367,7 @@ namespace
             p.well ({ kx + 120, 1344, 69, 41 }, 4.0f);
         }
         p.label ("LEARN", { 1826, 1232, 80, 24 }, 16.0f);
+        p.place ("KR2_PushSwitch.png", { 1785, 1233, 39, 23 }, 2, true);
         p.label ("CLEAR", { 1826, 1307, 80, 24 }, 16.0f, true);
 
         // Performance panel: undo/redo, hold, decay, bend range, wheels, vintage.
@@ -360,6 +380,9 @@ namespace
         p.label ("BEND", { 98, 1623, 71, 18 }, 14.0f, true);
         p.well ({ 194, 1552, 57, 237 }, 4.0f);
         p.well ({ 281, 1552, 57, 237 }, 4.0f);
+        p.place ("KR2_BendWheel.png", { 194, 1552, 57, 237 }, 127);
+        p.place ("KR2_BendWheel.png", { 281, 1552, 57, 237 }, 127);
+        p.place ("Lock-open-39x39.png", { 57, 1575, 39, 39 });
         p.label ("PITCH", { 182, 1789, 80, 18 }, 14.0f, true);
         p.label ("MOD", { 270, 1789, 80, 18 }, 14.0f, true);
         p.knob (64, 1667, 140, {});
@@ -368,6 +391,8 @@ namespace
         // Settings and output panels.
         p.plate ({ 2287, 1397, 320, 408 }, 8.0f);
         p.well ({ 2338, 1427, 51, 51 }, 4.0f);
+        p.place ("Pan Spread/Center_On.png", { 2292, 1530, 52, 49 });
+        p.place ("Pan Spread/Random_Off.png", { 2384, 1530, 52, 49 });
         p.label ("VOICES", { 2318, 1479, 91, 18 }, 14.0f, true);
         p.button ({ 2473, 1418, 40, 40 }, "MONO", false);
         p.button ({ 2551, 1418, 40, 40 }, "LEGATO", false);
@@ -403,6 +428,16 @@ namespace
             p.label (lfo[i], { 244.0f + 85.0f * float (i) + (i == 0 ? 0.0f : (i == 1 ? 2.0f : (i == 2 ? 1.0f : 0.0f))) - 12, 108, 88, 18 }, 15.0f);
         p.well ({ 250, 127, 480, 46 }, 4.0f);
         p.label ("WAVE", { 101, 150, 140, 20 }, 15.0f, true);
+        const int waveNumbers[] { 1, 2, 7, 3, 5, 4, 6, 8, 9, 10 };
+        const float waveRows[] { 173, 227, 277, 334, 387 };
+        for (int i = 0; i < 10; ++i)
+            p.place ("Waveforms/Waveform-" + juce::String (waveNumbers[i]) + (i == 0 ? "-on.png" : "-off.png"),
+                     { i < 5 ? 101.0f : 182.0f, waveRows[i % 5], 59, 39 });
+        for (int i = 0; i < 6; ++i)
+            p.place ("KR2_Fader.png", { 244.0f + 85.0f * float (i) + (i >= 2 ? 1.0f : 0.0f) - (i >= 3 ? 1.0f : 0.0f), 138, 64, 318 }, 127);
+        for (int i = 0; i < 5; ++i)
+            p.place ("KR2_Fader.png", { 940.0f + 85.0f * float (i), 138, 64, 318 }, 127);
+        p.place ("KR2_Sync_Off.png", { 758, 113, 70, 70 });
         p.label ("SYNC", { 758, 183, 70, 16 }, 13.0f, true);
         p.button ({ 773, 212, 40, 40 }, "COPY");
         p.button ({ 773, 295, 40, 40 }, "PASTE");
@@ -421,6 +456,11 @@ namespace
         // Delay and reverb.
         p.plate ({ 1368, 106, 906, 349 });
         p.title ("DELAY", { 1420, 110, 195, 24 });
+        p.place ("FX Bypass/BypassLight-on-31x31.png", { 1383, 113, 31, 31 });
+        p.place ("Lock-open-39x39.png", { 1623, 109, 39, 39 });
+        p.place ("KR2_Sync_Off.png", { 1485, 270, 70, 70 });
+        p.place ("Delay Switch/Delay-arrow-icon-on.png", { 1495, 328, 49, 39 });
+        p.place ("Delay Switch/Delay-link-icon-off.png", { 1495, 371, 49, 39 });
         p.knob (1375, 127, 140, "AMOUNT");
         p.knob (1525, 127, 140, "FEEDBACK");
         p.knob (1375, 307, 140, "TIME L");
@@ -428,6 +468,8 @@ namespace
         g.setColour (juce::Colours::black.withAlpha (0.25f));
         g.fillRect (1670.0f, 116.0f, 2.0f, 332.0f);
         p.title ("REVERB", { 1724, 110, 495, 24 });
+        p.place ("FX Bypass/BypassLight-on-31x31.png", { 1686, 113, 31, 31 });
+        p.place ("Lock-closed-39x39.png", { 2226, 109, 39, 39 });
         p.knob (1677, 128, 140, "PRE-DELAY");
         p.knob (1827, 128, 140, "SIZE");
         p.knob (1977, 128, 140, "DECAY");
@@ -452,6 +494,90 @@ namespace
         g.setGradientFill (ColourGradient (juce::Colours::black.withAlpha (0.5f), 0, stripBottom, juce::Colours::transparentBlack, 0, stripBottom + 10, false));
         g.fillRect (0.0f, stripBottom, 2670.0f, 10.0f);
     }
+}
+
+std::vector<Placement> getControlPlacements()
+{
+    // The layout is drawn once into a throw-away image, recording every control on the way.
+    std::vector<Placement> placements;
+    juce::Image scratch (juce::Image::ARGB, 1, 1, true);
+    juce::Graphics g (scratch);
+    Painter p { g, skinFor (0), &placements };
+    drawExtendedStrip (p);
+    drawFrontPanel (p);
+    return placements;
+}
+
+juce::Image renderPreview (int skinIndex, const std::function<juce::Image (const juce::String&)>& imageNamed, float scale)
+{
+    juce::Image preview (juce::Image::RGB, juce::roundToInt (2670 * scale), juce::roundToInt (1809 * scale), true);
+    juce::Graphics g (preview);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    // The keyboard lies below the background: 26 white keys of 74.1 units from F, black keys over them.
+    const auto white = imageNamed ("KR2_WhiteKeyOff.png"), whiteDown = imageNamed ("KR2_WhiteKeyOn.png");
+    const auto black = imageNamed ("KR2_BlackKeyOff.png"), blackDown = imageNamed ("KR2_BlackKeyOn.png");
+    const char* letters = "FGABCDE";
+    for (int k = 0; k < 26; ++k)
+    {
+        const float x = 355.0f + 74.1f * float (k);
+        g.setColour (juce::Colours::black);
+        g.fillRect (x, 1397.0f, 74.1f, 410.0f);
+        g.drawImage (k == 9 || k == 11 ? whiteDown : white, { x + 1, 1397.0f, 73.1f, 410.0f });
+    }
+    for (int k = 0; k < 25; ++k)
+    {
+        const char letter = letters[k % 7];
+        if (letter == 'B' || letter == 'E')
+            continue;
+        const float x = 355.0f + 74.1f * float (k + 1) - 51.1f * 0.5f;
+        g.drawImage (k == 14 ? blackDown : black, { x + 1, 1397.0f, 50.1f, 283.0f });
+    }
+
+    g.drawImage (imageNamed ("Backgrounds/" + getSkinNames()[skinIndex] + "/KR2_Background.png"), { 0, 0, 2670, 1809 });
+
+    int index = 0;
+    for (auto& placement : getControlPlacements())
+    {
+        ++index;
+        const auto image = imageNamed (placement.image);
+        if (! image.isValid())
+            continue;
+        const auto b = placement.bounds;
+        auto drawFrame = [&] (const juce::Image& strip)
+        {
+            if (placement.pair)
+            {
+                const int half = strip.getWidth() / 2;
+                g.drawImage (strip, b.getX(), b.getY(), b.getWidth(), b.getHeight(), index % 3 == 0 ? half : 0, 0, half, strip.getHeight());
+            }
+            else
+            {
+                const int frames = placement.frames, h = strip.getHeight() / frames;
+                const int frame = frames > 1 ? (index * 37 + 11) % frames : 0;
+                g.drawImage (strip, b.getX(), b.getY(), b.getWidth(), b.getHeight(), 0, frame * h, strip.getWidth(), h);
+            }
+        };
+        if (placement.shadow.isNotEmpty())
+            drawFrame (imageNamed (placement.shadow));
+        if (placement.shadow.isNotEmpty() && index % 9 == 4)
+        {
+            // A modulated knob: its glow between shadow and body.
+            const float m = float (int (b.getWidth()) / 7);
+            g.drawImage (imageNamed ("XMod knob glow KR2/XMod knob glow KR" + juce::String (40 + index % 50) + ".png"), b.reduced (m));
+        }
+        drawFrame (image);
+        if (placement.shadow.isNotEmpty() && index == 32)
+        {
+            // The knob whose modulation the editor shows: focus corners.
+            const auto box = b.reduced (39.0f);
+            for (int c = 1; c <= 4; ++c)
+                g.drawImage (imageNamed ("XModCorners/xmod-focus-corner-" + juce::String (c) + ".png"),
+                             { (c == 2 || c == 4) ? box.getRight() - 19 : box.getX(), (c >= 3) ? box.getBottom() - 19 : box.getY(), 19, 19 });
+        }
+    }
+    return preview;
 }
 
 void drawSkin (juce::Graphics& g, int skinIndex, bool wholeEditor)
