@@ -13,6 +13,10 @@
 #include <map>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 /** Makes a decimal-comma locale the process's locale (C and C++) for its life. The build makes
@@ -32,6 +36,10 @@ public:
         {
             try
             {
+               #if defined(__SANITIZE_ADDRESS__)
+                // The C library keeps the search list it builds from LOCPATH for good.
+                const struct LeaksIgnored { LeaksIgnored() { __lsan_disable(); } ~LeaksIgnored() { __lsan_enable(); } } ignored;
+               #endif
                 const std::locale chosen (name);
                 previous = std::locale::global (chosen);
                 active = true;
@@ -53,6 +61,9 @@ public:
 
     ~DecimalCommaLocale()
     {
+       #if defined(__SANITIZE_ADDRESS__)
+        const struct LeaksIgnored { LeaksIgnored() { __lsan_disable(); } ~LeaksIgnored() { __lsan_enable(); } } ignored;
+       #endif
         if (active)
             std::locale::global (previous);
         if (setLocPath)
