@@ -2,6 +2,7 @@
 #include "Paths.h"
 #include "PluginProperties.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "synth/CpuOpt.h"
 #include "synth/ParameterIDs.h"
@@ -104,11 +105,28 @@ KRVAudioProcessor::KRVAudioProcessor()
         patchManager.mdlManager.selectPatch (firstPatchName, true);
 
     undoManager.clearUndoHistory();
+
+    // The state snapshot follows these trees; its first copy is taken now.
+    for (auto& id : macroManager.getMacroIDs())
+        if (auto* macro = macroManager.getMacroParameter (id))
+            watchedTrees.add (&macro->getMappingTree());
+    watchedTrees.add (&patchManager.currentPatch);
+    watchedTrees.add (&midiModCurves.tree);
+    watchedTrees.add (&processorTree);
+    for (auto* tree : watchedTrees)
+        tree->addListener (&snapshotWatcher);
+
+    stateSnapshot = captureStateTrees();
+    snapshotWatcher.stale.store (false);
 }
 
 KRVAudioProcessor::~KRVAudioProcessor()
 {
     tempoPublisher.stopTimer();
+    propertiesWriter.cancelPendingUpdate();
+    for (auto* tree : watchedTrees)
+        tree->removeListener (&snapshotWatcher);
+    snapshotWatcher.cancelPendingUpdate();
     writePropertiesToFile();
 
     {
@@ -150,7 +168,22 @@ void KRVAudioProcessor::publishVoiceLevel()
         length += (double) v->getSubBlockLength();
     }
 
-    publishedVoiceLevel.store (length > 0.0 ? (float) std::sqrt (energy / length) : 0.0f);
+    const auto level = length > 0.0 ? (float) std::sqrt (energy / length) : 0.0f;
+    publishedVoiceLevel.store (std::isfinite (level) ? level : 0.0f);
+}
+
+int KRVAudioProcessor::countVoiceResets() const noexcept
+{
+    int count = 0;
+    for (auto* v : voiceEngines)
+        if (v != nullptr)
+            count += v->nonFiniteResets.load();
+    return count;
+}
+
+KRVAudioProcessor::NonFiniteResets KRVAudioProcessor::getNonFiniteResets() const noexcept
+{
+    return { countVoiceResets(), delay.nonFiniteResets.load(), reverb.nonFiniteResets.load(), outputResets.load() };
 }
 
 juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
@@ -235,7 +268,13 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     routeMidi (midi, n);
 
     synthesiser.applyPendingVoicing();
+    const int voiceResetsBefore = countVoiceResets();
     synthesiser.renderNextBlock (buffer, midi, 0, n);
+
+    // A voice that went non-finite has reset itself; the modulators it shares with the others start again too.
+    if (countVoiceResets() != voiceResetsBefore)
+        synthesiser.recoverModulation();
+
     publishVoiceLevel();
 
     if (synthesiser.takeSoundOffRequest())
@@ -251,6 +290,21 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     outputStage.process (buffer);
+
+    // The modules guard their own state; anything non-finite left here is silenced, and the output
+    // stage starts again.
+    bool finite = true;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        finite = finite && vantik::ryn::dsp::all_finite (buffer.getReadPointer (ch), n);
+
+    if (! finite)
+    {
+        buffer.clear();
+        outputStage.recoverModulation();
+        if (! std::isfinite (outputStage.previousGain))
+            outputStage.previousGain = 0.0f;
+        outputResets.fetch_add (1);
+    }
 
     // All sound off or a transport stop: the effects are emptied at the end of the block in which
     // the voices' fade ends, so nothing of the fade comes back as an echo.
@@ -277,16 +331,18 @@ void KRVAudioProcessor::followHostPosition()
     if (! position.hasValue())
         return;
 
+    // No tempo, or one no clock can run at, counts as 120; a tempo out of range is held at its end.
     const auto bpm = position->getBpm();
-    const double tempo = (bpm.hasValue() && *bpm > 0.0) ? *bpm : 120.0;
+    const auto tempo = (float) vantik::ryn::mppi::TimeUnit::usableBpm (bpm.hasValue() ? *bpm : 0.0, 120.0);
 
-    if (tempo != (double) storedTempo.load())
+    // Compared as stored, so a tempo that a float cannot hold exactly is not taken as new every block.
+    if (tempo != storedTempo.load())
     {
         // The clocks follow at once; the tree is written on the message thread.
-        storedTempo.store ((float) tempo);
+        storedTempo.store (tempo);
         if (tempoCallback)
             tempoCallback();
-        tempoPublisher.hostTempo.store (tempo);
+        tempoPublisher.hostTempo.store ((double) tempo);
         tempoPublisher.changed.store (true);
     }
 
@@ -338,15 +394,27 @@ void KRVAudioProcessor::TempoPublisher::timerCallback()
 {
     if (changed.exchange (false))
         owner.processorTree.setProperty (SN::GlobalTempo, hostTempo.load(), nullptr);
+
+    if (owner.snapshotWatcher.stale.load())
+        owner.refreshStateSnapshot();
+}
+
+void KRVAudioProcessor::SnapshotWatcher::changed()
+{
+    stale.store (true);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
 }
 
 //==============================================================================
-void KRVAudioProcessor::storeTempo (float bpm)
+void KRVAudioProcessor::storeTempo (double bpm)
 {
-    if (bpm == 0.0f)
+    // 0, negative and non-finite tempos are ignored; others are held within the clocks' range.
+    const auto usable = vantik::ryn::mppi::TimeUnit::usableBpm (bpm, 0.0);
+    if (usable == 0.0)
         return;
 
-    storedTempo.store (bpm);
+    storedTempo.store ((float) usable);
 
     // Only the audio thread touches the clocks; any other thread leaves the push to the next block.
     if (vantik::currentChangeOrigin (getAudioThread()) == vantik::ChangeOrigin::audioThread && tempoCallback)
@@ -443,7 +511,7 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
     else if (property == SN::ReleaseLock)
         lockParameters (ParameterIDs::getReleaseParamIDs(), (bool) value);
     else if (property == SN::GlobalTempo)
-        storeTempo ((float) (double) value);
+        storeTempo ((double) value);
     else if (property == SN::CurrentReverbPreset)
         applyReverbPreset ((int) value);
     else if (property == SN::BendRangeLock)
@@ -500,27 +568,115 @@ void KRVAudioProcessor::writePropertiesToFile()
 }
 
 //==============================================================================
-juce::ValueTree KRVAudioProcessor::createStateTree()
+juce::ValueTree KRVAudioProcessor::captureStateTrees()
 {
-    juce::ValueTree state (SN::EntireStateNode);
+    juce::ValueTree trees ("trees");
 
     if (auto metadata = patchManager.currentMetadata; metadata.isValid())
+        trees.appendChild (metadata.createCopy(), nullptr);
+
+    trees.appendChild (macroManager.getMappingTree(), nullptr);
+
+    if (processorTree.isValid())
+        trees.appendChild (processorTree.createCopy(), nullptr);
+    if (midiModCurves.tree.isValid())
+        trees.appendChild (midiModCurves.tree.createCopy(), nullptr);
+
+    return trees;
+}
+
+void KRVAudioProcessor::refreshStateSnapshot()
+{
+    // Copied before the lock is taken: only this thread changes the live trees.
+    snapshotWatcher.stale.store (false);
+    auto trees = captureStateTrees();
+
+    const juce::ScopedLock sl (stateLock);
+    if (restoresApplied == restoresBegun)
+        stateSnapshot = trees;
+}
+
+juce::ValueTree KRVAudioProcessor::predictRestoredTrees (const juce::ValueTree& state, const juce::ValueTree& restoredProcessorTree)
+{
+    // Called under stateLock. What applying the state's trees will leave, child by child.
+    const auto& current = stateSnapshot;
+    juce::ValueTree trees ("trees");
+
+    // The current patch becomes the state, so the metadata is the state's (none when it has none).
+    if (auto metadata = state.getChildWithName (metaDataID); metadata.isValid())
+        trees.appendChild (metadata.createCopy(), nullptr);
+
+    // Each macro the state names takes its properties and mappings; the others keep theirs.
+    auto macros = current.getChildWithName (SN::MacroStateNode).createCopy();
+    const auto restoredMacros = state.getChildWithName (SN::MacroStateNode);
+    for (int i = 0; i < macros.getNumChildren(); ++i)
+    {
+        const auto source = restoredMacros.getChildWithName (macros.getChild (i).getType());
+        if (! source.isValid())
+            continue;
+
+        juce::ValueTree macro (source.getType());
+        macro.copyPropertiesFrom (source, nullptr);
+        for (const auto& mapping : source)
+        {
+            juce::ValueTree copy (mapping.getType());
+            copy.copyPropertiesFrom (mapping, nullptr);
+            macro.appendChild (copy, nullptr);
+        }
+        macros.removeChild (i, nullptr);
+        macros.addChild (macro, i, nullptr);
+    }
+    trees.appendChild (macros, nullptr);
+
+    if (restoredProcessorTree.isValid())
+        trees.appendChild (restoredProcessorTree.createCopy(), nullptr);
+    else if (auto tree = current.getChildWithName (SN::ProcessorStateNode); tree.isValid())
+        trees.appendChild (tree.createCopy(), nullptr);
+
+    auto curves = state.getChildWithName (SN::MidiModCurveStateNode);
+    if (! (curves.isValid() && curves.getNumChildren() > 0))
+        curves = current.getChildWithName (SN::MidiModCurveStateNode);
+    if (curves.isValid())
+    {
+        juce::ValueTree copy (SN::MidiModCurveStateNode);
+        copy.copyPropertiesAndChildrenFrom (curves, nullptr);
+        trees.appendChild (copy, nullptr);
+    }
+
+    return trees;
+}
+
+juce::ValueTree KRVAudioProcessor::createStateTree()
+{
+    // On the message thread the snapshot is brought up to date first; elsewhere it is what the
+    // message thread last saw, or the trees of a restore that have not been applied yet.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        refreshStateSnapshot();
+
+    const juce::ScopedLock sl (stateLock);
+    const auto trees = stateSnapshot; // never changed in place, so it can be read while others replace it
+    juce::ValueTree state (SN::EntireStateNode);
+
+    if (auto metadata = trees.getChildWithName (metaDataID); metadata.isValid())
         state.appendChild (metadata.createCopy(), nullptr);
 
     state.appendChild (patchManager.getParameterDataFromTreeState(), nullptr);
-    state.appendChild (macroManager.getMappingTree(), nullptr);
 
-    if (processorTree.isValid())
-        state.appendChild (processorTree.createCopy(), nullptr);
-    if (midiModCurves.tree.isValid())
-        state.appendChild (midiModCurves.tree.createCopy(), nullptr);
+    for (auto* type : { &SN::MacroStateNode, &SN::ProcessorStateNode, &SN::MidiModCurveStateNode })
+        if (auto tree = trees.getChildWithName (*type); tree.isValid())
+            state.appendChild (tree.createCopy(), nullptr);
 
     return state;
 }
 
 void KRVAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writePropertiesToFile();
+    // The properties file is built from the message thread's trees: a save from another thread
+    // leaves the writing to the message thread, at its next turn.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        writePropertiesToFile();
+    else
+        propertiesWriter.triggerAsyncUpdate();
 
     if (auto xml = createStateTree().createXml())
         copyXmlToBinary (*xml, destData);
@@ -565,11 +721,21 @@ void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
-    // Parameter values are set on the calling thread; the trees are the message thread's.
+    // The parameters are set on the calling thread; the trees are the message thread's. Until they
+    // are applied, the snapshot holds the restored trees, and a save in between returns this state.
+    const juce::ScopedLock sl (stateLock);
     patchManager.restoreStateParameters (state);
+    const int restore = ++restoresBegun;
+    stateSnapshot = predictRestoredTrees (state, restoredProcessorTree);
 
-    auto restoreTrees = [this, state, restoredProcessorTree]
+    auto restoreTrees = [this, state, restoredProcessorTree, restore]
     {
+        const juce::ScopedLock applying (stateLock);
+
+        // A later restore has set its own parameters already; its trees follow with it.
+        if (restore != restoresBegun)
+            return;
+
         patchManager.finishStateRestore (state);
         macroManager.restoreMappings (state.getChildWithName (SN::MacroStateNode));
 
@@ -578,6 +744,9 @@ void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         if (restoredProcessorTree.isValid())
             processorTree = restoredProcessorTree;
+
+        restoresApplied = restore;
+        refreshStateSnapshot();
     };
 
     if (juce::MessageManager::existsAndIsCurrentThread())

@@ -74,8 +74,16 @@ public:
     /** Sets or clears the lock of the named host parameters and of their modulation sub-parameters. */
     void lockParameters (const juce::StringArray& parameterIDs, bool locked);
 
-    /** The plug-in state "STATE": the current patch's metadata, the parameters, macros, processor tree and curves. */
+    /** The plug-in state "STATE": the current patch's metadata, the parameters, macros, processor tree
+        and curves. Any thread: the trees come from the state snapshot (see refreshStateSnapshot),
+        the parameters are read as they are now. */
     juce::ValueTree createStateTree();
+
+    /** Message thread: copies the live metadata, macro, processor and curve trees into the state
+        snapshot that saves on any thread read, unless a restore's trees still wait to be applied
+        (then the restored trees stay the snapshot). Runs by itself one message-loop turn after any
+        of those trees changed, and before every save made on the message thread. */
+    void refreshStateSnapshot();
 
     /** Writes the settings, the browser's folders and trees and the controller mappings to the properties file. */
     void writePropertiesToFile();
@@ -103,9 +111,19 @@ public:
     float getPublishedVoiceLevel() const noexcept { return publishedVoiceLevel.load(); }
     bool isPatchCallbackPending() const noexcept { return patchCallbackPending.load(); }
 
-    /** Hands the clocks a new tempo in beats per minute; 0 is ignored. The tempo is stored at once;
-        on the audio thread the clocks follow at once, on any other thread at the start of the next block. */
-    void storeTempo (float bpm);
+    /** How often a module's state went non-finite and the module was reset: the voices (together),
+        the delay, the reverb, and the final output (silenced when anything got past the modules). */
+    struct NonFiniteResets
+    {
+        int voices = 0, delay = 0, reverb = 0, output = 0;
+    };
+    NonFiniteResets getNonFiniteResets() const noexcept;
+
+    /** Hands the clocks a new tempo in beats per minute; 0, negative and non-finite tempos are
+        ignored, others held within the clocks' range (TimeUnit::usableBpm). The tempo is stored at
+        once; on the audio thread the clocks follow at once, on any other thread at the start of the
+        next block. */
+    void storeTempo (double bpm);
     float getStoredTempo() const noexcept { return storedTempo.load(); }
     bool isTempoUpdatePending() const noexcept { return tempoCallbackPending.load(); }
 
@@ -155,6 +173,10 @@ private:
     Reverb reverb { parameterState, 44100.0f, xModTimeUnit, macroManager };
     /** The voices' level for the overload light, written once per block. */
     std::atomic<float> publishedVoiceLevel { 0.0f };
+    /** Blocks whose final output was non-finite and was silenced. */
+    std::atomic<int> outputResets { 0 };
+    /** The voices' non-finite resets so far. */
+    int countVoiceResets() const noexcept;
 
     /** Deferred work for the next block: pushing storedTempo into the three clocks. */
     std::atomic<bool> tempoCallbackPending { false };
@@ -165,6 +187,52 @@ private:
     vantik::StaticParameter delaySyncParameter, xModSyncParameter, globalLfoSyncParameter;
 
     juce::ValueTree processorTree { Constants::StateNodes::ProcessorStateNode };
+
+    /** The trees a saved state carries besides the parameters, as the message thread last saw them
+        (children "metadata" when there is one, "macro_data", "processor_data", "curve_data").
+        Replaced whole, never changed in place, and only under stateLock. A restore made on a host
+        thread sets it to the restored trees at once, so that a save right after it returns what was
+        restored even before the message thread applies them. */
+    juce::ValueTree stateSnapshot;
+    /** Taken by state saves, restores and snapshot refreshes; never on the audio thread. */
+    juce::CriticalSection stateLock;
+    /** Restores begun and restores whose trees are applied (under stateLock); a restore's trees are
+        applied only while it is the latest, and the snapshot follows the live trees only when the
+        two counts agree. */
+    int restoresBegun = 0, restoresApplied = 0;
+
+    /** Watches the trees of the snapshot and refreshes it on the message thread after they change. */
+    struct SnapshotWatcher : juce::ValueTree::Listener, juce::AsyncUpdater
+    {
+        explicit SnapshotWatcher (KRVAudioProcessor& p) : owner (p) {}
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed(); }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed(); }
+        void valueTreeRedirected (juce::ValueTree&) override { changed(); }
+        void handleAsyncUpdate() override { owner.refreshStateSnapshot(); }
+        /** The trees change on the message thread; a change anywhere else waits for the tempo timer. */
+        void changed();
+        KRVAudioProcessor& owner;
+        std::atomic<bool> stale { true };
+    };
+    SnapshotWatcher snapshotWatcher { *this };
+
+    /** Writes the properties file on the message thread for a state saved on another thread. */
+    struct PropertiesWriter : juce::AsyncUpdater
+    {
+        explicit PropertiesWriter (KRVAudioProcessor& p) : owner (p) {}
+        void handleAsyncUpdate() override { owner.writePropertiesToFile(); }
+        KRVAudioProcessor& owner;
+    };
+    PropertiesWriter propertiesWriter { *this };
+    /** The trees the watcher listens to (the macros' mapping trees, the current patch, the curves, the processor tree). */
+    juce::Array<juce::ValueTree*> watchedTrees;
+
+    /** Copies of the live trees for the snapshot (message thread, or while nothing else runs). */
+    juce::ValueTree captureStateTrees();
+    /** The snapshot a restore leads to: the restored trees where the state has them, else the current ones. */
+    juce::ValueTree predictRestoredTrees (const juce::ValueTree& state, const juce::ValueTree& restoredProcessorTree);
     bool lastTransportPlaying = false;
     /** The delay and reverb are to be emptied once no voice is fading any more (audio thread only). */
     bool effectsToEmpty = false;

@@ -1,4 +1,5 @@
 #include "DelayFx.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 #include "ParameterIDs.h"
 
 #include <algorithm>
@@ -177,6 +178,25 @@ void DelayFx::process (juce::AudioBuffer<float>& buffer, int startSample, int nu
         reset();
 
     processChunk (buffer, startSample, numSamples);
+
+    // Lines that hold a non-finite value would repeat it for good: they are emptied, the modulators
+    // start again and the chunk is silenced.
+    const int channels = std::min (buffer.getNumChannels(), 2);
+    if (numSamples <= 0 || startSample < 0 || startSample + numSamples > buffer.getNumSamples())
+        return;
+
+    bool finite = true;
+    for (int ch = 0; ch < channels; ++ch)
+        finite = finite && vantik::ryn::dsp::all_finite (buffer.getReadPointer (ch, startSample), numSamples);
+
+    if (! finite)
+    {
+        reset();
+        recoverModulation();
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.clear (ch, startSample, numSamples);
+        nonFiniteResets.fetch_add (1);
+    }
 }
 
 void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -65,6 +65,8 @@ public:
     /** Raised by the processor (after a patch change), served and lowered by the next chunk in
         which the delay is on. */
     std::atomic<bool> resetRequest { false };
+    /** How often the delay's output went non-finite and the delay was reset (audio thread writes). */
+    std::atomic<int> nonFiniteResets { 0 };
 
     // Members, in the order the module keeps them.
     vantik::ryn::mppi::TimeUnit* delayTimeUnit = nullptr;

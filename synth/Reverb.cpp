@@ -341,11 +341,25 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
         if (getStateValue() != 0.0f && channels > 0)
         {
             processChunk (buffer, start, n);
+            const auto wetLevel = getWetLevel (start, n, channels);
 
-            if (getWetLevel (start, n, channels) < silenceLevel)
-                terminateXMod();
+            if (! std::isfinite (wetLevel))
+            {
+                // Networks that hold a non-finite value would ring with it for good: they are
+                // emptied, the modulators start again and this chunk adds nothing.
+                reset();
+                recoverModulation();
+                if (! std::isfinite (lastMixGain))
+                    lastMixGain = 0.0f;
+                nonFiniteResets.fetch_add (1);
+            }
+            else
+            {
+                if (wetLevel < silenceLevel)
+                    terminateXMod();
 
-            addWet (buffer, start, n);
+                addWet (buffer, start, n);
+            }
         }
 
         start += n;

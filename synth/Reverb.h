@@ -207,6 +207,8 @@ public:
 
     /** Raised by the processor (after a patch change), served and lowered at the next chunk. */
     std::atomic<bool> resetRequest { false };
+    /** How often the wet signal went non-finite and the reverb was reset (audio thread writes). */
+    std::atomic<int> nonFiniteResets { 0 };
     /** The mix gain the last processed chunk ended at. */
     float lastMixGain = 0.0f;
 

@@ -1,4 +1,5 @@
 #include "SynthVoice.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 #include "synth/ParameterIDs.h"
 
 #include <algorithm>
@@ -146,6 +147,19 @@ void SynthVoice::renderSlice (juce::AudioBuffer<float>& output, int start, int n
 
     leftDecimator->process_block (work[0].data(), work[0].data(), n);
     rightDecimator->process_block (work[1].data(), work[1].data(), n);
+
+    // A voice whose state went non-finite would stay so for good: it adds nothing, starts afresh
+    // and gives up its note.
+    if (! vantik::ryn::dsp::all_finite (work[0].data(), n) || ! vantik::ryn::dsp::all_finite (work[1].data(), n))
+    {
+        voice.recoverFromNonFinite();
+        leftDecimator->clear_buffers();
+        rightDecimator->clear_buffers();
+        cutGain = 1.0f;
+        cutStep = 0.0f;
+        clearCurrentNote();
+        return;
+    }
 
     if (cutStep > 0.0f)
         applyCutFade (output, start, n, work[0].data(), work[1].data());

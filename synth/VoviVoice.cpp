@@ -604,6 +604,28 @@ void VoviVoice::resetVoice()
     globalLfo.lfo.clear_buffers();
 }
 
+void VoviVoice::recoverFromNonFinite()
+{
+    resetVoice();
+    globalLfo.lfo.recover();
+
+    recoverModulation();
+    for (auto* o : oscillators)
+        o->recoverModulation();
+    filter.recoverModulation();
+    vca.recoverModulation();
+
+    glideStep.exchange (0.0f);
+    if (! std::isfinite (keyPitch) || ! std::isfinite (glideStart) || ! std::isfinite (glideEnd))
+        keyPitch = glideStart = glideEnd = (float) centreNote;
+    lastFeedbackOutput = 0.0f;
+
+    wasIdle.exchange (true);
+    resetRequest.exchange (true);
+    active.exchange (false);
+    nonFiniteResets.fetch_add (1);
+}
+
 void VoviVoice::releaseModules()
 {
     for (auto* o : oscillators)

@@ -115,6 +115,10 @@ public:
     void releaseModules();
     /** Oscillators restarted, mixers, filter, amplifier and global LFO cleared. */
     void resetVoice();
+    /** After non-finite values were found in the voice's output: resetVoice, every modulator and
+        ramp of the voice's modules back to its start, the glide settled, and the voice freed, so
+        that the next note starts from a clean state. Audio thread. */
+    void recoverFromNonFinite();
     /** Recomputes the oscillator pitches from key pitch, tune, bend and detune offsets. */
     void updateOscillatorPitches();
     /** The per-sample modulation rule: oscillator 3 at audio pitch, or the mod mix heading above 0. */
@@ -220,6 +224,9 @@ public:
     PanGlide panGlide;
     int64_t randomSeed = 1;
     int32_t centreNote = 60;
+
+    /** How often recoverFromNonFinite ran (audio thread writes). */
+    std::atomic<int> nonFiniteResets { 0 };
 
     std::atomic<bool> perSampleModulation { false };
     std::atomic<bool> takenOver { false };

@@ -236,3 +236,208 @@ TEST_F (PluginState, ANewInstanceStartsWithTheFactoryInitPatch)
     factory.deleteRecursively();
     Paths::getMetadataLibraryFile().deleteFile();
 }
+
+namespace
+{
+/** A saved state of a fresh instance with one parameter, a macro mapping, a curve, the tempo and the
+    metadata name set, so that every part of a state tells which state it came from. */
+juce::MemoryBlock distinctState (const juce::String& name, float emphasis, double tempo)
+{
+    KRVAudioProcessor a;
+    set (a, "FilterEmphasis", emphasis);
+    a.getMacroManager().getMacroParameter ("macro3")->getMappingTree().appendChild (
+        juce::ValueTree ("mapping", { { "id", "FilterEmphasis" }, { "amount", (double) emphasis } }), nullptr);
+    a.getMidiModCurves().tree.appendChild (juce::ValueTree ("c", { { "id", "FilterEmphasis" }, { "curve", name } }), nullptr);
+    a.getProcessorTree().setProperty (SN::GlobalTempo, tempo, nullptr);
+
+    auto block = save (a);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    auto* metadata = xml->getChildByName ("metadata");
+    if (metadata == nullptr)
+    {
+        metadata = new juce::XmlElement ("metadata");
+        xml->insertChildElement (metadata, 0);
+    }
+    metadata->setAttribute ("name", name);
+    block.reset();
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+/** What a saved state says about where it came from: metadata name, emphasis, macro amount, curve, tempo. */
+struct Signature
+{
+    juce::String name, curve;
+    float emphasis = -1.0f;
+    double amount = -1.0, tempo = -1.0;
+
+    static Signature of (const juce::MemoryBlock& block)
+    {
+        Signature s;
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        if (xml == nullptr)
+            return s;
+        if (auto* m = xml->getChildByName ("metadata"))
+            s.name = m->getStringAttribute ("name");
+        if (auto* params = xml->getChildByName ("parameter_data"))
+            for (auto* p : params->getChildIterator())
+                if (p->getStringAttribute ("id") == "FilterEmphasis")
+                    s.emphasis = (float) p->getDoubleAttribute ("value");
+        if (auto* macros = xml->getChildByName ("macro_data"))
+            if (auto* macro = macros->getChildByName ("macro3"))
+                if (auto* mapping = macro->getFirstChildElement())
+                    s.amount = mapping->getDoubleAttribute ("amount");
+        if (auto* curves = xml->getChildByName ("curve_data"))
+            if (auto* c = curves->getFirstChildElement())
+                s.curve = c->getStringAttribute ("curve");
+        if (auto* tree = xml->getChildByName ("processor_data"))
+            s.tempo = tree->getDoubleAttribute ("GlobalTempo");
+        return s;
+    }
+
+    bool sameSourceAs (const Signature& o) const
+    {
+        return name == o.name && curve == o.curve && std::abs (emphasis - o.emphasis) < 1e-6f && std::abs (amount - o.amount) < 1e-9;
+    }
+};
+} // namespace
+
+TEST_F (PluginState, AStateSavedRightAfterAHostThreadRestoreIsTheRestoredState)
+{
+    const auto restored = distinctState ("Restored", 0.7f, 97.0);
+    const auto expected = Signature::of (restored);
+    ASSERT_EQ (expected.name, "Restored");
+
+    KRVAudioProcessor b;
+    set (b, "FilterEmphasis", 0.1f);
+
+    // Restore and save on a host thread before the message thread has applied any tree.
+    juce::MemoryBlock savedBeforeApplied;
+    std::thread host ([&] {
+        b.setStateInformation (restored.getData(), (int) restored.getSize());
+        b.getStateInformation (savedBeforeApplied);
+    });
+    host.join();
+
+    const auto early = Signature::of (savedBeforeApplied);
+    EXPECT_TRUE (early.sameSourceAs (expected)) << early.name << " " << early.curve << " " << early.emphasis << " " << early.amount;
+    EXPECT_EQ (early.tempo, 97.0);
+
+    // Once applied, a save from any thread gives the same.
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return (double) b.getProcessorTree()[SN::GlobalTempo] == 97.0; }));
+    juce::MemoryBlock savedLater;
+    std::thread again ([&] { b.getStateInformation (savedLater); });
+    again.join();
+    EXPECT_TRUE (Signature::of (savedLater).sameSourceAs (expected));
+    EXPECT_TRUE (Signature::of (save (b)).sameSourceAs (expected));
+
+    // A change made on the message thread reaches saves from other threads after one turn of the loop.
+    b.getProcessorTree().setProperty (SN::GlobalTempo, 111.0, nullptr);
+    krvtest::pump (20);
+    juce::MemoryBlock afterChange;
+    std::thread third ([&] { b.getStateInformation (afterChange); });
+    third.join();
+    EXPECT_EQ (Signature::of (afterChange).tempo, 111.0);
+}
+
+TEST_F (PluginState, SavesOnAHostThreadRaceNeitherTheTempoTimerNorRestores)
+{
+    // Run under the thread sanitizer this shows that saving reads no tree another thread changes;
+    // in any build each save must be one whole state, never one state's values with another's trees.
+    const auto stateA = distinctState ("A", 0.2f, 90.0), stateB = distinctState ("B", 0.8f, 150.0);
+    const auto a = Signature::of (stateA), b = Signature::of (stateB);
+
+    KRVAudioProcessor p;
+    p.setStateInformation (stateA.getData(), (int) stateA.getSize());
+
+    // The host tempo moves every block, so the message thread keeps writing "GlobalTempo".
+    struct MovingTempo : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (100.0 + (double) (++blocks % 7));
+            return info;
+        }
+        mutable int blocks = 0;
+    } head;
+    p.setPlayHead (&head);
+    p.setPlayConfigDetails (0, 2, 48000.0, 64);
+    p.prepareToPlay (48000.0, 64);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> savesDone { 0 }, restoresDone { 0 }, mixed { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            p.processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+    std::thread saver ([&] {
+        for (int i = 0; i < 150; ++i)
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            const auto s = Signature::of (block);
+            if (! s.sameSourceAs (a) && ! s.sameSourceAs (b))
+                ++mixed;
+            ++savesDone;
+        }
+    });
+    std::thread restorer ([&] {
+        for (int i = 0; i < 60; ++i)
+        {
+            const auto& state = i % 2 == 0 ? stateB : stateA;
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            ++restoresDone;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    const bool finished = krvtest::pumpUntil ([&] { return savesDone.load() == 150 && restoresDone.load() == 60; }, 120000);
+    saver.join();
+    restorer.join();
+    stop.store (true);
+    audio.join();
+    krvtest::pump (20);
+    p.setPlayHead (nullptr);
+
+    EXPECT_TRUE (finished);
+    EXPECT_EQ (mixed.load(), 0);
+}
+
+TEST_F (PluginState, ASaveOffTheMessageThreadWritesNoTreeOfTheMessageThread)
+{
+    // The parameter tree (with its undo steps and listeners) and the properties file belong to the
+    // message thread: a host thread's save reads the parameters and leaves the file to the message thread.
+    KRVAudioProcessor p;
+    auto* undo = p.getValueTreeState().undoManager;
+    ASSERT_NE (undo, nullptr);
+    krvtest::pump (50);
+    undo->clearUndoHistory();
+    Paths::getPluginPropertiesFile().deleteFile();
+
+    struct Changes : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+        int count = 0;
+    } changes;
+    p.getValueTreeState().state.addListener (&changes);
+
+    set (p, "FilterEmphasis", 0.42f); // not in the tree yet: the tree follows on the message thread's timer
+    juce::MemoryBlock block;
+    std::thread host ([&] { p.getStateInformation (block); });
+    host.join();
+
+    EXPECT_EQ (changes.count, 0);
+    EXPECT_EQ (undo->getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE (undo->canUndo());
+    EXPECT_NEAR (Signature::of (block).emphasis, 0.42f, 1e-6f);
+    EXPECT_FALSE (Paths::getPluginPropertiesFile().existsAsFile());
+    EXPECT_TRUE (krvtest::pumpUntil ([] { return Paths::getPluginPropertiesFile().existsAsFile(); }));
+    p.getValueTreeState().state.removeListener (&changes);
+}

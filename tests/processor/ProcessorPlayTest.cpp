@@ -274,6 +274,8 @@ TEST_F (ProcessorPlay, TheBlockAllocatesNothingOnceRunning)
                     midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, b % 128), 12);
             if (b % 9 == 0)
                 midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + 40 * b), 13);
+            if (b % 11 == 5)
+                midi.addEvent (juce::MidiMessage::programChange (1 + b % 16, b % 128), 17); // handed over, never posted
             p.processBlock (buffer, midi);
         }
         allocations = probe.count();
@@ -288,6 +290,90 @@ TEST_F (ProcessorPlay, TheBlockAllocatesNothingOnceRunning)
     EXPECT_TRUE (krvtest::pumpUntil ([&] { return p.getMidiCCManager().getCCNumberForParam ("FilterFrequency") == 29; }));
     p.getMidiCCManager().getControllerTree().setProperty ("learn", false, nullptr);
     p.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessorPlay, AStateWithAHostileTempoStillPlaysFiniteNotes)
+{
+    // Every tempo clock synced, the effects on and a tempo-synced modulator running: a tempo no
+    // clock can run at must neither reach them nor stop the instrument from sounding.
+    juce::MemoryBlock saved;
+    {
+        KRVAudioProcessor source;
+        for (auto* id : { "XModSync", "DelaySync", "GlobalLfoSync", "DelayState", "ReverbState" })
+            source.getValueTreeState().getParameter (id)->setValueNotifyingHost (1.0f);
+        source.getValueTreeState().getParameter ("FilterFrequencyLfoDepth")->setValueNotifyingHost (1.0f);
+        source.getStateInformation (saved);
+    }
+
+    for (auto* tempo : { "1e30", "3e38", "1e400", "inf", "-inf", "nan", "-120" })
+    {
+        SCOPED_TRACE (tempo);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->getChildByName ("processor_data")->setAttribute ("GlobalTempo", tempo);
+        juce::MemoryBlock hostile;
+        juce::AudioProcessor::copyXmlToBinary (*xml, hostile);
+
+        KRVAudioProcessor p; // no play head: nothing replaces the stored tempo
+        p.setStateInformation (hostile.getData(), (int) hostile.getSize());
+        EXPECT_TRUE (std::isfinite (p.getStoredTempo()));
+        Player player (p);
+        const auto out = player.render (1.0, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
+                                               { 12000, juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90) } });
+        expectClean (out);
+        EXPECT_GT (rms (out, 24000, 48000), 0.01f);
+    }
+}
+
+TEST_F (ProcessorPlay, NonFiniteStateInAModuleIsClearedAndTheInstrumentPlaysOn)
+{
+    // Each case poisons one module's state, as a fault would, while a note sounds through the delay
+    // and the reverb. The module must reset itself (and count it), nothing non-finite may reach the
+    // output, and a new note must sound afterwards.
+    using Resets = KRVAudioProcessor::NonFiniteResets;
+    struct Case
+    {
+        const char* module;
+        std::function<void (KRVAudioProcessor&)> poison;
+        std::function<int (const Resets&)> count;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases {
+        { "voice", [nan] (KRVAudioProcessor& p) { for (int i = 0; i < 16; ++i) p.getVoiceEngine (i).outputPanRamp.current.store (nan); },
+          [] (const Resets& r) { return r.voices; } },
+        { "delay", [nan] (KRVAudioProcessor& p) {
+              auto& store = p.getDelay().leftLine.store;
+              for (std::int64_t i = 0; i < store.len; ++i)
+                  store.data[i] = nan;
+          },
+          [] (const Resets& r) { return r.delay; } },
+        { "reverb", [nan] (KRVAudioProcessor& p) { p.getReverb().matrixReverb.left.lowPassState = nan; },
+          [] (const Resets& r) { return r.reverb; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.module);
+        KRVAudioProcessor p;
+        for (auto* id : { "DelayState", "ReverbState" })
+            p.getValueTreeState().getParameter (id)->setValueNotifyingHost (1.0f);
+        p.getValueTreeState().getParameter ("DelayFeedback")->setValueNotifyingHost (0.7f);
+        p.getValueTreeState().getParameter ("DelayAmount")->setValueNotifyingHost (0.6f);
+        Player player (p);
+
+        const auto before = player.render (0.5, { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+        expectClean (before);
+        ASSERT_GT (rms (before, 12000, 24000), 0.01f);
+        ASSERT_EQ (c.count (p.getNonFiniteResets()), 0);
+
+        c.poison (p); // between blocks, as the audio thread is joined
+        const auto after = player.render (1.0, { { 0, juce::MidiMessage::noteOff (1, 60) },
+                                                 { 9600, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) } });
+        expectClean (after);
+        EXPECT_GE (c.count (p.getNonFiniteResets()), 1);
+        EXPECT_EQ (p.getNonFiniteResets().output, 0); // caught by the module itself, not at the very end
+        EXPECT_GT (rms (after, 36000, 48000), 0.01f);
+    }
 }
 
 //==============================================================================

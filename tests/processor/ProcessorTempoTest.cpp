@@ -12,6 +12,13 @@ namespace
 class ProcessorTempo : public ::testing::Test
 {
 protected:
+    /** Prepared as a host prepares an instance before its first block. */
+    ProcessorTempo()
+    {
+        processor.setPlayConfigDetails (0, 2, 48000.0, 64);
+        processor.prepareToPlay (48000.0, 64);
+    }
+
     void runBlock()
     {
         juce::AudioBuffer<float> buffer (2, 64);

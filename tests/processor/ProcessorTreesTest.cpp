@@ -157,6 +157,72 @@ TEST_F (ProcessorTrees, HostTempoReachesTheClocksAtOnceAndTheTreeOnTheMessageThr
     p.setPlayHead (nullptr);
 }
 
+TEST_F (ProcessorTrees, TemposNoClockCanRunAtAreRefusedOrHeldInRange)
+{
+    KRVAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    p.getValueTreeState().getParameter ("XModSync")->setValueNotifyingHost (1.0f);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+
+    // From the host: no usable tempo means 120, one out of range is held at its end.
+    TestPlayHead head;
+    p.setPlayHead (&head);
+    struct HostCase { double reported; float stored; };
+    for (const auto& c : { HostCase { 1.0e30, 999.0f }, HostCase { inf, 120.0f }, HostCase { 5000.0, 999.0f },
+                           HostCase { nan, 120.0f }, HostCase { 0.01, 1.0f }, HostCase { -90.0, 120.0f },
+                           HostCase { 133.33, 133.33f } })
+    {
+        SCOPED_TRACE (c.reported);
+        head.bpm = c.reported;
+        juce::AudioBuffer<float> b (2, 64);
+        juce::MidiBuffer m;
+        std::thread audio ([&] { p.processBlock (b, m); });
+        audio.join();
+        EXPECT_EQ (p.getStoredTempo(), c.stored);
+        EXPECT_EQ (p.xModTimeUnit.getBpm(), (double) c.stored);
+    }
+
+    // A tempo a float cannot hold exactly reaches the clocks once, not again every block.
+    struct Listener : vantik::ryn::mppi::TimeUnit::Listener
+    {
+        void tempoChanged (float) override { ++heard; }
+        int heard = 0;
+    } listener;
+    p.xModTimeUnit.addListener (&listener);
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> b (2, 64);
+        juce::MidiBuffer m;
+        for (int i = 0; i < 5; ++i)
+            p.processBlock (b, m);
+    });
+    audio.join();
+    EXPECT_EQ (listener.heard, 0);
+    p.xModTimeUnit.removeListener (&listener);
+    p.setPlayHead (nullptr);
+
+    // Stored: 0, negative and non-finite tempos are ignored, others held in range.
+    struct StoredCase { juce::var written; float stored; };
+    p.getProcessorTree().setProperty (SN::GlobalTempo, 100.0, nullptr);
+    for (const auto& c : { StoredCase { "1e30", 999.0f }, StoredCase { 95.0, 95.0f }, StoredCase { "inf", 95.0f },
+                           StoredCase { "nan", 95.0f }, StoredCase { "1e400", 95.0f }, StoredCase { -40.0, 95.0f },
+                           StoredCase { 0.5, 1.0f } })
+    {
+        SCOPED_TRACE (c.written.toString());
+        p.getProcessorTree().setProperty (SN::GlobalTempo, c.written, nullptr);
+        EXPECT_EQ (p.getStoredTempo(), c.stored);
+    }
+
+    // The clocks themselves take no tempo they cannot run at.
+    vantik::ryn::mppi::TimeUnit clock;
+    clock.set_is_synced (true);
+    clock.set_host_bpm (90.0f);
+    for (float hostile : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -1.0f, 0.0f })
+        clock.set_host_bpm (hostile);
+    EXPECT_EQ (clock.getBpm(), 90.0);
+    clock.set_host_bpm (3.0e38f);
+    EXPECT_EQ (clock.getBpm(), vantik::ryn::mppi::TimeUnit::maxBpm);
+}
+
 TEST_F (ProcessorTrees, LearnCaptureTakesControllersOnlyWhileLearning)
 {
     KRVAudioProcessor p;

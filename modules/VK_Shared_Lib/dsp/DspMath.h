@@ -18,6 +18,25 @@ inline std::int32_t trunc_to_int32_saturating (float v) noexcept
     return (std::int32_t) v;
 }
 
+/** A phase that has run to 1 or beyond, brought back into [0, 1) (the same as dropping its whole
+    part); a phase that is not finite restarts at 0, so no conversion ever sees it. */
+inline double wrap_phase (double p) noexcept
+{
+    if (p >= 1.0)
+        p -= std::floor (p);
+    return std::isfinite (p) ? p : 0.0;
+}
+
+/** True when none of the n samples is NaN or infinite. One multiply and add per sample: x * 0 is
+    0 for every finite x and NaN otherwise, so the sum stays 0 exactly when all are finite. */
+inline bool all_finite (const float* d, int n) noexcept
+{
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += d[i] * 0.0f;
+    return sum == 0.0f;
+}
+
 /** Quick 2^x: a second-order fit of the mantissa on [0, 1) scaled by the whole power of two.
     Within about 0.2 % of the exact value; used where a rough exponential is enough (smoothing
     factors, LFO rate factors). */

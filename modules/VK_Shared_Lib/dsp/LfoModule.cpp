@@ -231,6 +231,14 @@ void LfoModule::clear_buffers()
     osc_ptr->do_set_phase (0.0);
 }
 
+void LfoModule::recover() noexcept
+{
+    clear_buffers();
+    snh_phase = 0.0;
+    snh_val = 0.0f;
+    smooth_val = 0.0f;
+}
+
 void LfoModule::tick (long n)
 {
     if (n <= 0)
@@ -247,7 +255,7 @@ void LfoModule::tick (long n)
         if (k >= 1.0)
         {
             const double upTo = std::ceil ((k - snh_phase) / snh_step);
-            m = upTo < 1.0 ? 1 : (upTo > (double) n ? n : (long) upTo);
+            m = upTo >= 1.0 ? (upTo < (double) n ? (long) upTo : n) : 1; // a phase gone non-finite gives 1
         }
     }
 

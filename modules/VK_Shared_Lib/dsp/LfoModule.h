@@ -64,6 +64,10 @@ public:
     /** What a cleared LFO does: the oscillator forgets its random state and restarts at phase 0. */
     void clear_buffers();
 
+    /** After non-finite values were found downstream: clear_buffers, and the sample-and-hold and the
+        smoother start again from 0 as well. */
+    void recover() noexcept;
+
     LfoOscInterface& use_osc() noexcept { return *osc_ptr; }
     const LfoOscInterface& use_osc() const noexcept { return *osc_ptr; }
     int get_type() const noexcept { return type; }

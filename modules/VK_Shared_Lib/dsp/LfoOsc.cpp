@@ -239,8 +239,7 @@ void LfoOscNPhase::do_set_phase (double p)
 void LfoOscNPhase::do_tick (long samples)
 {
     phase += (double) samples * step;
-    if (phase >= 1.0)
-        phase -= (double) (std::int64_t) phase;
+    phase = wrap_phase (phase);
 
     counter += (double) samples * counter_step;
     if (counter >= n)
@@ -274,7 +273,8 @@ void LfoOscChaosin::recompute() noexcept
 {
     const double spp = samples_per_period (sample_freq, period);
     step = step_for (spp);
-    wait_len = (std::int64_t) std::floor (std::min (spp * 0.6666667 + 0.5, 4.0e18));
+    const double wait = std::floor (spp * 0.6666667 + 0.5);
+    wait_len = wait < 4.0e18 ? (std::int64_t) wait : (std::int64_t) 4.0e18; // spp is finite and not negative
     wait_pos = 0;
 }
 
@@ -312,8 +312,7 @@ void LfoOscChaosin::start_disturbance() noexcept
 void LfoOscChaosin::do_tick (long n)
 {
     phase += (double) n * step;
-    if (phase >= 1.0)
-        phase -= (double) (std::int64_t) phase;
+    phase = wrap_phase (phase);
 
     if (! active)
     {

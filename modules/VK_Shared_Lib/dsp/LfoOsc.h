@@ -3,6 +3,8 @@
 // The waveform oscillators behind LfoModule. Each keeps a phase in [0, 1) that advances by
 // 1 / (sample_freq * period) per sample; the module holds exactly one of them in place.
 
+#include "DspMath.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -49,8 +51,7 @@ protected:
     void advance_phase (long n) noexcept
     {
         phase += (double) n * step;
-        if (phase >= 1.0)
-            phase -= (double) (std::int64_t) phase;
+        phase = wrap_phase (phase);
     }
 
     void update_step() noexcept;

@@ -1,6 +1,7 @@
 #include "TimeUnit.h"
 #include "ScopedCLocale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,16 @@ void TimeUnit::set_is_synced (bool synced)
     updateTempoAndNotify();
 }
 
+double TimeUnit::usableBpm (double bpm, double fallback) noexcept
+{
+    if (! std::isfinite (bpm) || bpm <= 0.0)
+        return fallback;
+    return std::clamp (bpm, minBpm, maxBpm);
+}
+
 void TimeUnit::set_host_bpm (float hostBpm)
 {
-    host_bpm.store ((double) hostBpm);
+    host_bpm.store (usableBpm ((double) hostBpm, host_bpm.load()));
     updateTempoAndNotify();
 }
 

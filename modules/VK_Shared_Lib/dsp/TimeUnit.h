@@ -25,6 +25,13 @@ public:
     };
 
     static constexpr double unsyncedBpm = 120.0;
+    /** The slowest and the fastest tempo a clock runs at, in beats per minute. */
+    static constexpr double minBpm = 1.0, maxBpm = 999.0;
+
+    /** A tempo a clock can run at: 0, negative and non-finite tempos give the fallback; any other
+        is held within minBpm..maxBpm. A stored or reported tempo passes through here before the
+        clocks see it, so that no beat length or rate derived from it leaves the engine's range. */
+    static double usableBpm (double bpm, double fallback) noexcept;
 
     /** Denominators that beat texts may use, ascending. */
     static constexpr int numFractions = 21;
@@ -34,7 +41,8 @@ public:
 
     /** Switches host-tempo sync and tells every listener the effective tempo. */
     void set_is_synced (bool synced);
-    /** Hands in the host tempo and tells every listener the effective tempo (also while not synced). */
+    /** Hands in the host tempo and tells every listener the effective tempo (also while not synced).
+        A tempo that is not usable (see usableBpm) leaves the host tempo as it was. */
     void set_host_bpm (float hostBpm);
 
     /** Parses a beat text ("3", "3/4", "3 4", "1 1/2") and returns its length in seconds at the current tempo.

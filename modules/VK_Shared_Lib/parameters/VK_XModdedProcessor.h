@@ -116,6 +116,21 @@ public:
             p->startTicking();
     }
 
+    /** After non-finite values were found in the module's output: every LFO and envelope starts
+        again from its beginning and every engine parameter stands at its target. Audio thread. */
+    void recoverModulation()
+    {
+        for (auto* p : xModParameters)
+        {
+            p->xlfo.clearBuffers();
+            p->xlfo.lfo.recover();
+            p->xadsr.clearBuffers();
+        }
+
+        for (auto* p : this->parameters)
+            p->killRamp();
+    }
+
     const std::vector<XModParameter*>& getXModParameters() const noexcept { return xModParameters; }
     ryn::mppi::TimeUnit& getTempoClock() const noexcept { return *tempoClock; }
 

@@ -4,17 +4,17 @@
 VKJuce_UPB_ProgChangeReciever::VKJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots)
     : slots (programChangeSlots)
 {
+    startTimer (pollIntervalMs);
 }
 
 VKJuce_UPB_ProgChangeReciever::~VKJuce_UPB_ProgChangeReciever()
 {
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 void VKJuce_UPB_ProgChangeReciever::handleProgramChange (int programNumber) noexcept
 {
-    chosenProgram.store (programNumber);
-    triggerAsyncUpdate();
+    pendingProgram.store (programNumber & 0x7f);
 }
 
 void VKJuce_UPB_ProgChangeReciever::processMidi (const juce::MidiBuffer& midi) noexcept
@@ -30,12 +30,17 @@ void VKJuce_UPB_ProgChangeReciever::processMidi (const juce::MidiBuffer& midi) n
 
 juce::ValueTree VKJuce_UPB_ProgChangeReciever::getChosenSlot() const
 {
-    const auto program = chosenProgram.load();
-    return program >= 0 ? slots.getChild (program) : juce::ValueTree();
+    return chosenProgram >= 0 ? slots.getChild (chosenProgram) : juce::ValueTree();
 }
 
-void VKJuce_UPB_ProgChangeReciever::handleAsyncUpdate()
+void VKJuce_UPB_ProgChangeReciever::deliverPendingProgram()
 {
+    const auto program = pendingProgram.exchange (-1);
+
+    if (program < 0)
+        return;
+
+    chosenProgram = program;
     const auto name = getChosenSlot()[assignedPatchID].toString();
 
     if (name.isEmpty() || name == "Empty")

@@ -5,7 +5,9 @@
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterBase.h"
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -226,18 +228,27 @@ void VKJuce_UniversalPatchManager::parseUserInputtedMetadata (juce::ValueTree& p
 
 juce::ValueTree VKJuce_UniversalPatchManager::getParameterDataFromTreeState()
 {
-    auto copy = parameterTree.copyState(); // flushes and copies under the tree's own lock
+    // Built from the parameters themselves, whose values are atomics: the tree is not flushed here,
+    // since flushing writes it (with undo steps and its listeners) on whatever thread saves. Each
+    // value is what the flushed tree would hold, normalised again: snapped to the parameter's steps.
+    // The tree keeps its children in the byte order of their identifiers; so does this.
+    std::vector<juce::RangedAudioParameter*> ranged;
+    for (auto* parameter : parameterTree.processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged.push_back (p);
+    std::sort (ranged.begin(), ranged.end(), [] (auto* a, auto* b) { return a->getParameterID().compare (b->getParameterID()) < 0; });
 
-    for (auto child : copy)
+    juce::ValueTree data (parameterTree.state.getType());
+
+    for (auto* p : ranged)
     {
-        if (auto* p = parameterTree.getParameter (child[Constants::StateNodes::ParameterID].toString()))
-        {
-            const auto value = (float) (double) child[Constants::StateNodes::ParameterValue];
-            child.setProperty (Constants::StateNodes::ParameterValue, (double) p->convertTo0to1 (value), nullptr);
-        }
+        const auto normalised = p->convertTo0to1 (p->convertFrom0to1 (p->getValue()));
+        data.appendChild (juce::ValueTree ("PARAM", { { Constants::StateNodes::ParameterID, p->getParameterID() },
+                                                      { Constants::StateNodes::ParameterValue, (double) normalised } }),
+                          nullptr);
     }
 
-    return copy;
+    return data;
 }
 
 //==============================================================================

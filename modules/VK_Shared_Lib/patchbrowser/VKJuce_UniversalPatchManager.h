@@ -81,7 +81,9 @@ public:
         current patch and the library are not touched. */
     virtual juce::Result overwritePatch (juce::ValueTree request, const juce::String& folder);
 
-    /** A copy of the parameter tree's state with every "value" normalised to 0..1. Any thread. */
+    /** The parameter tree's state, "PARAM" children with "id" and "value", every value normalised
+        to 0..1, as flushing the tree would give it. Any thread: read from the parameters, the tree
+        itself is neither read nor written. */
     virtual juce::ValueTree getParameterDataFromTreeState();
 
     /** The library selected a node: its patch file is loaded. */

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -541,5 +542,30 @@ TEST (LfoModuleTiming, NonsensePeriodsStopTheOscillatorInsteadOfBreakingIt)
         lfo.tick (0);
         lfo.tick (-5);
         EXPECT_TRUE (std::isfinite (lfo.get_val()));
+    }
+}
+
+TEST (LfoModuleTiming, PeriodsFarTooShortKeepThePhaseInRange)
+{
+    // A period of a few femtoseconds makes each tick step the phase by more than any integer holds;
+    // the phase must still come back into [0, 1) (under the sanitizer: without an overflowing conversion).
+    for (int type = 0; type < LfoModule::num_types; ++type)
+    {
+        SCOPED_TRACE (type);
+        auto lfo = makeLfo (type, 48000.0f);
+        lfo.set_snh (0.5f);
+        lfo.set_smooth (0.1f);
+        for (const float period : { 1.0e-15f, 1.0e-30f, std::numeric_limits<float>::denorm_min() })
+        {
+            lfo.set_period (period);
+            for (const long n : { 1L, 64L, 1024L, 1L << 40 })
+            {
+                lfo.tick (n);
+                const auto phase = lfo.use_osc().do_get_phase();
+                ASSERT_TRUE (phase >= 0.0 && phase < 1.0) << "period " << period << ", " << n << " samples: " << phase;
+                ASSERT_TRUE (std::isfinite (lfo.get_val()));
+                ASSERT_LE (std::abs (lfo.get_val()), 10.0f);
+            }
+        }
     }
 }

@@ -455,6 +455,8 @@ protected:
 
         std::thread audio ([&] { manager->progChangeReceiver.processMidi (midi); });
         audio.join();
+        // The message thread takes the program over at its next look, then the load's notice follows.
+        ASSERT_TRUE (krvtest::pumpUntil ([this] { return ! manager->progChangeReceiver.isProgramPending(); }));
         drainMessages();
     }
 
