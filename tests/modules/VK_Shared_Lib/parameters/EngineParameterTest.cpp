@@ -26,6 +26,7 @@ struct Module : AudioProcessorBase
         plainValues.clear();
         staticValues.clear();
         callbackThreads.clear();
+        queuedCount = 0;
     }
 
     RampedQueueableParameter queued;
