@@ -171,16 +171,8 @@ void CPTFile::readEntries (juce::uint32 count)
 
 void CPTFile::LoadBlock (int k)
 {
-    const auto start = juce::uint64 (k) * cpt::blockSize;
-    const auto result = fseeko (file.get(), static_cast<off_t> (start), SEEK_SET);
-    if (result != 0)
-        VKL_THROW ("Couldn't seek to offset in CPT2 archive", result);
-
-    if (std::fread (block, 1, sizeof (block), file.get()) != sizeof (block))
-    {
-        cachedBlock = -1;
-        VKL_THROW ("Short read in CPT2 archive", Exception::notAcceptable);
-    }
+    cachedBlock = -1;
+    readArchiveBlock (file.get(), juce::uint64 (k) * cpt::blockSize, block);
 
     if (isEnciphered && k > 0)
         cpt::decipherBlock (block, sizeof (block), key);

@@ -7,6 +7,16 @@
 
 namespace vantik::vkl
 {
+void readArchiveBlock (std::FILE* file, juce::uint64 start, unsigned char (&block)[4096])
+{
+    const auto result = fseeko (file, static_cast<off_t> (start), SEEK_SET);
+    if (result != 0)
+        VKL_THROW ("Couldn't seek to offset in CPT2 archive", result);
+
+    if (std::fread (block, 1, sizeof (block), file) != sizeof (block))
+        VKL_THROW ("Short read in CPT2 archive", Exception::notAcceptable);
+}
+
 CPTFileInput::CPTFileInput (juce::String path, juce::uint64 entryOffset, juce::uint32 entrySize, const juce::uint32* entryKey, bool enciphered)
     : archivePath (std::move (path)), offset (entryOffset), size (entrySize), isEnciphered (enciphered)
 {
@@ -25,18 +35,8 @@ void CPTFileInput::LoadBlock (int k)
     if (file == nullptr)
         VKL_THROW ("Couldn't open file", Exception::cannotOpen);
 
-    const auto start = offset + juce::uint64 (k) * cpt::blockSize;
-    const auto result = fseeko (file.get(), static_cast<off_t> (start), SEEK_SET);
-    if (result != 0)
-        VKL_THROW ("Couldn't seek to offset in CPT2 archive", result);
-
-    // The archive is whole blocks; a block that cannot be read in full means the file is damaged
-    // or was cut short since it was opened.
-    if (std::fread (block, 1, sizeof (block), file.get()) != sizeof (block))
-    {
-        cachedBlock = -1;
-        VKL_THROW ("Short read in CPT2 archive", Exception::notAcceptable);
-    }
+    cachedBlock = -1;
+    readArchiveBlock (file.get(), offset + juce::uint64 (k) * cpt::blockSize, block);
 
     if (isEnciphered)
         cpt::decipherBlock (block, sizeof (block), key);

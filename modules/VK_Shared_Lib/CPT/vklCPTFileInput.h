@@ -12,6 +12,11 @@
     archive is enciphered. Made by CPTFile::CreateInputStreamForPath; message thread only. */
 namespace vantik::vkl
 {
+/** Reads the whole 4096-byte block that starts at `start` of an archive file into `block`.
+    The archive is whole blocks, so a block that cannot be read in full means the file is damaged
+    or was cut short since it was opened: throws on a failed seek or a short read. */
+void readArchiveBlock (std::FILE* file, juce::uint64 start, unsigned char (&block)[4096]);
+
     class CPTFileInput : public Input
     {
     public:
