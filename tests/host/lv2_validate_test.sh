@@ -11,8 +11,15 @@ schemas="$2"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
+# The schemas are the lv2-dev package's bundles only: plug-ins installed in the same folder are not
+# schemas, and their descriptions must not decide this plug-in's result.
 shopt -s nullglob
-schema_files=("$schemas"/*.lv2/*.ttl)
+schema_files=()
+if dpkg-query -L lv2-dev >/dev/null 2>&1; then
+    mapfile -t schema_files < <(dpkg-query -L lv2-dev | grep -E "^$schemas/[^/]+\.lv2/[^/]+\.ttl\$")
+else
+    schema_files=("$schemas"/*.lv2/*.ttl)
+fi
 if [ "${#schema_files[@]}" -eq 0 ]; then
     echo "no LV2 schemas in $schemas" >&2
     exit 1
