@@ -11,15 +11,15 @@ schemas="$2"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
-# The schemas are the lv2-dev package's bundles only: plug-ins installed in the same folder are not
-# schemas, and their descriptions must not decide this plug-in's result.
 shopt -s nullglob
+# Only the schema bundles (those that declare a specification or an ontology): plug-in bundles that
+# happen to be installed in the same folder are not schemas, and their own descriptions are not checked here.
 schema_files=()
-if dpkg-query -L lv2-dev >/dev/null 2>&1; then
-    mapfile -t schema_files < <(dpkg-query -L lv2-dev | grep -E "^$schemas/[^/]+\.lv2/[^/]+\.ttl\$")
-else
-    schema_files=("$schemas"/*.lv2/*.ttl)
-fi
+for schema_bundle in "$schemas"/*.lv2; do
+    if grep -qsE 'lv2:Specification|lv2core#Specification|owl:Ontology' "$schema_bundle/manifest.ttl"; then
+        schema_files+=("$schema_bundle"/*.ttl)
+    fi
+done
 if [ "${#schema_files[@]}" -eq 0 ]; then
     echo "no LV2 schemas in $schemas" >&2
     exit 1
