@@ -12,7 +12,17 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
 shopt -s nullglob
-schema_files=("$schemas"/*.lv2/*.ttl)
+# Only the schema bundles: plug-ins of other packages installed beside them are not ours to check.
+# The schemas are the files of lv2-dev; without the package database, every bundle of the folder.
+schema_files=()
+if owned="$(dpkg-query -L lv2-dev 2>/dev/null)"; then
+    while IFS= read -r f; do
+        case "$f" in "$schemas"/*.lv2/*.ttl) [ -f "$f" ] && schema_files+=("$f") ;; esac
+    done <<<"$owned"
+fi
+if [ "${#schema_files[@]}" -eq 0 ]; then
+    schema_files=("$schemas"/*.lv2/*.ttl)
+fi
 if [ "${#schema_files[@]}" -eq 0 ]; then
     echo "no LV2 schemas in $schemas" >&2
     exit 1
