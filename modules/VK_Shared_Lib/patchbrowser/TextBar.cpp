@@ -1,7 +1,7 @@
 #include "TextBar.h"
 
 #include "UPB_StyleSheet.h"
-#include "VKJuce_UPB_BuiltInImages.h"
+#include "VK_Shared_Lib/gui/seams/VK_BuiltInFiles.h"
 
 TextBar::TextBar (bool withClearButton) : juce::TextEditor (juce::String())
 {
@@ -18,7 +18,7 @@ TextBar::TextBar (bool withClearButton) : juce::TextEditor (juce::String())
     if (withClearButton)
     {
         // Red, green and blue overlays are keys the browser look-and-feel turns into its own colours.
-        const auto image = VKJuce_UPB_BuiltInImages::get ("exit_icon.png");
+        const auto image = vantik::gui::BuiltInFiles::current().getImage ("exit_icon.png");
         clearButton.setImages (false, true, true,
                                image, 1.0f, juce::Colours::red,
                                image, 1.0f, juce::Colours::green,
