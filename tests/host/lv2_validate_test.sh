@@ -12,17 +12,14 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
 shopt -s nullglob
-# Only the schema bundles: plug-ins of other packages installed beside them are not ours to check.
-# The schemas are the files of lv2-dev; without the package database, every bundle of the folder.
+# Only the schema bundles (those that declare a specification or an ontology): plug-in bundles that
+# happen to be installed in the same folder are not schemas, and their own descriptions are not checked here.
 schema_files=()
-if owned="$(dpkg-query -L lv2-dev 2>/dev/null)"; then
-    while IFS= read -r f; do
-        case "$f" in "$schemas"/*.lv2/*.ttl) [ -f "$f" ] && schema_files+=("$f") ;; esac
-    done <<<"$owned"
-fi
-if [ "${#schema_files[@]}" -eq 0 ]; then
-    schema_files=("$schemas"/*.lv2/*.ttl)
-fi
+for schema_bundle in "$schemas"/*.lv2; do
+    if grep -qsE 'lv2:Specification|lv2core#Specification|owl:Ontology' "$schema_bundle/manifest.ttl"; then
+        schema_files+=("$schema_bundle"/*.ttl)
+    fi
+done
 if [ "${#schema_files[@]}" -eq 0 ]; then
     echo "no LV2 schemas in $schemas" >&2
     exit 1
