@@ -11,8 +11,17 @@ schemas="$2"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
+# The schemas are the bundles lv2-dev installs; other plug-ins installed beside them in the same
+# folder are not schemas and their descriptions are not this test's business.
 shopt -s nullglob
-schema_files=("$schemas"/*.lv2/*.ttl)
+schema_files=()
+if owned="$(dpkg-query -L lv2-dev 2>/dev/null)"; then
+    while IFS= read -r f; do
+        case "$f" in "$schemas"/*.lv2/*.ttl) schema_files+=("$f") ;; esac
+    done <<<"$owned"
+else
+    schema_files=("$schemas"/*.lv2/*.ttl)
+fi
 if [ "${#schema_files[@]}" -eq 0 ]; then
     echo "no LV2 schemas in $schemas" >&2
     exit 1
