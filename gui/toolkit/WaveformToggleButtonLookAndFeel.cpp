@@ -22,5 +22,6 @@ std::pair<juce::String, juce::String> WaveformToggleButtonLookAndFeel::imageName
     if (n == 0)
         return {};
     const auto stem = "Waveforms/Waveform-" + juce::String (n);
-    return { stem + "-on.png", stem + "-off.png" };
+    const juce::String extension (".png");
+    return { stem + "-on" + extension, stem + "-off" + extension };
 }

@@ -13,7 +13,7 @@ public:
     /** Types outside 0..9 get no pictures and draw nothing. */
     explicit WaveformToggleButtonLookAndFeel (vantik::ryn::dsp::Lfo::WfType type, ImageSource images = sharedImages());
 
-    /** The number of the artwork of a wave type ("Waveforms/Waveform-N-on.png"), 0 for none. */
+    /** The number N of the artwork of a wave type (its pictures are Waveforms/Waveform-N-on and -off), 0 for none. */
     static int artworkNumber (vantik::ryn::dsp::Lfo::WfType type);
     /** The on and off picture names of a wave type (empty for an unknown type). */
     static std::pair<juce::String, juce::String> imageNames (vantik::ryn::dsp::Lfo::WfType type);
