@@ -11,17 +11,15 @@ schemas="$2"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
-# The schemas are the bundles lv2-dev installs; other plug-ins installed beside them in the same
-# folder are not schemas and their descriptions are not this test's business.
 shopt -s nullglob
+# Only the schema bundles (those that declare a specification or an ontology): plug-in bundles that
+# happen to be installed in the same folder are not schemas, and their own descriptions are not checked here.
 schema_files=()
-if owned="$(dpkg-query -L lv2-dev 2>/dev/null)"; then
-    while IFS= read -r f; do
-        case "$f" in "$schemas"/*.lv2/*.ttl) schema_files+=("$f") ;; esac
-    done <<<"$owned"
-else
-    schema_files=("$schemas"/*.lv2/*.ttl)
-fi
+for schema_bundle in "$schemas"/*.lv2; do
+    if grep -qsE 'lv2:Specification|lv2core#Specification|owl:Ontology' "$schema_bundle/manifest.ttl"; then
+        schema_files+=("$schema_bundle"/*.ttl)
+    fi
+done
 if [ "${#schema_files[@]}" -eq 0 ]; then
     echo "no LV2 schemas in $schemas" >&2
     exit 1
