@@ -1,7 +1,7 @@
 #pragma once
 
-// A knob with its parameter attachment and nothing more (no macro or modulation machinery):
-// the macro knobs. Bound by the panel base's initialiseSimpleSlider. Message thread only.
+// A plain knob with its attachment and nothing else: no macro marks, no modulation ring. The macro
+// knobs are built on it; the panel base binds it (initialiseSimpleSlider). Message thread only.
 
 #include "KRV_Slider.h"
 
