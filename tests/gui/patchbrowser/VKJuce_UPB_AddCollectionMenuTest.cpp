@@ -49,7 +49,9 @@ struct DirectoriesFixture : ::testing::Test
         return p;
     }
 
-    juce::File root { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("directories", "") };
+    // A folder of its own: tests run in parallel processes.
+    juce::TemporaryFile tempRoot;
+    juce::File root { tempRoot.getFile() };
     juce::File factory { root.getChildFile ("Factory") }, user { root.getChildFile ("User") }, extra { root.getChildFile ("Extra") };
     juce::File defaultFactory { root.getChildFile ("DefaultFactory") }, defaultUser { root.getChildFile ("DefaultUser") };
     juce::Array<juce::File> directories { factory, user, extra };

@@ -112,7 +112,9 @@ struct CollectionFixture : ::testing::Test
         bool operator== (const Completion& o) const { return imported == o.imported && invalid == o.invalid && duplicates == o.duplicates; }
     };
 
-    juce::File root { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("collections", "") };
+    // A folder of its own: tests run in parallel processes.
+    juce::TemporaryFile tempRoot;
+    juce::File root { tempRoot.getFile() };
     juce::File factory { root.getChildFile ("Factory") };
     juce::File user { root.getChildFile ("User") };
     juce::File libraryFile { root.getChildFile ("library.vantik") };
