@@ -15,11 +15,18 @@ namespace
 namespace SN = Constants::StateNodes;
 const auto& suffixes = vantik::XModParameterIDs::allSuffixes;
 
-/** The plug-in editor the panel converts its native rectangles from: native size, no children of its own. */
+/** The plug-in editor: native size, the editor root's alert manager, alerts over the whole editor. */
 struct NativeEditor : juce::AudioProcessorEditor
 {
     explicit NativeEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (2670, 1500); }
     void paint (juce::Graphics&) override {}
+    void resized() override
+    {
+        for (auto& alert : alerts.alerts)
+            alert->setBounds (getLocalBounds());
+    }
+
+    VKJuce_UPB_AlertManager alerts { this };
 };
 
 /** Where the strip puts the XMod editor inside the native layout in these tests. */
@@ -29,28 +36,35 @@ struct XModPanelTest : krvgui::EditorProcessorFixture
 {
     XModPanelTest() { open(); }
 
-    /** Opens the XMod editor as the editor shell would, inside the plug-in editor. */
+    /** Opens the XMod editor as the editor shell would, inside the plug-in editor (a second call
+        closes it first, as closing and opening the plug-in's window does). */
     void open()
     {
         panel.reset();
-        editor = std::make_unique<NativeEditor> (*processor);
-        panel = std::make_unique<KRV_XMod_Panel> (state(), *editor, *processor, processor->getXModClipboard(), alerts);
+        panel = std::make_unique<KRV_XMod_Panel> (state(), *editor, *processor, processor->getXModClipboard(), editor->alerts);
         editor->addAndMakeVisible (*panel);
         panel->setBounds (panelArea);
-        mouse = std::make_unique<krvgui::Mouse> (*editor);
     }
 
     ~XModPanelTest() override
     {
-        mouse.reset();
         panel.reset();
         editor.reset();
+    }
+
+    /** The newest alert once it shows (null when none comes). */
+    VKJuce_UPB_Alert* shownAlert()
+    {
+        auto& list = editor->alerts.alerts;
+        if (! krvtest::pumpUntil ([&list] { return ! list.empty() && list.back()->isVisible(); }))
+            return nullptr;
+        return list.back().get();
     }
 
     /** Clicks the middle of a child of the panel; returns what received the press. */
     juce::Component* clickOn (juce::Component& c)
     {
-        return mouse->click (editor->getLocalArea (&c, c.getLocalBounds()).getCentre().toFloat());
+        return mouse.click (editor->getLocalArea (&c, c.getLocalBounds()).getCentre().toFloat());
     }
 
     /** Gives the base parameter's 14 sub-parameters distinct values, different from their defaults. */
@@ -88,10 +102,9 @@ struct XModPanelTest : krvgui::EditorProcessorFixture
     bool coverShown() const { return panel->lockOverlay.isVisible(); }
     void setLock (const juce::Identifier& lock, const juce::var& value) { processor->getProcessorTree().setProperty (lock, value, nullptr); }
 
-    VKJuce_UPB_AlertManager alerts;
-    std::unique_ptr<NativeEditor> editor;
+    std::unique_ptr<NativeEditor> editor { std::make_unique<NativeEditor> (*processor) };
     std::unique_ptr<KRV_XMod_Panel> panel;
-    std::unique_ptr<krvgui::Mouse> mouse;
+    krvgui::Mouse mouse { *editor };
 };
 
 //==============================================================================
@@ -209,7 +222,7 @@ TEST_F (XModPanelTest, ClearResetsTheSelectedParametersFourteenAndNothingElse)
         const bool own = id.startsWith ("ReverbMix") && suffixes.contains (id.substring (9));
         EXPECT_EQ (value, own ? param (id).getDefaultValue() : before.at (id)) << id;
     }
-    EXPECT_TRUE (alerts.alerts.empty());
+    EXPECT_TRUE (editor->alerts.alerts.empty());
 
     settle (false);
     EXPECT_TRUE (undo().undo());
@@ -240,15 +253,24 @@ TEST_F (XModPanelTest, ClearWithCommandAsksAndYesClearsEveryParametersModulation
         clickOn (panel->clearButton);
         EXPECT_EQ (values(), before) << "nothing changes before the answer";
 
-        ASSERT_FALSE (alerts.alerts.empty());
-        auto& alert = *alerts.alerts.back();
-        EXPECT_EQ (alert.titleText, "Clear All X-Modulation");
-        EXPECT_EQ (alert.messageText, "Pressing Yes will clear all X-Modulation for every parameter. \n\nAre you sure you want to do this?");
-        EXPECT_EQ (alert.button1.getButtonText(), "Yes");
-        EXPECT_EQ (alert.button2.getButtonText(), "Cancel");
-        EXPECT_FALSE (alert.button3.isVisible());
+        auto* alert = shownAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->titleText, "Clear All X-Modulation");
+        EXPECT_EQ (alert->messageText, "Pressing Yes will clear all X-Modulation for every parameter. \n\nAre you sure you want to do this?");
+        EXPECT_EQ (alert->button1.getButtonText(), "Yes");
+        EXPECT_EQ (alert->button2.getButtonText(), "Cancel");
+        EXPECT_FALSE (alert->button3.isVisible());
 
-        alert.indexCallback (answer.buttonIndex);
+        if (answer.buttonIndex < 0)
+        {
+            alert->indexCallback (answer.buttonIndex); // closed some other way
+            alert->closeAlert();
+        }
+        else
+        {
+            clickOn (answer.buttonIndex == 0 ? alert->button1 : alert->button2);
+        }
+        EXPECT_TRUE (editor->alerts.alerts.empty());
 
         for (const auto& [id, value] : values())
         {
@@ -272,11 +294,11 @@ TEST_F (XModPanelTest, AnAnswerAfterTheEditorClosedChangesNothing)
     krvgui::HeldModifiers held;
     held.held = juce::ModifierKeys::commandModifier;
     clickOn (panel->clearButton);
-    ASSERT_FALSE (alerts.alerts.empty());
+    auto* alert = shownAlert();
+    ASSERT_NE (alert, nullptr);
 
-    mouse.reset();
     panel.reset();
-    alerts.alerts.back()->indexCallback (0);
+    clickOn (alert->button1);
     EXPECT_EQ (values(), before);
 }
 
