@@ -7,6 +7,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -325,5 +328,110 @@ TEST (FilterStage, LadderAtFourTimesTheVoiceRateThroughInterpolationAndFir)
         const double db = krvtest::toDb (krvtest::sineAmplitude (out.data() + out.size() / 2, out.size() / 2, hz / voiceRate) / 0.01);
         const double expected = hz == 100.0 ? -0.17 : (hz == 1000.0 ? -12.05 : -49.3);
         EXPECT_NEAR (db, expected, 0.3) << hz;
+    }
+}
+
+namespace
+{
+/** A ladder state for the block forms' table: cutoff, resonance, drive, and a signal that drives it
+    into its limits (steps, loud noise, a NaN optionally). */
+struct BlockCase
+{
+    float cutoff, resonance;
+    bool drive;
+    float level;
+    bool nanAt100;
+};
+
+const BlockCase blockCases[] = {
+    { 1000.0f, 0.0f, false, 0.5f, false },
+    { 300.0f, 0.95f, false, 2.0f, false },
+    { 8000.0f, 0.7f, true, 4.0f, false },
+    { 60.0f, 1.0f, true, 0.1f, false },    // resonance faded, drive at full feedback
+    { 20000.0f, 0.3f, false, 1.0f, true }, // a NaN goes through as it does sample by sample
+};
+
+std::vector<float> blockInput (const BlockCase& c, unsigned seed, std::size_t n)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-c.level, c.level);
+    std::vector<float> x (n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = (i / 64) % 2 == 0 ? d (rng) : c.level;
+    if (c.nanAt100)
+        x[100] = std::numeric_limits<float>::quiet_NaN();
+    return x;
+}
+
+FilterWrapper ladderFor (const BlockCase& c)
+{
+    FilterWrapper f;
+    f.fade = 1.0f;
+    f.drive = c.drive;
+    prepare (f, 4 * 96000.0, c.cutoff, c.resonance);
+    f.gain = 0.25f; // the gain glides in this test
+    return f;
+}
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+} // namespace
+
+TEST (LadderBlock, BlockFormsComputeWhatTheSampleStepComputesBitForBit)
+{
+    // Every case alone (block form) and in each lane of the four-ladder form beside the others, in
+    // blocks of odd lengths, against process_sample_cpp sample by sample.
+    constexpr std::size_t total = 1000;
+    constexpr long blocks[] = { 1, 3, 4, 7, 64, 256, 665 };
+
+    for (std::size_t first = 0; first < std::size(blockCases); ++first)
+    {
+        std::vector<FilterWrapper> reference, single, lanes;
+        std::vector<std::vector<float>> expected, gotSingle, gotLanes;
+        for (int l = 0; l < 4; ++l)
+        {
+            const auto& c = blockCases[(first + (std::size_t) l) % std::size (blockCases)];
+            reference.push_back (ladderFor (c));
+            single.push_back (ladderFor (c));
+            lanes.push_back (ladderFor (c));
+            expected.push_back (blockInput (c, (unsigned) (first * 4 + (std::size_t) l), total));
+        }
+        gotSingle = expected;
+        gotLanes = expected;
+
+        for (int l = 0; l < 4; ++l)
+            for (auto& x : expected[(size_t) l])
+                x = reference[(size_t) l].process_sample_cpp (x);
+
+        std::size_t pos = 0;
+        for (int b = 0; pos < total; ++b)
+        {
+            const long n = std::min<long> (blocks[b % (int) std::size (blocks)], (long) (total - pos));
+            FilterWrapper* ladders[4];
+            float* buffers[4];
+            for (size_t l = 0; l < 4; ++l)
+            {
+                single[l].process_block_cpp (gotSingle[l].data() + pos, n);
+                ladders[l] = &lanes[l];
+                buffers[l] = gotLanes[l].data() + pos;
+            }
+            if (b % 3 == 2) // a lane left out now and then: the others go on unaffected
+            {
+                ladders[b % 4] = nullptr;
+                lanes[(size_t) (b % 4)].process_block_cpp (gotLanes[(size_t) (b % 4)].data() + pos, n);
+            }
+            FilterWrapper::process_block_x4 (ladders, buffers, n);
+            pos += (std::size_t) n;
+        }
+
+        for (size_t l = 0; l < 4; ++l)
+            for (std::size_t i = 0; i < total; ++i)
+            {
+                ASSERT_TRUE (sameBits (gotSingle[l][i], expected[l][i])) << "case " << (first + l) % std::size (blockCases) << ", sample " << i << ": block form";
+                ASSERT_TRUE (sameBits (gotLanes[l][i], expected[l][i])) << "case " << (first + l) % std::size (blockCases) << ", sample " << i << ": lane " << l;
+            }
+
+        for (size_t l = 0; l < 4; ++l)
+            for (const auto* f : { &single[l], &lanes[l] })
+                EXPECT_TRUE (sameBits (f->y4, reference[l].y4) && sameBits (f->x1, reference[l].x1) && sameBits (f->gain, reference[l].gain));
     }
 }
