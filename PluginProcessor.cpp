@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 #include "Paths.h"
+#include "gui/BuiltInResources.h"
+#include "VK_Shared_Lib/gui/seams/VK_BuiltInFiles.h"
 #include "PluginProperties.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 #include "VK_Shared_Lib/dsp/DspMath.h"
@@ -66,6 +68,9 @@ KRVAudioProcessor::KRVAudioProcessor()
     }
 
     keyboardState.addListener (this);
+
+    // The shared widgets (alerts, browser icons) read the logo and icons the plug-in carries.
+    vantik::gui::BuiltInFiles::setSource (&BuiltInResources::getData);
 
     // The sync switches are ticked by the processor itself; binding marks them, so the first block applies all three.
     initialiseParameter (delaySyncParameter, [this] (float v) { delaySyncCallback (v); }, ParameterIDs::DelaySync);

@@ -12,7 +12,14 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
 shopt -s nullglob
-schema_files=("$schemas"/*.lv2/*.ttl)
+# Only the schema bundles (those that declare a specification or an ontology): plug-in bundles that
+# happen to be installed in the same folder are not schemas, and their own descriptions are not checked here.
+schema_files=()
+for schema_bundle in "$schemas"/*.lv2; do
+    if grep -qsE 'lv2:Specification|lv2core#Specification|owl:Ontology' "$schema_bundle/manifest.ttl"; then
+        schema_files+=("$schema_bundle"/*.ttl)
+    fi
+done
 if [ "${#schema_files[@]}" -eq 0 ]; then
     echo "no LV2 schemas in $schemas" >&2
     exit 1
