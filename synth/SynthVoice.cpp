@@ -164,8 +164,8 @@ void SynthVoice::storeSubBlock (int pos, int m)
 
 void SynthVoice::endSlice (juce::AudioBuffer<float>& output, int start, int n)
 {
-    leftDecimator->process_block (work[0].data(), work[0].data(), n);
-    rightDecimator->process_block (work[1].data(), work[1].data(), n);
+    vantik::ryn::dsp::process_block_pair (*leftDecimator, *rightDecimator, work[0].data(), work[0].data(),
+                                          work[1].data(), work[1].data(), n);
 
     // A voice whose state went non-finite would stay so for good: it adds nothing, starts afresh
     // and gives up its note.
