@@ -1,5 +1,9 @@
 #include "VK_DesktopActions.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace vantik::gui
 {
 DesktopActions& DesktopActions::getDefault()
@@ -19,7 +23,22 @@ SystemDesktopActions::~SystemDesktopActions() = default;
 
 bool SystemDesktopActions::moveToTrash (const juce::File& file)
 {
-    return file.exists() && file.moveToTrash();
+    if (! file.exists())
+        return false;
+
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework moves files only into a trash that exists; a user who never deleted anything
+    // has none yet. Create it as the desktop's file managers do (private to the user).
+    const juce::File oldTrash ("~/.Trash"), trash ("~/.local/share/Trash");
+    if (! oldTrash.isDirectory() && ! trash.getChildFile ("files").isDirectory())
+    {
+        if (! trash.getChildFile ("files").createDirectory() || ! trash.getChildFile ("info").createDirectory())
+            return false;
+        ::chmod (trash.getFullPathName().toRawUTF8(), 0700);
+    }
+   #endif
+
+    return file.moveToTrash() && ! file.exists();
 }
 
 juce::StringArray SystemDesktopActions::revealArguments (const juce::File& file)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using vantik::gui::SystemDesktopActions;
 
 namespace
@@ -75,6 +77,45 @@ TEST (SystemDesktopActions, TrashMovesTheFileIntoTheUsersTrash)
 
     setenv ("HOME", oldHome.toRawUTF8(), 1);
     home.getFile().deleteRecursively();
+}
+
+TEST (SystemDesktopActions, MissingTrashIsCreatedAndABlockedTrashFailsKeepingTheFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool blockTrash; // a plain file where the trash folder's parent must go
+        bool moved;
+    };
+
+    for (auto c : { Case { "no trash yet: created, private", false, true }, Case { "trash cannot be made", true, false } })
+    {
+        const juce::TemporaryFile home;
+        ASSERT_TRUE (home.getFile().createDirectory());
+        const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+        if (c.blockTrash)
+            ASSERT_TRUE (home.getFile().getChildFile (".local").replaceWithText ("not a folder"));
+
+        const auto victim = home.getFile().getChildFile ("patch.xml");
+        ASSERT_TRUE (victim.replaceWithText ("x"));
+        SystemDesktopActions actions;
+        EXPECT_EQ (actions.moveToTrash (victim), c.moved) << c.what;
+        EXPECT_EQ (victim.existsAsFile(), ! c.moved) << c.what;
+
+        const auto trash = home.getFile().getChildFile (".local/share/Trash");
+        EXPECT_EQ (trash.getChildFile ("files/patch.xml").existsAsFile(), c.moved) << c.what;
+        if (c.moved)
+        {
+            EXPECT_TRUE (trash.getChildFile ("info").isDirectory());
+            struct stat info {};
+            ASSERT_EQ (::stat (trash.getFullPathName().toRawUTF8(), &info), 0);
+            EXPECT_EQ (info.st_mode & 0777, 0700u);
+        }
+
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.getFile().deleteRecursively();
+    }
 }
 
 TEST (Seams, AnInstalledStandInIsUsedOnlyWhileItLives)
