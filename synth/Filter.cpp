@@ -247,20 +247,25 @@ void Filter::finishLadderBatch() noexcept
 
 void Filter::runLadderBatch (Filter* const* filters, int count) noexcept
 {
-    for (int first = 0; first < count; first += 4)
+    // Eight at a time (two vectors interleaved), and four when no more than four are left.
+    for (int first = 0; first < count;)
     {
-        FilterWrapper* ladders[4] {};
-        float* buffers[4] {};
+        const int group = count - first > 4 ? 8 : 4;
+        FilterWrapper* ladders[8] {};
+        float* buffers[8] {};
         long n = 0;
-        for (int l = 0; l < 4 && first + l < count; ++l)
+        for (int l = 0; l < group && first + l < count; ++l)
         {
             auto* f = filters[first + l];
             ladders[l] = &f->stage.filter;
             buffers[l] = f->batchWork;
-            n = f->batchLength;
+            n = f->batchLength; // filters are batched with others of the same sub-block length
         }
-        // Filters are batched with others of the same sub-block length.
-        FilterWrapper::process_block_x4 (ladders, buffers, 4 * n);
+        if (group == 8)
+            FilterWrapper::process_block_x8 (ladders, buffers, 4 * n);
+        else
+            FilterWrapper::process_block_x4 (ladders, buffers, 4 * n);
+        first += group;
     }
 }
 

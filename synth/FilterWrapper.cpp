@@ -162,20 +162,24 @@ inline __m128 softLimit4 (__m128 y, __m128 absMask) noexcept
     const __m128 e = _mm_sub_ps (y, _mm_mul_ps (_mm_sub_ps (a, b), half));
     return _mm_sub_ps (y, _mm_mul_ps (_mm_mul_ps (_mm_and_ps (e, absMask), e), half));
 }
-} // namespace
 
-void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept
+/** G groups of four ladders, each group in the lanes of one vector; the groups' steps are interleaved,
+    so that one group's arithmetic fills the time another's waits for its previous result. */
+template <std::size_t G>
+void processLanes (FilterWrapper* const* ladder, float* const* buffer, long n) noexcept
 {
     if (n <= 0)
         return;
 
+    constexpr std::size_t L = 4 * G;
     // A missing ladder's lane runs on silence with every coefficient 0 and is not written back.
-    alignas (16) float x1s[4] {}, y1s[4] {}, y2s[4] {}, y3s[4] {}, y4s[4] {}, gs[4] {}, hs[4] {}, ks[4] {};
-    alignas (16) float gains[4] {}, targets[4] {}, smooth[4] {}, factors[4] { 1.0f, 1.0f, 1.0f, 1.0f };
-    alignas (16) std::uint32_t driven[4] {};
+    alignas (16) float x1s[L] {}, y1s[L] {}, y2s[L] {}, y3s[L] {}, y4s[L] {}, gs[L] {}, hs[L] {}, ks[L] {};
+    alignas (16) float gains[L] {}, targets[L] {}, smooth[L] {}, factors[L];
+    alignas (16) std::uint32_t driven[L] {};
 
-    for (int l = 0; l < 4; ++l)
+    for (std::size_t l = 0; l < L; ++l)
     {
+        factors[l] = 1.0f;
         const FilterWrapper* f = ladder[l];
         if (f == nullptr)
             continue;
@@ -195,82 +199,126 @@ void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* con
     }
 
     const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 g = _mm_load_ps (gs), h = _mm_load_ps (hs), k = _mm_load_ps (ks);
-    const __m128 target = _mm_load_ps (targets), smoothing = _mm_load_ps (smooth);
-    const __m128 factor = _mm_load_ps (factors);
-    const __m128 drive = _mm_load_ps (reinterpret_cast<const float*> (driven));
     const __m128 offset = _mm_set1_ps (0.125f), lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f);
     const __m128 bias = _mm_set1_ps (0.138671875f);
-    __m128 gain = _mm_load_ps (gains), xp = _mm_load_ps (x1s);
-    __m128 s1 = _mm_load_ps (y1s), s2 = _mm_load_ps (y2s), s3 = _mm_load_ps (y3s), s4 = _mm_load_ps (y4s);
 
-    const auto step = [&] (__m128 u) noexcept
+    __m128 g[G], h[G], k[G], target[G], smoothing[G], factor[G], drive[G];
+    __m128 gain[G], xp[G], s1[G], s2[G], s3[G], s4[G];
+    for (std::size_t q = 0; q < G; ++q)
     {
-        gain = _mm_add_ps (gain, _mm_mul_ps (_mm_sub_ps (target, gain), smoothing));
-        u = _mm_or_ps (_mm_and_ps (drive, _mm_mul_ps (u, factor)), _mm_andnot_ps (drive, u));
+        const std::size_t o = 4 * q;
+        g[q] = _mm_load_ps (gs + o);
+        h[q] = _mm_load_ps (hs + o);
+        k[q] = _mm_load_ps (ks + o);
+        target[q] = _mm_load_ps (targets + o);
+        smoothing[q] = _mm_load_ps (smooth + o);
+        factor[q] = _mm_load_ps (factors + o);
+        drive[q] = _mm_load_ps (reinterpret_cast<const float*> (driven + o));
+        gain[q] = _mm_load_ps (gains + o);
+        xp[q] = _mm_load_ps (x1s + o);
+        s1[q] = _mm_load_ps (y1s + o);
+        s2[q] = _mm_load_ps (y2s + o);
+        s3[q] = _mm_load_ps (y3s + o);
+        s4[q] = _mm_load_ps (y4s + o);
+    }
 
-        // s < -1 ? -1 : (s > 1 ? 1 : s), a NaN passing through as in the scalar form
-        __m128 s = _mm_add_ps (s4, offset);
-        s = _mm_max_ps (lo, _mm_min_ps (hi, s));
-        const __m128 shaped = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_and_ps (s, absMask), _mm_mul_ps (s, s)), s), s), bias);
-        u = _mm_sub_ps (u, _mm_mul_ps (k, shaped));
+    // One step of every group: the scalar step's operations in the same order, lane by lane.
+    const auto step = [&] (__m128* u) noexcept
+    {
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            gain[q] = _mm_add_ps (gain[q], _mm_mul_ps (_mm_sub_ps (target[q], gain[q]), smoothing[q]));
+            __m128 v = _mm_or_ps (_mm_and_ps (drive[q], _mm_mul_ps (u[q], factor[q])), _mm_andnot_ps (drive[q], u[q]));
 
-        const __m128 l1 = softLimit4 (s1, absMask);
-        const __m128 l2 = softLimit4 (s2, absMask);
-        const __m128 l3 = softLimit4 (s3, absMask);
-        const __m128 l4 = softLimit4 (s4, absMask);
+            // s < -1 ? -1 : (s > 1 ? 1 : s), a NaN passing through as in the scalar form
+            __m128 s = _mm_add_ps (s4[q], offset);
+            s = _mm_max_ps (lo, _mm_min_ps (hi, s));
+            const __m128 shaped = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_and_ps (s, absMask), _mm_mul_ps (s, s)), s), s), bias);
+            v = _mm_sub_ps (v, _mm_mul_ps (k[q], shaped));
 
-        s1 = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (xp, u), g), _mm_mul_ps (h, l1));
-        s2 = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s1, l1), g), _mm_mul_ps (h, l2));
-        s3 = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s2, l2), g), _mm_mul_ps (h, l3));
-        s4 = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s3, l3), g), _mm_mul_ps (h, l4));
-        xp = u;
-        return _mm_mul_ps (gain, s4);
+            const __m128 l1 = softLimit4 (s1[q], absMask);
+            const __m128 l2 = softLimit4 (s2[q], absMask);
+            const __m128 l3 = softLimit4 (s3[q], absMask);
+            const __m128 l4 = softLimit4 (s4[q], absMask);
+
+            s1[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (xp[q], v), g[q]), _mm_mul_ps (h[q], l1));
+            s2[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s1[q], l1), g[q]), _mm_mul_ps (h[q], l2));
+            s3[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s2[q], l2), g[q]), _mm_mul_ps (h[q], l3));
+            s4[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s3[q], l3), g[q]), _mm_mul_ps (h[q], l4));
+            xp[q] = v;
+            u[q] = _mm_mul_ps (gain[q], s4[q]);
+        }
     };
 
-    float* io[4];
-    for (int l = 0; l < 4; ++l)
+    float* io[L];
+    for (std::size_t l = 0; l < L; ++l)
         io[l] = ladder[l] != nullptr ? buffer[l] : nullptr;
 
+    const auto load = [] (const float* p, long i) { return p != nullptr ? _mm_loadu_ps (p + i) : _mm_setzero_ps(); };
+    const auto store = [] (float* p, long i, __m128 v)
+    {
+        if (p != nullptr)
+            _mm_storeu_ps (p + i, v);
+    };
+
     long i = 0;
-    // Four samples of each ladder at a time: a 4 x 4 transpose puts one sample of every ladder in a vector.
+    // Four samples of each ladder at a time: a 4 x 4 transpose puts one sample of each of a group's
+    // ladders in a vector.
     for (; i + 4 <= n; i += 4)
     {
-        __m128 r0 = io[0] != nullptr ? _mm_loadu_ps (io[0] + i) : _mm_setzero_ps();
-        __m128 r1 = io[1] != nullptr ? _mm_loadu_ps (io[1] + i) : _mm_setzero_ps();
-        __m128 r2 = io[2] != nullptr ? _mm_loadu_ps (io[2] + i) : _mm_setzero_ps();
-        __m128 r3 = io[3] != nullptr ? _mm_loadu_ps (io[3] + i) : _mm_setzero_ps();
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        r0 = step (r0);
-        r1 = step (r1);
-        r2 = step (r2);
-        r3 = step (r3);
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        if (io[0] != nullptr) _mm_storeu_ps (io[0] + i, r0);
-        if (io[1] != nullptr) _mm_storeu_ps (io[1] + i, r1);
-        if (io[2] != nullptr) _mm_storeu_ps (io[2] + i, r2);
-        if (io[3] != nullptr) _mm_storeu_ps (io[3] + i, r3);
+        __m128 r[4][G];
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            __m128 a = load (io[4 * q], i), b = load (io[4 * q + 1], i), c = load (io[4 * q + 2], i), d = load (io[4 * q + 3], i);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            r[0][q] = a;
+            r[1][q] = b;
+            r[2][q] = c;
+            r[3][q] = d;
+        }
+        step (r[0]);
+        step (r[1]);
+        step (r[2]);
+        step (r[3]);
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            __m128 a = r[0][q], b = r[1][q], c = r[2][q], d = r[3][q];
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            store (io[4 * q], i, a);
+            store (io[4 * q + 1], i, b);
+            store (io[4 * q + 2], i, c);
+            store (io[4 * q + 3], i, d);
+        }
     }
 
     for (; i < n; ++i)
     {
-        alignas (16) float v[4];
-        for (int l = 0; l < 4; ++l)
+        alignas (16) float v[L];
+        for (std::size_t l = 0; l < L; ++l)
             v[l] = io[l] != nullptr ? io[l][i] : 0.0f;
-        _mm_store_ps (v, step (_mm_load_ps (v)));
-        for (int l = 0; l < 4; ++l)
+        __m128 r[G];
+        for (std::size_t q = 0; q < G; ++q)
+            r[q] = _mm_load_ps (v + 4 * q);
+        step (r);
+        for (std::size_t q = 0; q < G; ++q)
+            _mm_store_ps (v + 4 * q, r[q]);
+        for (std::size_t l = 0; l < L; ++l)
             if (io[l] != nullptr)
                 io[l][i] = v[l];
     }
 
-    _mm_store_ps (gains, gain);
-    _mm_store_ps (x1s, xp);
-    _mm_store_ps (y1s, s1);
-    _mm_store_ps (y2s, s2);
-    _mm_store_ps (y3s, s3);
-    _mm_store_ps (y4s, s4);
+    for (std::size_t q = 0; q < G; ++q)
+    {
+        const std::size_t o = 4 * q;
+        _mm_store_ps (gains + o, gain[q]);
+        _mm_store_ps (x1s + o, xp[q]);
+        _mm_store_ps (y1s + o, s1[q]);
+        _mm_store_ps (y2s + o, s2[q]);
+        _mm_store_ps (y3s + o, s3[q]);
+        _mm_store_ps (y4s + o, s4[q]);
+    }
 
-    for (int l = 0; l < 4; ++l)
+    for (std::size_t l = 0; l < L; ++l)
         if (auto* f = ladder[l])
         {
             f->gain = gains[l];
@@ -281,10 +329,28 @@ void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* con
             f->y4 = y4s[l];
         }
 }
+} // namespace
+
+void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept
+{
+    processLanes<1> (ladder, buffer, n);
+}
+
+void FilterWrapper::process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept
+{
+    processLanes<2> (ladder, buffer, n);
+}
 #else
 void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept
 {
     for (int l = 0; l < 4; ++l)
+        if (ladder[l] != nullptr)
+            ladder[l]->process_block_cpp (buffer[l], n);
+}
+
+void FilterWrapper::process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept
+{
+    for (int l = 0; l < 8; ++l)
         if (ladder[l] != nullptr)
             ladder[l]->process_block_cpp (buffer[l], n);
 }

@@ -54,6 +54,8 @@ public:
     /** process_block_cpp for up to four ladders at once, one in each lane of a vector: ladder[l] filters
         buffer[l] (n samples each). A null ladder is skipped. The same results as one ladder after the other. */
     static void process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept;
+    /** process_block_x4 for up to eight ladders, in two vectors whose steps interleave. */
+    static void process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept;
 
     /** The drive's input factor for the present feedback amount. */
     float driveFactor() const noexcept

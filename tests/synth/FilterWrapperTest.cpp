@@ -378,60 +378,65 @@ bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 TEST (LadderBlock, BlockFormsComputeWhatTheSampleStepComputesBitForBit)
 {
-    // Every case alone (block form) and in each lane of the four-ladder form beside the others, in
-    // blocks of odd lengths, against process_sample_cpp sample by sample.
+    // The cases alone (block form) and side by side in the lanes of the four- and eight-ladder
+    // forms, in blocks of odd lengths, a lane left out now and then (it goes on alone, the others
+    // unaffected), against process_sample_cpp sample by sample.
     constexpr std::size_t total = 1000;
     constexpr long blocks[] = { 1, 3, 4, 7, 64, 256, 665 };
 
-    for (std::size_t first = 0; first < std::size(blockCases); ++first)
-    {
-        std::vector<FilterWrapper> reference, single, lanes;
-        std::vector<std::vector<float>> expected, gotSingle, gotLanes;
-        for (int l = 0; l < 4; ++l)
+    for (int lanes : { 1, 4, 8 })
+        for (std::size_t first = 0; first < std::size (blockCases); ++first)
         {
-            const auto& c = blockCases[(first + (std::size_t) l) % std::size (blockCases)];
-            reference.push_back (ladderFor (c));
-            single.push_back (ladderFor (c));
-            lanes.push_back (ladderFor (c));
-            expected.push_back (blockInput (c, (unsigned) (first * 4 + (std::size_t) l), total));
+            std::vector<FilterWrapper> reference, ladders;
+            std::vector<std::vector<float>> expected;
+            std::vector<std::size_t> caseOf;
+            for (int l = 0; l < lanes; ++l)
+            {
+                caseOf.push_back ((first + (std::size_t) l) % std::size (blockCases));
+                const auto& c = blockCases[caseOf.back()];
+                reference.push_back (ladderFor (c));
+                ladders.push_back (ladderFor (c));
+                expected.push_back (blockInput (c, (unsigned) (first * 8 + (std::size_t) l), total));
+            }
+            auto got = expected;
+
+            for (size_t l = 0; l < (size_t) lanes; ++l)
+                for (auto& x : expected[l])
+                    x = reference[l].process_sample_cpp (x);
+
+            std::size_t pos = 0;
+            for (int b = 0; pos < total; ++b)
+            {
+                const long n = std::min<long> (blocks[b % (int) std::size (blocks)], (long) (total - pos));
+                FilterWrapper* lane[8] {};
+                float* buffer[8] {};
+                for (size_t l = 0; l < (size_t) lanes; ++l)
+                {
+                    lane[l] = &ladders[l];
+                    buffer[l] = got[l].data() + pos;
+                }
+                if (lanes > 1 && b % 3 == 2)
+                {
+                    const auto out = (size_t) (b % lanes);
+                    lane[out] = nullptr;
+                    ladders[out].process_block_cpp (buffer[out], n);
+                }
+
+                if (lanes == 1)
+                    ladders[0].process_block_cpp (buffer[0], n);
+                else if (lanes == 4)
+                    FilterWrapper::process_block_x4 (lane, buffer, n);
+                else
+                    FilterWrapper::process_block_x8 (lane, buffer, n);
+                pos += (std::size_t) n;
+            }
+
+            for (size_t l = 0; l < (size_t) lanes; ++l)
+            {
+                for (std::size_t i = 0; i < total; ++i)
+                    ASSERT_TRUE (sameBits (got[l][i], expected[l][i])) << lanes << " lanes, case " << caseOf[l] << ", lane " << l << ", sample " << i;
+                EXPECT_TRUE (sameBits (ladders[l].y4, reference[l].y4) && sameBits (ladders[l].x1, reference[l].x1)
+                             && sameBits (ladders[l].gain, reference[l].gain));
+            }
         }
-        gotSingle = expected;
-        gotLanes = expected;
-
-        for (int l = 0; l < 4; ++l)
-            for (auto& x : expected[(size_t) l])
-                x = reference[(size_t) l].process_sample_cpp (x);
-
-        std::size_t pos = 0;
-        for (int b = 0; pos < total; ++b)
-        {
-            const long n = std::min<long> (blocks[b % (int) std::size (blocks)], (long) (total - pos));
-            FilterWrapper* ladders[4];
-            float* buffers[4];
-            for (size_t l = 0; l < 4; ++l)
-            {
-                single[l].process_block_cpp (gotSingle[l].data() + pos, n);
-                ladders[l] = &lanes[l];
-                buffers[l] = gotLanes[l].data() + pos;
-            }
-            if (b % 3 == 2) // a lane left out now and then: the others go on unaffected
-            {
-                ladders[b % 4] = nullptr;
-                lanes[(size_t) (b % 4)].process_block_cpp (gotLanes[(size_t) (b % 4)].data() + pos, n);
-            }
-            FilterWrapper::process_block_x4 (ladders, buffers, n);
-            pos += (std::size_t) n;
-        }
-
-        for (size_t l = 0; l < 4; ++l)
-            for (std::size_t i = 0; i < total; ++i)
-            {
-                ASSERT_TRUE (sameBits (gotSingle[l][i], expected[l][i])) << "case " << (first + l) % std::size (blockCases) << ", sample " << i << ": block form";
-                ASSERT_TRUE (sameBits (gotLanes[l][i], expected[l][i])) << "case " << (first + l) % std::size (blockCases) << ", sample " << i << ": lane " << l;
-            }
-
-        for (size_t l = 0; l < 4; ++l)
-            for (const auto* f : { &single[l], &lanes[l] })
-                EXPECT_TRUE (sameBits (f->y4, reference[l].y4) && sameBits (f->x1, reference[l].x1) && sameBits (f->gain, reference[l].gain));
-    }
 }
