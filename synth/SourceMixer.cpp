@@ -90,8 +90,7 @@ void SourceMixer::shape_block (std::int64_t n) noexcept
     for (std::int64_t i = 0; i < n; ++i)
         _out[i] = _dc_killer.process_sample (_out[i]);
 
-    for (std::int64_t i = 0; i < n; ++i)
-        _out[i] = shape (_out[i]);
+    Shaper::process_block (_out, (long) n);
 }
 
 void SourceMixer::process_block_no_feedback (std::int64_t n) noexcept
