@@ -4,6 +4,7 @@
 #include "gui/toolkit/KRV_Knob_LookAndFeel.h"
 #include "gui/toolkit/KRV_LargeKnob_LookAndFeel.h"
 #include "gui/toolkit/KRV_SmallKnob_LookAndFeel.h"
+#include "gui/toolkit/TranslucentOverlay.h"
 #include "harness/ControlProbes.h"
 #include "harness/DiagnosticImages.h"
 
@@ -323,4 +324,59 @@ TEST_F (KnobFeedback, AMappedMacroShowsACoronaFromThePositionTurningFromSilverTo
     // Coronas hidden: nothing but the body.
     gui.setProperty ("coronasAreVisible", 0, nullptr);
     EXPECT_TRUE (body (at (draw (look, knob.slider, 0.5f), 20.0, 37.0), 63));
+}
+
+TEST_F (KnobFeedback, WhileLearningTheBadgeCoversTheKnobInsideAFifthOfItsWidth)
+{
+    VK_ModdedComponentWrapper knob;
+    krvgui::bindKnob (knob, state(), "Glide");
+    knob.slider.setSize (140, 140);
+    KRV_Knob_LookAndFeel look ([] (const juce::String&) { return juce::Image(); }); // the badge alone
+
+    auto painted = [] (const juce::Image& image, juce::Rectangle<int> area) {
+        return krvgui::countPixels (image, area, [] (juce::Colour c) { return c.getAlpha() != 0; });
+    };
+    auto white = [] (const juce::Image& image) {
+        return krvgui::countPixels (image, image.getBounds(), [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; });
+    };
+
+    // No controller manager, or learning off: no badge.
+    EXPECT_EQ (painted (draw (look, knob.slider, 0.5f), { 0, 0, 140, 140 }), 0);
+    knob.slider.setMidiCCManager (controllers());
+    EXPECT_EQ (painted (draw (look, knob.slider, 0.5f), { 0, 0, 140, 140 }), 0);
+
+    // Learning: the grey badge fills (28, 28, 84, 84) exactly, with white text.
+    controllers().getControllerTree().setProperty ("learn", true, nullptr);
+    const auto image = draw (look, knob.slider, 0.5f);
+    EXPECT_EQ (painted (image, { 28, 28, 84, 84 }), 84 * 84);
+    EXPECT_EQ (painted (image, { 0, 0, 140, 140 }), 84 * 84);
+    EXPECT_GT (white (image), 20) << "the text \"--\" of an unmapped control";
+
+    // A small knob of another size: the margin follows the drawn width.
+    knob.slider.setSize (100, 60);
+    EXPECT_EQ (painted (draw (look, knob.slider, 0.5f), { 20, 20, 60, 20 }), 60 * 20);
+    EXPECT_EQ (painted (draw (look, knob.slider, 0.5f), { 0, 0, 100, 60 }), 60 * 20);
+}
+
+TEST_F (KnobFeedback, ALockOverlayDimsTheKnobUnderItToSixtyPercent)
+{
+    VK_ModdedComponentWrapper knob;
+    krvgui::bindKnob (knob, state(), "Glide");
+    KRV_Knob_LookAndFeel look (diagnosticImages());
+    knob.slider.setLookAndFeel (&look);
+    krvgui::Host host (knob.slider, { 0, 0, 200, 200 });
+    TranslucentOverlay overlay;
+    host.addAndMakeVisible (overlay);
+    overlay.setBounds (0, 0, 100, 220); // the knob's left half
+
+    knob.slider.setValue (knob.slider.proportionOfLengthToValue (0.5), juce::dontSendNotification);
+    const auto image = krvgui::render (host);
+    const auto body = coded (63, bodyBlue);
+    const auto dimmed = juce::Colour ((juce::uint8) (body.getRed() * 0.6f), (juce::uint8) (body.getGreen() * 0.6f),
+                                      (juce::uint8) (body.getBlue() * 0.6f), (juce::uint8) 255);
+
+    EXPECT_TRUE (krvgui::near (image.getPixelAt (110, 100), body)) << "uncovered";
+    EXPECT_TRUE (krvgui::near (image.getPixelAt (90, 100), dimmed, 3)) << image.getPixelAt (90, 100).toDisplayString (true);
+    EXPECT_TRUE (krvgui::near (image.getPixelAt (5, 5), juce::Colours::black.withAlpha (0.4f))) << "around the knob: the cover alone";
+    knob.slider.setLookAndFeel (nullptr);
 }
