@@ -87,8 +87,7 @@ void SourceMixer::shape_block (std::int64_t n) noexcept
     if (_out == nullptr)
         return;
 
-    for (std::int64_t i = 0; i < n; ++i)
-        _out[i] = _dc_killer.process_sample (_out[i]);
+    _dc_killer.process_block (_out, (long) n);
 
     Shaper::process_block (_out, (long) n);
 }
