@@ -742,7 +742,7 @@ void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             return;
 
         patchManager.finishStateRestore (state);
-        macroManager.restoreMappings (state.getChildWithName (SN::MacroStateNode));
+        macroManager.restoreMappings (VKJuce_UniversalPatchManager::sanitisedMacroData (state.getChildWithName (SN::MacroStateNode)));
 
         if (auto curves = state.getChildWithName (SN::MidiModCurveStateNode); curves.isValid() && curves.getNumChildren() > 0)
             midiModCurves.tree.copyPropertiesAndChildrenFrom (curves, nullptr);

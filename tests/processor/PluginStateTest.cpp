@@ -5,6 +5,7 @@
 #include "synth/ParameterIDs.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 namespace SN = Constants::StateNodes;
@@ -154,6 +155,40 @@ TEST_F (PluginState, HostileOrForeignDataChangesNothing)
         p.setStateInformation (mutated.getData(), r.nextInt ((int) mutated.getSize()) + 1);
     }
     SUCCEED();
+}
+
+TEST_F (PluginState, MacroAmountsThatAreNotNumbersAreDroppedAndOthersClamped)
+{
+    juce::MemoryBlock block;
+    {
+        KRVAudioProcessor a;
+        auto& tree = a.getMacroManager().getMacroParameter ("macro1")->getMappingTree();
+        for (auto* id : { "FilterFrequency", "FilterEmphasis", "ReverbMix", "DelayAmount" })
+            tree.appendChild (juce::ValueTree ("mapping", { { "id", id }, { "amount", 0.5 } }), nullptr);
+        block = save (a);
+    }
+    // A host's state is outside input: amounts as a damaged or hostile file may carry them.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* macro = xml->getChildByName ("macro_data")->getChildByName ("macro1");
+    ASSERT_NE (macro, nullptr);
+    const char* amounts[] = { "nan", "1e400", "5", "-0.25" };
+    int i = 0;
+    for (auto* mapping : macro->getChildIterator())
+        mapping->setAttribute ("amount", amounts[i++]);
+    block.reset();
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+    KRVAudioProcessor b;
+    b.setStateInformation (block.getData(), (int) block.getSize());
+    krvtest::drainMessages();
+
+    const auto tree = b.getMacroManager().getMacroParameter ("macro1")->getMappingTree();
+    std::map<juce::String, double> restored;
+    for (const auto& mapping : tree)
+        restored[mapping["id"].toString()] = (double) mapping["amount"];
+    const std::map<juce::String, double> expected { { "ReverbMix", 1.0 }, { "DelayAmount", -0.25 } }; // "1e400" reads as infinity
+    EXPECT_EQ (restored, expected);
 }
 
 TEST_F (PluginState, RestoreFromAHostThread)

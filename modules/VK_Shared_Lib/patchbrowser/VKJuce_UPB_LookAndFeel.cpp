@@ -1,5 +1,6 @@
 #include "VKJuce_UPB_LookAndFeel.h"
 
+#include "TextBar.h"
 #include "VK_Shared_Lib/gui/seams/VK_BuiltInFiles.h"
 
 #include <cmath>
@@ -112,7 +113,24 @@ void VKJuce_UPB_LookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, j
 
 void VKJuce_UPB_LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+    auto* bar = dynamic_cast<TextBar*> (&editor);
+    if (bar == nullptr)
+    {
+        juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+        return;
+    }
+
+    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 8.0f);
+
+    if (bar->showPlaceholder)
+    {
+        const auto w = editor.getWidth() > 10 ? editor.getWidth() - 10 : 0;
+        const auto h = editor.getHeight() > 10 ? editor.getHeight() - 10 : 0;
+        g.setColour (juce::Colour (0x80ffffff));
+        g.setFont (editor.getFont());
+        g.drawText (bar->placeholderText, 5, 5, w, h, juce::Justification::topLeft, true);
+    }
 }
 
 //==============================================================================

@@ -47,9 +47,9 @@ void setIfAbsent (juce::ValueTree& tree, const juce::Identifier& id, const juce:
         tree.setProperty (id, value, nullptr);
 }
 
-/** A copy of "macro_data" fit for the macros: mappings with an amount that is not a finite
-    number are dropped, the others clamped to -1..1. */
-juce::ValueTree sanitisedMacroData (const juce::ValueTree& macroData)
+} // namespace
+
+juce::ValueTree VKJuce_UniversalPatchManager::sanitisedMacroData (const juce::ValueTree& macroData)
 {
     if (! macroData.isValid())
         return {};
@@ -76,7 +76,6 @@ juce::ValueTree sanitisedMacroData (const juce::ValueTree& macroData)
 
     return copy;
 }
-} // namespace
 
 //==============================================================================
 VKJuce_UniversalPatchManager::VKJuce_UniversalPatchManager (juce::AudioProcessorValueTreeState& tree,

@@ -114,6 +114,11 @@ public:
         "parameter_data" and "macro_data". */
     static juce::ValueTree createPatchTemplate();
 
+    /** A copy of "macro_data" fit for the macros: mappings with an amount that is not a finite
+        number are dropped, the others clamped to -1..1. Patch files and host states are outside
+        input; every restore of macro mappings goes through this. */
+    static juce::ValueTree sanitisedMacroData (const juce::ValueTree& macroData);
+
     /** Merges a save request into the patch's "metadata": tag slots "types0".."types9" and
         "timbres0".."timbres9" become the comma-terminated "types" and "timbres" (the request is
         changed for that, so callers pass a copy), then every non-empty request property but

@@ -2,6 +2,7 @@
 // fonts, icon tints, list rows, progress bar, buttons and the alert box, checked on pixels.
 
 #include "VK_Shared_Lib/gui/seams/VK_BuiltInFiles.h"
+#include "VK_Shared_Lib/patchbrowser/TextBar.h"
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_LookAndFeel.h"
 #include "gui/KRV_UPB_StyleSheet.h"
@@ -323,4 +324,43 @@ TEST (VKJuce_UPB_LookAndFeel, RotarySliderIndicatorPointsAtTheValue)
                 << c.pos;
         }
     }
+}
+
+TEST (VKJuce_UPB_LookAndFeel, TextBarsGetARoundedFieldAndAFadedPlaceholderWhileEmpty)
+{
+    VKJuce_UPB_LookAndFeel lnf;
+    const auto field = juce::Colour (0xff2b2b2b).brighter (0.4f);
+
+    for (bool empty : { true, false })
+    {
+        TextBar bar (false);
+        bar.setLookAndFeel (&lnf);
+        bar.setSize (300, 40);
+        bar.placeholderText = " Search...";
+        bar.showPlaceholder = empty;
+        auto image = blank (300, 40);
+        {
+            juce::Graphics g (image);
+            lnf.fillTextEditorBackground (g, 300, 40, bar);
+        }
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
+        EXPECT_TRUE (krvgui::isUniform (image, { 150, 10, 140, 25 }, field)) << "the field right of the placeholder";
+        const auto lighter = krvgui::countPixels (image, { 5, 5, 120, 30 }, [&] (juce::Colour c) {
+            return c.getBrightness() > field.getBrightness() + 0.1f;
+        });
+        EXPECT_EQ (lighter > 0, empty) << "placeholder text while empty only";
+        bar.setLookAndFeel (nullptr);
+    }
+
+    // Any other text editor keeps the framework's own background.
+    juce::TextEditor plain;
+    plain.setLookAndFeel (&lnf);
+    plain.setSize (300, 40);
+    auto image = blank (300, 40);
+    {
+        juce::Graphics g (image);
+        lnf.fillTextEditorBackground (g, 300, 40, plain);
+    }
+    EXPECT_EQ (image.getPixelAt (0, 0), lnf.findColour (juce::TextEditor::backgroundColourId)) << "square corner";
+    plain.setLookAndFeel (nullptr);
 }

@@ -1,0 +1,384 @@
+#include "VKJuce_UPB_ImpExp_Collection.h"
+
+#include "UPB_StyleSheet.h"
+#include "VKJuce_PatchFileIO.h"
+#include "VKJuce_UPB_Identifiers.h"
+#include "VKJuce_UPB_LookAndFeel.h"
+#include "VK_GzipHandler.h"
+#include "VK_Shared_Lib/gui/seams/VK_DesktopActions.h"
+
+#include <set>
+
+namespace
+{
+const juce::Identifier metadataType { "metadata" };
+
+/** The metadata library as stored on disk, or the invalid tree. */
+juce::ValueTree readLibraryFile (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+    return VK_GzipHandler::getValueTreeFromFile (juce::File (path));
+}
+} // namespace
+
+//==============================================================================
+VKJuce_UPB_ImpExp_Collection::ExportListBox::ExportListBox (juce::ValueTree& tree, std::function<void (juce::String)> onClick)
+    : juce::ListBox ({}, nullptr), collections (tree), clickCallback (std::move (onClick))
+{
+    setModel (this);
+    setMultipleSelectionEnabled (false);
+    setRowHeight (rowHeightForFontScale());
+}
+
+VKJuce_UPB_ImpExp_Collection::ExportListBox::~ExportListBox()
+{
+    cancelPendingUpdate();
+    setModel (nullptr);
+}
+
+int VKJuce_UPB_ImpExp_Collection::ExportListBox::rowHeightForFontScale()
+{
+    return juce::jmax (1, 2 * (int) (35.0f * UPB_StyleSheet::fontSizeMultiplier));
+}
+
+void VKJuce_UPB_ImpExp_Collection::ExportListBox::mouseDown (const juce::MouseEvent&)
+{
+    // Presses on rows go to the rows: this is the list's empty area.
+    deselectAllRows();
+}
+
+int VKJuce_UPB_ImpExp_Collection::ExportListBox::getNumRows()
+{
+    return juce::jmax (0, collections.getNumChildren());
+}
+
+void VKJuce_UPB_ImpExp_Collection::ExportListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height,
+                                                                    bool rowIsSelected)
+{
+    if (auto* lnf = dynamic_cast<VKJuce_UPB_LookAndFeel*> (&getLookAndFeel()))
+        lnf->drawListboxRow (row, g, width, height, collections.getChild (row).getType().toString(), rowIsSelected);
+}
+
+void VKJuce_UPB_ImpExp_Collection::ExportListBox::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    const auto child = collections.getChild (row);
+    if (child.isValid() && clickCallback != nullptr)
+        clickCallback (child.getType().toString());
+}
+
+void VKJuce_UPB_ImpExp_Collection::ExportListBox::handleAsyncUpdate()
+{
+    setRowHeight (rowHeightForFontScale());
+    getViewport()->setSingleStepSizes (20, getRowHeight());
+    updateContent();
+    updateContent();
+    repaint();
+}
+
+//==============================================================================
+VKJuce_UPB_ImpExp_Collection::VKJuce_UPB_ImpExp_Collection (VKJuce_UPB_MDL_Manager* mdl, juce::String libraryFile,
+                                                            juce::Array<juce::File>& dirs, VKJuce_UPB_AlertManager& alerts)
+    : alertManager (alerts),
+      library (mdl),
+      libraryFilePath (std::move (libraryFile)),
+      fileExtension (CollectionFile::extension()),
+      directories (dirs),
+      listBox (collectionList, [this] (juce::String name) { selectedCollection = name; })
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &header, &listBox, &footer, &exportButton, &importButton,
+                                                             &deleteButton })
+        addAndMakeVisible (c);
+
+    exportButton.onClick = [this] { exportCollection (false); };
+    importButton.onClick = [this] { importCollection(); };
+    deleteButton.onClick = [this] { deleteCollection(); };
+}
+
+VKJuce_UPB_ImpExp_Collection::~VKJuce_UPB_ImpExp_Collection() = default;
+
+void VKJuce_UPB_ImpExp_Collection::populateList()
+{
+    for (int i = collectionList.getNumChildren(); --i >= 0;)
+        collectionList.removeChild (i, nullptr);
+
+    if (library != nullptr)
+        for (const auto& node : library->mdLib)
+            if (const auto name = node[collectionID].toString(); ! collectionList.getChildWithName (name).isValid())
+                collectionList.appendChild (juce::ValueTree (name), nullptr);
+
+    listBox.triggerAsyncUpdate();
+}
+
+void VKJuce_UPB_ImpExp_Collection::showErrorMessage (WarningMessage code, juce::String first, juce::String second)
+{
+    juce::String message;
+    switch (code)
+    {
+        case differentInstrument: message = "The imported file belongs to a different instrument: " + first; break;
+        case corruptedFile: message = "The imported file is corrupted and cannot be read."; break;
+        case noUserDirectory:
+            message = "Could not place the imported patches in User Directory.\n"
+                      "Please add a valid User Directory location and re-attempt the import.";
+            break;
+        case collectionExists:
+            message = "A collection already exists with the name: " + second
+                      + "\nTo avoid overwriting patches, please rename or remove the existing collection and try importing again.";
+            break;
+        case noCollectionSelected: message = "Please select a collection from the list."; break;
+        default: return;
+    }
+
+    alertManager.createAndShowAlert ({}, "WARNING", message, "OK", {}, {}, false, false);
+}
+
+//==============================================================================
+juce::File VKJuce_UPB_ImpExp_Collection::exportTargetFor (const juce::File& chosen)
+{
+    return chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension() + CollectionFile::extension());
+}
+
+void VKJuce_UPB_ImpExp_Collection::exportCollection (bool fromCollectionMenu)
+{
+    if (selectedCollection.isEmpty() || (! fromCollectionMenu && listBox.getNumSelectedRows() == 0))
+    {
+        showErrorMessage (noCollectionSelected, {}, {});
+        return;
+    }
+
+    vantik::gui::FileChooserPresenter::Request request;
+    request.title = "Export your collection: " + selectedCollection;
+    request.initialFileOrDirectory = juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile (selectedCollection);
+    request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectDirectories
+                    | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    exportChooser.reset();
+    exportChooser = vantik::gui::FileChooserPresenter::open (request, [this] (const juce::Array<juce::File>& result) {
+        if (result.isEmpty() || result.getFirst() == juce::File())
+            return;
+
+        const auto target = exportTargetFor (result.getFirst());
+        exportFileName = target.getFileNameWithoutExtension();
+        scanAndStoreCollection();
+        writeExportFile (target);
+    });
+}
+
+void VKJuce_UPB_ImpExp_Collection::scanAndStoreCollection()
+{
+    exportFileList.clear();
+
+    for (const auto& entry : readLibraryFile (libraryFilePath))
+    {
+        if (entry[collectionID].toString() != selectedCollection)
+            continue;
+
+        if (library == nullptr || ! library->findPatch (entry[nameID].toString()).isValid())
+            continue;
+
+        const auto path = entry[pathID].toString();
+        if (juce::File::isAbsolutePath (path))
+            if (const juce::File file (path); file.existsAsFile())
+                exportFileList.add (file);
+    }
+}
+
+void VKJuce_UPB_ImpExp_Collection::writeExportFile (juce::File file)
+{
+    const auto result = CollectionFile::write (file, file.getFileNameWithoutExtension(), exportFileList);
+
+    if (! result.written)
+    {
+        alertManager.createAndShowAlert ({}, "WARNING", "The collection file could not be written:\n" + file.getFullPathName(),
+                                         "OK", {}, {}, false, false);
+        return;
+    }
+
+    if (! result.unreadable.isEmpty())
+        alertManager.createAndShowAlert ({}, "WARNING",
+                                         juce::String (result.unreadable.size())
+                                             + " patch files could not be read and were left out of the collection.",
+                                         "OK", {}, {}, false, false);
+}
+
+//==============================================================================
+void VKJuce_UPB_ImpExp_Collection::importCollection()
+{
+    vantik::gui::FileChooserPresenter::Request request;
+    request.title = "Import a collection";
+    request.initialFileOrDirectory = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    request.filePatterns = "*" + fileExtension;
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    importChooser.reset();
+    importChooser = vantik::gui::FileChooserPresenter::open (request, [this] (const juce::Array<juce::File>& result) {
+        if (result.isEmpty() || result.getFirst().getFileName().isEmpty())
+            return;
+
+        importFromFile (result.getFirst());
+    });
+}
+
+void VKJuce_UPB_ImpExp_Collection::importFromFile (const juce::File& file)
+{
+    const auto collection = CollectionFile::read (file);
+
+    if (! collection.isValid())
+    {
+        showErrorMessage (corruptedFile, {}, {});
+        return;
+    }
+
+    if (const auto instrument = collection[CollectionFile::instrumentProperty].toString(); instrument != CollectionFile::instrumentName)
+    {
+        showErrorMessage (differentInstrument, instrument, {});
+        return;
+    }
+
+    const auto name = collection[CollectionFile::nameProperty].toString();
+    if (library != nullptr)
+        for (const auto& node : library->mdLib)
+            if (node[collectionID].toString() == name)
+            {
+                showErrorMessage (collectionExists, {}, name);
+                return;
+            }
+
+    const auto userDirectory = directories.size() > 1 ? directories[1] : juce::File();
+    if (userDirectory == juce::File() || ! userDirectory.isDirectory())
+    {
+        showErrorMessage (noUserDirectory, {}, {});
+        return;
+    }
+
+    importedCount = 0;
+    int invalid = 0, duplicates = 0;
+    std::set<juce::String> namesInThisFile;
+
+    for (const auto& patch : collection)
+    {
+        if (VKJuce_UPB_MDL_Manager::testForInvalidPatch (patch, juce::File()))
+        {
+            ++invalid;
+            continue;
+        }
+
+        const auto metadata = patch.getChildWithName (metadataType);
+        const auto patchName = metadata[nameID].toString();
+
+        // Known to the library, or met earlier in this file.
+        if ((library != nullptr && library->testForDuplicatePatch (metadata)) || namesInThisFile.count (patchName) > 0)
+        {
+            ++duplicates;
+            continue;
+        }
+
+        // One legal file name, directly inside the user directory; a name that leaves none is invalid.
+        juce::File target;
+        if (VKJuce_PatchFileIO::patchFileFor (userDirectory.getFullPathName(), patchName, target).failed())
+        {
+            ++invalid;
+            continue;
+        }
+
+        // Never replaces a file: one already there (another patch of a similar name) is left alone.
+        if (target.exists())
+        {
+            ++duplicates;
+            continue;
+        }
+
+        if (VKJuce_PatchFileIO::writePatchFile (patch, target))
+        {
+            ++importedCount;
+            namesInThisFile.insert (patchName);
+        }
+        else
+        {
+            ++invalid;
+        }
+    }
+
+    if (importCompletionCallback != nullptr)
+        importCompletionCallback (importedCount, invalid, duplicates);
+}
+
+//==============================================================================
+void VKJuce_UPB_ImpExp_Collection::deleteCollection()
+{
+    // Without a chosen collection there is nothing to delete (it would act on patches without one).
+    if (selectedCollection.isEmpty())
+    {
+        showErrorMessage (noCollectionSelected, {}, {});
+        return;
+    }
+
+    alertManager.createAndShowAlert (
+        [this] (int button) {
+            if (button == 0)
+                moveCollectionToTrash();
+        },
+        "WARNING", "Move the selected collection to the trash?\nThis action cannot be undone.", "Delete", "Cancel", {}, false,
+        false);
+}
+
+void VKJuce_UPB_ImpExp_Collection::moveCollectionToTrash()
+{
+    if (library == nullptr)
+        return;
+
+    juce::StringArray names;
+    for (const auto& entry : readLibraryFile (libraryFilePath))
+        if (entry[collectionID].toString() == selectedCollection)
+            if (const auto node = library->findPatch (entry[nameID].toString()); node.isValid())
+                names.add (node[nameID].toString());
+
+    if (library->undoManager != nullptr)
+        library->undoManager->clearUndoHistory();
+
+    int failed = 0;
+    for (const auto& name : names)
+    {
+        auto node = library->findPatch (name);
+        if (! node.isValid())
+            continue;
+
+        const auto path = node[pathID].toString();
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            continue;
+
+        // A file the trash did not take stays, and so does its library entry.
+        if (vantik::gui::DesktopActions::current().moveToTrash (juce::File (path)))
+            library->mdLib.removeChild (node, nullptr);
+        else
+            ++failed;
+    }
+
+    auto last = names.isEmpty() ? juce::ValueTree() : library->findPatch (names[names.size() - 1]);
+    library->listeners.call ([&last] (VKJuce_UPB_MDL_Manager::Listener& l) { l.nodeRemoved (last); });
+
+    populateList();
+
+    if (failed > 0)
+        alertManager.createAndShowAlert ({}, "WARNING",
+                                         juce::String (failed) + " patch files could not be moved to the trash and stay in the library.",
+                                         "OK", {}, {}, false, false);
+}
+
+//==============================================================================
+void VKJuce_UPB_ImpExp_Collection::paint (juce::Graphics& g)
+{
+    g.setColour (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillRect (getLocalBounds().expanded (1));
+}
+
+void VKJuce_UPB_ImpExp_Collection::resized()
+{
+    header.setBoundsRelative (0.0f, 0.0f, 1.0f, 0.1f);
+    listBox.setBoundsRelative (0.0f, 0.1f, 1.0f, 0.8f);
+    footer.setBoundsRelative (0.0f, 0.9f, 1.0f, 0.1f);
+    exportButton.setBoundsRelative (0.1f, 0.915f, 0.2f, 0.07f);
+    importButton.setBoundsRelative (0.4f, 0.915f, 0.2f, 0.07f);
+    deleteButton.setBoundsRelative (0.7f, 0.915f, 0.2f, 0.07f);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The "IMPORT/EXPORT COLLECTION" panel of the directories page: lists the collections of the
+// metadata library, writes the patches of one collection into a collection file, reads a collection
+// file back into the user directory, and moves a collection's patch files to the trash. Every
+// problem ends in an alert raised through the browser's alert manager. Files chosen through the
+// editor's file-chooser seam; trash through its desktop-actions seam. Message thread only.
+//
+// Imports treat the collection file as outside input: each patch is written under its name made
+// into one legal file name directly inside the user directory, an existing file is never replaced
+// (it is skipped and counted as a duplicate), and a name that comes twice in one file counts as a
+// duplicate the second time.
+
+#include "CollectionFile.h"
+#include "VKJuce_UPB_AlertManager.h"
+#include "VKJuce_UPB_ListHeader.h"
+#include "VKJuce_UPB_MDL_Manager.h"
+#include "VK_Shared_Lib/gui/seams/VK_FileChooserPresenter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class VKJuce_UPB_ImpExp_Collection : public juce::Component
+{
+public:
+    /** The warnings the panel shows. */
+    enum WarningMessage
+    {
+        differentInstrument = 0,
+        corruptedFile = 1,
+        noUserDirectory = 2,
+        collectionExists = 3,
+        noCollectionSelected = 4
+    };
+
+    /** The list of collections: one row per child of the collection tree, drawn as a browser list row. */
+    class ExportListBox : public juce::ListBox,
+                          public juce::ListBoxModel,
+                          public juce::AsyncUpdater
+    {
+    public:
+        ExportListBox (juce::ValueTree& collections, std::function<void (juce::String)> onClick);
+        ~ExportListBox() override;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+        void handleAsyncUpdate() override;
+
+        /** 2 x int (35 x the browser font scale), at least 1. */
+        static int rowHeightForFontScale();
+
+    private:
+        juce::ValueTree& collections;
+        std::function<void (juce::String)> clickCallback;
+    };
+
+    VKJuce_UPB_ImpExp_Collection (VKJuce_UPB_MDL_Manager* library, juce::String libraryFilePath,
+                                  juce::Array<juce::File>& directories, VKJuce_UPB_AlertManager& alerts);
+    ~VKJuce_UPB_ImpExp_Collection() override;
+
+    /** Rebuilds the collection list from the live library (each collection once, in order of first appearance). */
+    void populateList();
+    /** Asks where to write the selected collection; fromCollectionMenu: the browser chose the
+        collection itself, so no row needs to be selected. */
+    void exportCollection (bool fromCollectionMenu);
+    /** Asks for a collection file and imports its patches into the user directory. */
+    void importCollection();
+    /** Gathers the existing patch files of the selected collection, in the library file's order. */
+    void scanAndStoreCollection();
+    /** Writes the gathered patch files into the collection file; patch files that can no longer be
+        read are left out and the user is told. */
+    void writeExportFile (juce::File file);
+    /** Imports a collection file (what importCollection does with the chosen file). */
+    void importFromFile (const juce::File& file);
+    /** Asks, then moves the patch files of the selected collection to the trash. */
+    void deleteCollection();
+    void showErrorMessage (WarningMessage code, juce::String first, juce::String second);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The file an export writes for a chooser result: its folder, its name up to the last dot, the extension. */
+    static juce::File exportTargetFor (const juce::File& chosen);
+
+    /** Called after every import that passed its checks: (imported, invalid, duplicates). */
+    std::function<void (int imported, int invalid, int duplicates)> importCompletionCallback;
+
+    VKJuce_UPB_AlertManager& alertManager;
+    VKJuce_UPB_MDL_Manager* library = nullptr;
+    juce::String libraryFilePath;
+    /** One child per collection; the child's type is the collection's name. */
+    juce::ValueTree collectionList { "expVT" };
+    juce::String exportFileName;
+    juce::String selectedCollection;
+    juce::Array<juce::File> exportFileList;
+    const juce::Identifier collectionType { CollectionFile::rootType };
+    const juce::String fileExtension;
+    juce::Array<juce::File>& directories;
+    int importedCount = 0;
+
+    std::unique_ptr<vantik::gui::FileChooserPresenter::Handle> exportChooser, importChooser;
+
+    ExportListBox listBox;
+    VKJuce_UPB_ListHeader header { "IMPORT/EXPORT COLLECTION" };
+    VKJuce_UPB_ListHeader footer { "" };
+    juce::TextButton exportButton { "Export" }, importButton { "Import" }, deleteButton { "Delete" };
+
+private:
+    void moveCollectionToTrash();
+
+    JUCE_DECLARE_NON_COPYABLE (VKJuce_UPB_ImpExp_Collection)
+};

@@ -1,0 +1,454 @@
+// Collection import and export on a fixture library (a temporary folder of real patch files):
+// the round trip, the export's file naming and unreadable patches, the import's refusals, hostile
+// collection files, and deleting a collection to the trash.
+
+#include "VK_Shared_Lib/patchbrowser/CollectionFile.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_Identifiers.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_ImpExp_Collection.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UniversalPatchManager.h"
+#include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
+#include "harness/GuiHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A complete patch of the given name and collection with one parameter value of its own. */
+juce::ValueTree makePatch (const juce::String& name, const juce::String& collection, double value = 0.25)
+{
+    auto patch = VKJuce_UniversalPatchManager::createPatchTemplate();
+    auto metadata = patch.getChildWithName (metaDataID);
+    metadata.setProperty (nameID, name, nullptr);
+    metadata.setProperty (collectionID, collection, nullptr);
+    metadata.setProperty (authorID, "Tester", nullptr);
+    juce::ValueTree param ("PARAM");
+    param.setProperty ("id", "FilterFrequency", nullptr);
+    param.setProperty ("value", value, nullptr);
+    patch.getChildWithName (paramDataID).appendChild (param, nullptr);
+    return patch;
+}
+
+/** Every file below a folder with its bytes, to show that nothing else changed. */
+std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> files;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+    {
+        juce::MemoryBlock data;
+        f.loadFileAsData (data);
+        files[f.getRelativePathFrom (folder)] = data;
+    }
+    return files;
+}
+
+/** Writes a collection tree straight through the library container, whatever it holds. */
+void writeRawCollection (const juce::ValueTree& tree, const juce::File& file)
+{
+    juce::MemoryOutputStream raw;
+    tree.writeToStream (raw);
+    juce::MemoryOutputStream packed;
+    {
+        juce::GZIPCompressorOutputStream zip (packed, -1);
+        zip.write (raw.getData(), raw.getDataSize());
+    }
+    file.replaceWithData (packed.getData(), packed.getDataSize());
+}
+
+juce::MouseEvent clickOn (juce::Component& c)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier, 1.0f,
+                             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+}
+
+struct CollectionFixture : ::testing::Test
+{
+    CollectionFixture()
+    {
+        root.createDirectory();
+        factory.createDirectory();
+        user.createDirectory();
+        host.setSize (800, 600);
+        panel.importCompletionCallback = [this] (int i, int v, int d) { completions.push_back ({ i, v, d }); };
+    }
+
+    ~CollectionFixture() override { root.deleteRecursively(); }
+
+    /** Writes the patch into a folder and lists it in the library (and in the library file). */
+    juce::File addPatch (const juce::ValueTree& patch, juce::File folder)
+    {
+        const auto name = patch.getChildWithName (metaDataID)[nameID].toString();
+        const auto file = folder.getChildFile (name + ".xml");
+        EXPECT_TRUE (VKJuce_PatchFileIO::writePatchFile (patch, file));
+        library.mdLib.appendChild (VKJuce_UPB_MDL_Manager::parsePatchMetadata (patch, file.getFullPathName()), nullptr);
+        EXPECT_TRUE (library.writeToFile());
+        return file;
+    }
+
+    void choose (const juce::String& collection)
+    {
+        panel.populateList();
+        panel.listBox.updateContent(); // as the list's update does before anyone can click a row
+        for (int row = 0; row < panel.collectionList.getNumChildren(); ++row)
+            if (panel.collectionList.getChild (row).getType().toString() == collection)
+            {
+                panel.listBox.selectRow (row);
+                panel.listBox.listBoxItemClicked (row, clickOn (panel.listBox));
+            }
+    }
+
+    VKJuce_UPB_Alert* alert() { return alerts.alerts.empty() ? nullptr : alerts.alerts.back().get(); }
+    juce::String alertMessage() { return alert() != nullptr ? alert()->messageText : juce::String ("<no alert>"); }
+
+    void dismissAlerts()
+    {
+        while (alert() != nullptr)
+            alert()->closeAlert();
+    }
+
+    struct Completion
+    {
+        int imported, invalid, duplicates;
+        bool operator== (const Completion& o) const { return imported == o.imported && invalid == o.invalid && duplicates == o.duplicates; }
+    };
+
+    // A folder of its own: tests run in parallel processes.
+    juce::TemporaryFile tempRoot;
+    juce::File root { tempRoot.getFile() };
+    juce::File factory { root.getChildFile ("Factory") };
+    juce::File user { root.getChildFile ("User") };
+    juce::File libraryFile { root.getChildFile ("library.vantik") };
+    juce::Array<juce::File> directories { factory, user };
+    juce::UndoManager undo;
+    VKJuce_UPB_MDL_Manager library { &undo, libraryFile };
+    juce::Component host;
+    VKJuce_UPB_AlertManager alerts { &host };
+    VKJuce_UPB_ImpExp_Collection panel { &library, libraryFile.getFullPathName(), directories, alerts };
+    krvgui::ScriptedFileChooser chooser;
+    std::vector<Completion> completions;
+};
+} // namespace
+
+TEST (CollectionFile, ExtensionComesFromTheProductCode)
+{
+    EXPECT_EQ (CollectionFile::extension(), ".krv2Col");
+    EXPECT_EQ (CollectionFile::extensionFor (CollectionFile::productCode), ".krv2Col");
+    EXPECT_EQ (CollectionFile::extensionFor (1234), ".1234Col"); // a code whose decimal text has four digits
+
+    struct Case { const char* typed; const char* written; };
+    for (auto c : { Case { "Mine.txt", "Mine.krv2Col" }, Case { "Vol.2", "Vol.krv2Col" }, Case { "Plain", "Plain.krv2Col" },
+                    Case { "Old.krv2Col", "Old.krv2Col" } })
+        EXPECT_EQ (VKJuce_UPB_ImpExp_Collection::exportTargetFor (juce::File ("/tmp/out").getChildFile (c.typed)),
+                   juce::File ("/tmp/out").getChildFile (c.written))
+            << c.typed;
+}
+
+TEST_F (CollectionFixture, ListShowsEachCollectionOnceInLibraryOrder)
+{
+    for (auto [name, collection] : { std::pair { "A1", "Pads" }, { "B1", "Bass" }, { "A2", "Pads" }, { "C1", "Keys" } })
+        addPatch (makePatch (name, collection), factory);
+
+    panel.populateList();
+    EXPECT_EQ (panel.listBox.getNumRows(), 3);
+    EXPECT_EQ (panel.collectionList.getChild (0).getType().toString(), "Pads");
+    EXPECT_EQ (panel.collectionList.getChild (1).getType().toString(), "Bass");
+    EXPECT_EQ (panel.collectionList.getChild (2).getType().toString(), "Keys");
+
+    panel.listBox.listBoxItemClicked (2, clickOn (panel.listBox));
+    EXPECT_EQ (panel.selectedCollection, "Keys");
+    panel.populateList(); // a rebuild keeps no second copy
+    EXPECT_EQ (panel.listBox.getNumRows(), 3);
+}
+
+TEST_F (CollectionFixture, ExportThenImportRoundTripsThePatches)
+{
+    addPatch (makePatch ("Glass", "Pads", 0.125), factory);
+    addPatch (makePatch ("Deep", "Bass"), factory);
+    addPatch (makePatch ("Warm", "Pads", 0.875), user);
+    choose ("Pads");
+
+    const auto out = root.getChildFile ("out");
+    chooser.answers.push_back ({ out.getChildFile ("My Pads.txt") });
+    panel.exportCollection (false);
+
+    ASSERT_EQ (chooser.requests.size(), 1u);
+    EXPECT_EQ (chooser.requests[0].title, "Export your collection: Pads");
+    EXPECT_EQ (chooser.requests[0].filePatterns, "");
+    EXPECT_EQ (chooser.requests[0].flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectDirectories
+                                              | juce::FileBrowserComponent::warnAboutOverwriting);
+    EXPECT_EQ (alert(), nullptr) << alertMessage();
+
+    const auto file = out.getChildFile ("My Pads.krv2Col");
+    const auto collection = CollectionFile::read (file);
+    ASSERT_TRUE (collection.isValid());
+    EXPECT_EQ (collection[CollectionFile::nameProperty].toString(), "My Pads");
+    EXPECT_EQ (collection[CollectionFile::instrumentProperty].toString(), "Korvalinde2");
+    ASSERT_EQ (collection.getNumChildren(), 2);
+    EXPECT_EQ (collection.getChild (0).getChildWithName (metaDataID)[nameID].toString(), "Glass");
+
+    // Into a fresh instance: empty library, empty user folder.
+    const auto otherUser = root.getChildFile ("OtherUser");
+    otherUser.createDirectory();
+    juce::Array<juce::File> otherDirs { factory, otherUser };
+    VKJuce_UPB_MDL_Manager otherLibrary (nullptr, juce::File());
+    VKJuce_UPB_ImpExp_Collection otherPanel (&otherLibrary, {}, otherDirs, alerts);
+    otherPanel.importCompletionCallback = [this] (int i, int v, int d) { completions.push_back ({ i, v, d }); };
+
+    chooser.answers.push_back ({ file });
+    otherPanel.importCollection();
+    EXPECT_EQ (chooser.requests.back().title, "Import a collection");
+    EXPECT_EQ (chooser.requests.back().filePatterns, "*.krv2Col");
+    ASSERT_EQ (completions.size(), 1u);
+    EXPECT_EQ (completions[0], (Completion { 2, 0, 0 }));
+
+    for (auto [name, folder] : { std::pair { "Glass", factory }, { "Warm", user } })
+    {
+        auto error = juce::Result::ok();
+        const auto original = VKJuce_PatchFileIO::readPatchFile (folder.getChildFile (juce::String (name) + ".xml"), error);
+        const auto imported = VKJuce_PatchFileIO::readPatchFile (otherUser.getChildFile (juce::String (name) + ".xml"), error);
+        ASSERT_TRUE (imported.isValid()) << name;
+        EXPECT_TRUE (imported.isEquivalentTo (original)) << name;
+        EXPECT_EQ (otherUser.getChildFile (juce::String (name) + ".xml").loadFileAsString(),
+                   folder.getChildFile (juce::String (name) + ".xml").loadFileAsString());
+        EXPECT_EQ (imported.getChildWithName (metaDataID)[collectionID].toString(), "Pads") << "patches keep their collection";
+    }
+}
+
+TEST_F (CollectionFixture, ExportLeavesOutPatchFilesThatNoLongerReadAndSaysSo)
+{
+    addPatch (makePatch ("Good", "Pads"), factory);
+    const auto broken = addPatch (makePatch ("Broken", "Pads"), factory);
+    const auto gone = addPatch (makePatch ("Gone", "Pads"), factory);
+    broken.replaceWithText ("<patch><metadata name=\"Broken\"");
+    gone.deleteFile();
+    choose ("Pads");
+
+    chooser.answers.push_back ({ root.getChildFile ("pads") });
+    panel.exportCollection (false);
+
+    const auto collection = CollectionFile::read (root.getChildFile ("pads.krv2Col"));
+    ASSERT_TRUE (collection.isValid());
+    ASSERT_EQ (collection.getNumChildren(), 1);
+    EXPECT_EQ (collection.getChild (0).getChildWithName (metaDataID)[nameID].toString(), "Good");
+    ASSERT_NE (alert(), nullptr);
+    EXPECT_EQ (alert()->titleText, "WARNING");
+    EXPECT_TRUE (alertMessage().startsWith ("1 patch files could not be read")) << alertMessage();
+}
+
+TEST_F (CollectionFixture, ExportNeedsAChosenCollection)
+{
+    addPatch (makePatch ("Glass", "Pads"), factory);
+    panel.populateList();
+
+    // Nothing chosen; chosen but the row deselected (from the button); the popup needs no row.
+    struct Case { bool choose, deselect, fromMenu, refused; };
+    for (auto c : { Case { false, false, false, true }, Case { false, false, true, true }, Case { true, true, false, true },
+                    Case { true, true, true, false } })
+    {
+        panel.selectedCollection.clear();
+        if (c.choose)
+            choose ("Pads");
+        if (c.deselect)
+            panel.listBox.deselectAllRows();
+
+        chooser.requests.clear();
+        chooser.answers.push_back ({});
+        panel.exportCollection (c.fromMenu);
+        EXPECT_EQ (chooser.requests.empty(), c.refused);
+        if (c.refused)
+        {
+            EXPECT_EQ (alertMessage(), "Please select a collection from the list.");
+        }
+        dismissAlerts();
+    }
+}
+
+TEST_F (CollectionFixture, ImportRefusesBeforeWritingAnything)
+{
+    addPatch (makePatch ("Known", "Pads"), factory);
+    const auto file = root.getChildFile ("in.krv2Col");
+
+    auto collectionNamed = [] (const juce::String& name, const juce::var& instrument) {
+        juce::ValueTree tree (CollectionFile::rootType);
+        tree.setProperty (CollectionFile::nameProperty, name, nullptr);
+        if (! instrument.isVoid())
+            tree.setProperty (CollectionFile::instrumentProperty, instrument, nullptr);
+        tree.appendChild (makePatch ("Brand New", "Fresh"), nullptr);
+        return tree;
+    };
+
+    struct Case { std::function<void()> prepare; juce::String message; };
+    const Case cases[] = {
+        { [&] { file.replaceWithText ("not a collection"); }, "The imported file is corrupted and cannot be read." },
+        { [&] { VK_GzipHandler::writeValueTreeToFile (juce::ValueTree ("SOMETHING_ELSE"), file); },
+          "The imported file is corrupted and cannot be read." },
+        { [&] { VK_GzipHandler::writeValueTreeToFile (collectionNamed ("X", "Other Synth"), file); },
+          "The imported file belongs to a different instrument: Other Synth" },
+        { [&] { VK_GzipHandler::writeValueTreeToFile (collectionNamed ("X", {}), file); },
+          "The imported file belongs to a different instrument: " },
+        { [&] { VK_GzipHandler::writeValueTreeToFile (collectionNamed ("Pads", "Korvalinde2"), file); },
+          "A collection already exists with the name: Pads\nTo avoid overwriting patches, please rename or remove the "
+          "existing collection and try importing again." },
+        { [&] {
+              VK_GzipHandler::writeValueTreeToFile (collectionNamed ("X", "Korvalinde2"), file);
+              directories.set (1, root.getChildFile ("missing"));
+          },
+          "Could not place the imported patches in User Directory.\nPlease add a valid User Directory location and "
+          "re-attempt the import." },
+    };
+
+    const auto before = snapshot (root.getChildFile ("User"));
+    for (const auto& c : cases)
+    {
+        c.prepare();
+        chooser.answers.push_back ({ file });
+        panel.importCollection();
+        EXPECT_EQ (alertMessage(), c.message);
+        EXPECT_EQ (alert()->titleText, "WARNING");
+        EXPECT_TRUE (completions.empty());
+        EXPECT_EQ (snapshot (root.getChildFile ("User")), before);
+        dismissAlerts();
+    }
+
+    // A cancelled chooser does nothing at all.
+    chooser.answers.push_back ({});
+    panel.importCollection();
+    EXPECT_EQ (alert(), nullptr);
+}
+
+TEST_F (CollectionFixture, AHostileCollectionWritesOnlyDirectlyIntoTheUserFolderAndLosesNothing)
+{
+    addPatch (makePatch ("Known", "Pads"), factory);
+    const auto existing = user.getChildFile ("Taken.xml");
+    existing.replaceWithText ("my own file, not in the library");
+    const auto outside = root.getChildFile ("evil.xml");
+
+    juce::ValueTree tree (CollectionFile::rootType);
+    tree.setProperty (CollectionFile::nameProperty, "Hostile", nullptr);
+    tree.setProperty (CollectionFile::instrumentProperty, "Korvalinde2", nullptr);
+    auto add = [&] (juce::ValueTree p) { tree.appendChild (p, nullptr); };
+    add (makePatch ("../evil", "Hostile"));                          // made one file name: "evil.xml" inside User
+    add (makePatch ("../../../../tmp/evil", "Hostile"));             // "tmpevil.xml" inside User
+    add (makePatch ("..", "Hostile"));                               // no file name at all: invalid
+    add (makePatch ("", "Hostile"));                                 // invalid
+    add (makePatch (".hidden", "Hostile"));                          // becomes "hidden.xml"
+    add (makePatch (juce::String::repeatedString ("n", 1 << 20), "Hostile")); // 1 MB name: cut to a legal length
+    add (makePatch ("Twice", "Hostile", 0.1));
+    add (makePatch ("Twice", "Hostile", 0.9));                       // duplicate inside the file
+    add (makePatch ("Known", "Hostile"));                            // duplicate of the library
+    add (makePatch ("Taken", "Hostile"));                            // its file exists: never replaced
+    add (juce::ValueTree ("patch"));                                 // not a patch
+    auto withEntity = makePatch ("Entity", "Hostile");
+    withEntity.getChildWithName (metaDataID).setProperty (notesID, "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>&a;", nullptr);
+    add (withEntity);
+    const auto file = root.getChildFile ("hostile.krv2Col");
+    writeRawCollection (tree, file);
+
+    const auto outsideBefore = snapshot (factory);
+    chooser.answers.push_back ({ file });
+    panel.importCollection();
+
+    ASSERT_EQ (completions.size(), 1u);
+    // Imported: evil, tmpevil, hidden, the long name cut to 128 characters, the first Twice, Entity.
+    // Invalid: "..", the empty name, the empty patch. Duplicates: the second Twice, Known, Taken.
+    EXPECT_EQ (completions[0], (Completion { 6, 3, 3 }));
+    EXPECT_FALSE (outside.exists());
+    EXPECT_EQ (snapshot (factory), outsideBefore);
+    EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4) << "Factory, User, the library and the collection";
+    EXPECT_EQ (existing.loadFileAsString(), "my own file, not in the library");
+
+    juce::StringArray written;
+    for (const auto& f : user.findChildFiles (juce::File::findFiles, true, "*"))
+        written.add (f.getRelativePathFrom (user));
+    written.sort (false);
+    EXPECT_EQ (written, (juce::StringArray { "Entity.xml", "Taken.xml", "Twice.xml", "evil.xml", "hidden.xml",
+                                             juce::String::repeatedString ("n", 128) + ".xml", "tmpevil.xml" }));
+
+    // The first of the two "Twice" was kept; the entity text is only text.
+    auto error = juce::Result::ok();
+    const auto twice = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Twice.xml"), error);
+    EXPECT_EQ ((double) twice.getChildWithName (paramDataID).getChild (0)["value"], 0.1);
+    const auto entity = VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Entity.xml"), error);
+    ASSERT_TRUE (entity.isValid()) << error.getErrorMessage();
+    EXPECT_EQ (entity.getChildWithName (metaDataID)[notesID].toString(), "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>&a;");
+}
+
+TEST_F (CollectionFixture, DeeplyNestedOrOversizedCollectionFilesAreRefusedAsCorrupted)
+{
+    juce::ValueTree deep (CollectionFile::rootType);
+    deep.setProperty (CollectionFile::nameProperty, "Deep", nullptr);
+    deep.setProperty (CollectionFile::instrumentProperty, "Korvalinde2", nullptr);
+    auto level = makePatch ("Nested", "Deep");
+    deep.appendChild (level, nullptr);
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::ValueTree child ("n");
+        level.appendChild (child, nullptr);
+        level = child;
+    }
+    const auto file = root.getChildFile ("deep.krv2Col");
+    writeRawCollection (deep, file);
+
+    chooser.answers.push_back ({ file });
+    panel.importCollection();
+    EXPECT_EQ (alertMessage(), "The imported file is corrupted and cannot be read.");
+    EXPECT_TRUE (completions.empty());
+    EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (CollectionFixture, DeletingACollectionMovesItsFilesToTheTrashAndReportsWhatStays)
+{
+    struct Listener : VKJuce_UPB_MDL_Manager::Listener
+    {
+        void nodeRemoved (juce::ValueTree&) override { ++removed; }
+        int removed = 0;
+    } listener;
+    library.listeners.add (&listener);
+
+    const auto a = addPatch (makePatch ("A", "Pads"), factory);
+    const auto b = addPatch (makePatch ("B", "Pads"), user);
+    const auto missing = addPatch (makePatch ("Missing", "Pads"), user);
+    addPatch (makePatch ("Other", "Bass"), factory);
+    missing.deleteFile();
+    krvgui::DesktopRecorder desktop;
+
+    // Refused without a collection, whatever patches lack one.
+    panel.deleteCollection();
+    EXPECT_EQ (alertMessage(), "Please select a collection from the list.");
+    dismissAlerts();
+
+    choose ("Pads");
+    struct Case { int answer; bool trashWorks; int trashed; juce::StringArray left; };
+    for (auto c : { Case { 1, true, 0, { "A", "B", "Missing", "Other" } },
+                    Case { 0, false, 2, { "A", "B", "Missing", "Other" } },
+                    Case { 0, true, 2, { "Missing", "Other" } } })
+    {
+        desktop.trashed.clear();
+        desktop.succeed = c.trashWorks;
+        listener.removed = 0;
+        panel.deleteCollection();
+        ASSERT_NE (alert(), nullptr);
+        EXPECT_EQ (alertMessage(), "Move the selected collection to the trash?\nThis action cannot be undone.");
+        EXPECT_EQ (alert()->button1.getButtonText(), "Delete");
+        EXPECT_EQ (alert()->button2.getButtonText(), "Cancel");
+        ASSERT_TRUE (krvgui::pumpUntil ([&] { return alert()->isCurrentlyModal(); }));
+        (c.answer == 0 ? alert()->button1 : alert()->button2).triggerClick();
+        const auto question = alertMessage();
+        ASSERT_TRUE (krvgui::pumpUntil ([&] { return alertMessage() != question; }));
+
+        EXPECT_EQ (desktop.trashed.size(), c.trashed);
+        juce::StringArray left;
+        for (const auto& node : library.mdLib)
+            left.add (node[nameID].toString());
+        EXPECT_EQ (left, c.left);
+        EXPECT_EQ (listener.removed, c.answer == 0 ? 1 : 0);
+        if (c.answer == 0 && ! c.trashWorks)
+        {
+            EXPECT_EQ (alertMessage(), "2 patch files could not be moved to the trash and stay in the library.");
+        }
+        dismissAlerts();
+    }
+    EXPECT_TRUE (desktop.trashed.contains (a) && desktop.trashed.contains (b));
+    EXPECT_EQ (panel.listBox.getNumRows(), 2) << "the list was rebuilt (the missing patch keeps Pads)";
+    library.listeners.remove (&listener);
+}
