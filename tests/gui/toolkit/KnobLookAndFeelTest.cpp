@@ -268,9 +268,9 @@ TEST_F (KnobFeedback, TheGlowImageFollowsTheLfoDepthAndEnvelopeAmount)
 
 TEST_F (KnobFeedback, AMappedMacroShowsACoronaFromThePositionTurningFromSilverToGreen)
 {
+    juce::ValueTree gui { "MacroGUIState" }; // outlives the knob that follows it
     VK_ModdedComponentWrapper knob;
     krvgui::bindKnob (knob, state(), "Glide");
-    juce::ValueTree gui { "MacroGUIState" };
     knob.slider.setMacroGUIState (&gui);
     knob.slider.setSize (200, 200); // corona between radius 32 and 42
     KRV_Knob_LookAndFeel look (diagnosticImages());
