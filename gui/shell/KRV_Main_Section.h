@@ -53,7 +53,7 @@ public:
     /** The skin's front-panel background, stretched over the panel, in the normal view only. */
     void paint (juce::Graphics&) override;
     void resized() override;
-    /** Loads the skin's background ("Backgrounds/<skin>/KR2_Main_Section.png"); a value outside the
+    /** Loads the skin's background (the skin folder's KR2_Main_Section.png); a value outside the
         three skins leaves no background. The caller repaints. */
     void skinChanged (SkinHandler::Skin newSkin) override;
 
