@@ -139,4 +139,15 @@ double normaliseGlobalTune (double, double, double value)
     const auto p = value / 30.0 + 0.5;
     return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);
 }
+
+double denormaliseOscTune (double, double, double position)
+{
+    return (position - 0.5) * 16.0;
+}
+
+double normaliseOscTune (double, double, double value)
+{
+    const auto p = value / 16.0 + 0.5;
+    return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);
+}
 } // namespace Helpers::Scaling

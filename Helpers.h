@@ -48,4 +48,10 @@ namespace Helpers::Scaling
     double denormaliseGlobalTune (double start, double end, double position);
     /** v / 30 + 0.5, limited to 0..1. */
     double normaliseGlobalTune (double start, double end, double value);
+
+    /** The oscillator tuning knobs' travel (slider only): (x - 0.5) * 16, from -8 to +8
+        semitones. start and end are ignored. */
+    double denormaliseOscTune (double start, double end, double position);
+    /** v / 16 + 0.5, limited to 0..1. */
+    double normaliseOscTune (double start, double end, double value);
 } // namespace Helpers::Scaling

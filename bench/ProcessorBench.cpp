@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+
 namespace
 {
 void setReal (KRVAudioProcessor& p, const char* id, float value)
@@ -77,3 +80,42 @@ void BM_ProcessorStateSave (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_ProcessorStateSave)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+/** A new instance ready to play: made, prepared, first block rendered; milliseconds of wall time. */
+double newInstanceMs()
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto p = std::make_unique<KRVAudioProcessor>();
+    p->setPlayConfigDetails (0, 2, 48000.0, 256);
+    p->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer none;
+    buffer.clear();
+    p->processBlock (buffer, none);
+    const auto end = std::chrono::steady_clock::now();
+    p->releaseResources();
+    return std::chrono::duration<double, std::milli> (end - start).count();
+}
+
+/** The first instance of the process pays for what is made once (run this benchmark alone, with
+    --benchmark_filter=Creation, for that figure to mean the first); the iterations are the next ones. */
+void BM_ProcessorCreation (benchmark::State& state)
+{
+    static const double first = newInstanceMs();
+    double total = 0.0;
+    int made = 0;
+    for (auto _ : state)
+    {
+        const double t = newInstanceMs();
+        state.SetIterationTime (t * 1e-3);
+        total += t;
+        ++made;
+    }
+    state.counters["first_ms"] = first;
+    state.counters["next_ms"] = total / made;
+}
+} // namespace
+
+BENCHMARK (BM_ProcessorCreation)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);

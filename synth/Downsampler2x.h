@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantik::ryn::dsp
 {
 class Downsampler2xInterface
@@ -102,6 +106,68 @@ public:
     float x[(std::size_t) N] {};
     float y[(std::size_t) N] {};
 };
+
+/** Two decimators of the same size over a stereo pair: left.process_block (outL, inL, n) and
+    right.process_block (outR, inR, n), computed together (the four allpass chains in the lanes of
+    one vector where SSE2 is there), with the same results. Either output may be its input. */
+template <int N>
+void process_block_pair (Downsampler2x<N>& left, Downsampler2x<N>& right, float* outL, const float* inL,
+                         float* outR, const float* inR, long n) noexcept
+{
+#if defined(__SSE2__)
+    // Lanes: left's later-sample chain, left's earlier-sample chain, and the same for right.
+    constexpr std::size_t P = (std::size_t) N / 2;
+    __m128 c[P], x[P], y[P];
+    for (std::size_t p = 0; p < P; ++p)
+    {
+        const std::size_t k = 2 * p;
+        c[p] = _mm_setr_ps (left.coef[k], left.coef[k + 1], right.coef[k], right.coef[k + 1]);
+        x[p] = _mm_setr_ps (left.x[k], left.x[k + 1], right.x[k], right.x[k + 1]);
+        y[p] = _mm_setr_ps (left.y[k], left.y[k + 1], right.y[k], right.y[k + 1]);
+    }
+
+    const __m128 half = _mm_set1_ps (0.5f);
+    long i = 0;
+    do
+    {
+        const __m128 pairL = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inL + 2 * i)));
+        const __m128 pairR = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inR + 2 * i)));
+        __m128 v = _mm_shuffle_ps (pairL, pairR, _MM_SHUFFLE (0, 1, 0, 1)); // L[1], L[0], R[1], R[0]
+
+        for (std::size_t p = 0; p < P; ++p)
+        {
+            const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (v, y[p]), c[p]), x[p]);
+            x[p] = v;
+            y[p] = r;
+            v = r;
+        }
+
+        const __m128 sum = _mm_mul_ps (half, _mm_add_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1))));
+        outL[i] = _mm_cvtss_f32 (sum);
+        outR[i] = _mm_cvtss_f32 (_mm_movehl_ps (sum, sum));
+        ++i;
+    } while (i < n);
+
+    for (std::size_t p = 0; p < P; ++p)
+    {
+        alignas (16) float xs[4], ys[4];
+        _mm_store_ps (xs, x[p]);
+        _mm_store_ps (ys, y[p]);
+        const std::size_t k = 2 * p;
+        left.x[k] = xs[0];
+        left.x[k + 1] = xs[1];
+        right.x[k] = xs[2];
+        right.x[k + 1] = xs[3];
+        left.y[k] = ys[0];
+        left.y[k + 1] = ys[1];
+        right.y[k] = ys[2];
+        right.y[k + 1] = ys[3];
+    }
+#else
+    left.process_block (outL, inL, n);
+    right.process_block (outR, inR, n);
+#endif
+}
 
 /** Memory and coefficients of a half-band allpass interpolator (doubling the rate). The 4x upsampler keeps
     two of them beside its linear interpolation; they are cleared with it but do not run. */

@@ -216,12 +216,57 @@ void Filter::processBlock (long n) noexcept
     }
     else
     {
-        for (long j = 0; j < 4 * n; ++j)
-            workBuffer[j] = ladder.process_sample_cpp (workBuffer[j]);
+        ladder.process_block_cpp (workBuffer, 4 * n);
     }
 
     MiscFncCpp::downsample_x4_fir4 (signalBuffer, workBuffer, n);
     deEmphasis.process (signalBuffer, n);
+}
+
+bool Filter::beginLadderBatch (long n) noexcept
+{
+    if (n <= 0 || n > maxBatchBlock || signalBuffer == nullptr || fmInUse)
+        return false;
+
+    preEmphasis.process (signalBuffer, n);
+    stage.upSampler.previous = MiscFncCpp::upsample_x4_linear (batchWork, signalBuffer, n, stage.upSampler.previous);
+    batchLength = n;
+    return true;
+}
+
+void Filter::finishLadderBatch() noexcept
+{
+    const long n = batchLength;
+    batchLength = 0;
+    if (n <= 0 || signalBuffer == nullptr)
+        return;
+
+    MiscFncCpp::downsample_x4_fir4 (signalBuffer, batchWork, n);
+    deEmphasis.process (signalBuffer, n);
+}
+
+void Filter::runLadderBatch (Filter* const* filters, int count) noexcept
+{
+    // Eight at a time (two vectors interleaved), and four when no more than four are left.
+    for (int first = 0; first < count;)
+    {
+        const int group = count - first > 4 ? 8 : 4;
+        FilterWrapper* ladders[8] {};
+        float* buffers[8] {};
+        long n = 0;
+        for (int l = 0; l < group && first + l < count; ++l)
+        {
+            auto* f = filters[first + l];
+            ladders[l] = &f->stage.filter;
+            buffers[l] = f->batchWork;
+            n = f->batchLength; // filters are batched with others of the same sub-block length
+        }
+        if (group == 8)
+            FilterWrapper::process_block_x8 (ladders, buffers, 4 * n);
+        else
+            FilterWrapper::process_block_x4 (ladders, buffers, 4 * n);
+        first += group;
+    }
 }
 
 float Filter::processSample (float x) noexcept

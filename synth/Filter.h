@@ -64,6 +64,17 @@ public:
 
     /** Pre-emphasis, four-times ladder and de-emphasis over n samples of the signal buffer, in place. */
     void processBlock (long n) noexcept;
+    /** processBlock in three steps, so that the ladders of several voices can run together: begin runs
+        the pre-emphasis and the interpolation into the filter's own work buffer (false, and nothing
+        done, when the ladder runs per sample with filter modulation or n is over maxBatchBlock);
+        runLadderBatch runs the ladders of filters that began, all with the same n, four at a time;
+        finish decimates into the signal buffer (which must be set again by then) and de-emphasises.
+        The result is processBlock's, bit for bit. */
+    bool beginLadderBatch (long n) noexcept;
+    static void runLadderBatch (Filter* const* filters, int count) noexcept;
+    void finishLadderBatch() noexcept;
+    static constexpr long maxBatchBlock = 64;
+
     /** The same chain for one sample; with filter FM the modulation value is read at samplePosition. */
     float processSample (float x) noexcept;
 
@@ -114,6 +125,9 @@ public:
     FilterStage stage;
     FirstOrderSection preEmphasis { 1.0f, 1.1764705f, 1.0f, 0.35294119f, 10000.0f };
     FirstOrderSection deEmphasis { 1.0f, 0.0f, 1.0f, 1.1111112f, 10000.0f };
+
+    alignas (16) float batchWork[4 * maxBatchBlock] {}; // the ladder's input and output between begin and finish
+    long batchLength = 0;
 
     float* signalBuffer = nullptr;
     float* workBuffer = nullptr;

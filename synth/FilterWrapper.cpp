@@ -1,6 +1,7 @@
 #include "synth/FilterWrapper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 
 namespace
@@ -100,3 +101,257 @@ void FilterWrapper::clear_buffers() noexcept
     y1 = y2 = y3 = y4 = 0.0f;
     gain = gainTarget;
 }
+
+//==============================================================================
+// The block forms keep the ladder's state in registers and the drive's factor out of the loop (it
+// depends on the feedback amount only); they compute exactly what process_sample_cpp computes.
+
+void FilterWrapper::process_block_cpp (float* buffer, long n) noexcept
+{
+    const float drivenBy = drive ? driveFactor() : 1.0f;
+    const bool driven = drive;
+    const float kk = k, gg = g, hh = h, target = gainTarget, smoothing = gainSmoothing;
+    float gn = gain, xp = x1, s1 = y1, s2 = y2, s3 = y3, s4 = y4;
+
+    for (long i = 0; i < n; ++i)
+    {
+        gn += (target - gn) * smoothing;
+
+        float u = buffer[i];
+        if (driven)
+            u = u * drivenBy;
+
+        float s = s4 + 0.125f;
+        s = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
+        u = u - kk * ((std::fabs (s) - s * s) * s + s - 0.138671875f);
+
+        const float l1 = softLimit (s1);
+        const float l2 = softLimit (s2);
+        const float l3 = softLimit (s3);
+        const float l4 = softLimit (s4);
+
+        s1 = (xp + u) * gg - hh * l1;
+        s2 = (s1 + l1) * gg - hh * l2;
+        s3 = (s2 + l2) * gg - hh * l3;
+        s4 = (s3 + l3) * gg - hh * l4;
+        xp = u;
+
+        buffer[i] = gn * s4;
+    }
+
+    gain = gn;
+    x1 = xp;
+    y1 = s1;
+    y2 = s2;
+    y3 = s3;
+    y4 = s4;
+}
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace
+{
+/** softLimit in four lanes: the same operations in the same order. */
+inline __m128 softLimit4 (__m128 y, __m128 absMask) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 a = _mm_and_ps (_mm_add_ps (y, one), absMask);
+    const __m128 b = _mm_and_ps (_mm_sub_ps (y, one), absMask);
+    const __m128 e = _mm_sub_ps (y, _mm_mul_ps (_mm_sub_ps (a, b), half));
+    return _mm_sub_ps (y, _mm_mul_ps (_mm_mul_ps (_mm_and_ps (e, absMask), e), half));
+}
+
+/** G groups of four ladders, each group in the lanes of one vector; the groups' steps are interleaved,
+    so that one group's arithmetic fills the time another's waits for its previous result. */
+template <std::size_t G>
+void processLanes (FilterWrapper* const* ladder, float* const* buffer, long n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    constexpr std::size_t L = 4 * G;
+    // A missing ladder's lane runs on silence with every coefficient 0 and is not written back.
+    alignas (16) float x1s[L] {}, y1s[L] {}, y2s[L] {}, y3s[L] {}, y4s[L] {}, gs[L] {}, hs[L] {}, ks[L] {};
+    alignas (16) float gains[L] {}, targets[L] {}, smooth[L] {}, factors[L];
+    alignas (16) std::uint32_t driven[L] {};
+
+    for (std::size_t l = 0; l < L; ++l)
+    {
+        factors[l] = 1.0f;
+        const FilterWrapper* f = ladder[l];
+        if (f == nullptr)
+            continue;
+        x1s[l] = f->x1;
+        y1s[l] = f->y1;
+        y2s[l] = f->y2;
+        y3s[l] = f->y3;
+        y4s[l] = f->y4;
+        gs[l] = f->g;
+        hs[l] = f->h;
+        ks[l] = f->k;
+        gains[l] = f->gain;
+        targets[l] = f->gainTarget;
+        smooth[l] = f->gainSmoothing;
+        driven[l] = f->drive ? 0xffffffffu : 0u;
+        factors[l] = f->drive ? f->driveFactor() : 1.0f;
+    }
+
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 offset = _mm_set1_ps (0.125f), lo = _mm_set1_ps (-1.0f), hi = _mm_set1_ps (1.0f);
+    const __m128 bias = _mm_set1_ps (0.138671875f);
+
+    __m128 g[G], h[G], k[G], target[G], smoothing[G], factor[G], drive[G];
+    __m128 gain[G], xp[G], s1[G], s2[G], s3[G], s4[G];
+    for (std::size_t q = 0; q < G; ++q)
+    {
+        const std::size_t o = 4 * q;
+        g[q] = _mm_load_ps (gs + o);
+        h[q] = _mm_load_ps (hs + o);
+        k[q] = _mm_load_ps (ks + o);
+        target[q] = _mm_load_ps (targets + o);
+        smoothing[q] = _mm_load_ps (smooth + o);
+        factor[q] = _mm_load_ps (factors + o);
+        drive[q] = _mm_load_ps (reinterpret_cast<const float*> (driven + o));
+        gain[q] = _mm_load_ps (gains + o);
+        xp[q] = _mm_load_ps (x1s + o);
+        s1[q] = _mm_load_ps (y1s + o);
+        s2[q] = _mm_load_ps (y2s + o);
+        s3[q] = _mm_load_ps (y3s + o);
+        s4[q] = _mm_load_ps (y4s + o);
+    }
+
+    // One step of every group: the scalar step's operations in the same order, lane by lane.
+    const auto step = [&] (__m128* u) noexcept
+    {
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            gain[q] = _mm_add_ps (gain[q], _mm_mul_ps (_mm_sub_ps (target[q], gain[q]), smoothing[q]));
+            __m128 v = _mm_or_ps (_mm_and_ps (drive[q], _mm_mul_ps (u[q], factor[q])), _mm_andnot_ps (drive[q], u[q]));
+
+            // s < -1 ? -1 : (s > 1 ? 1 : s), a NaN passing through as in the scalar form
+            __m128 s = _mm_add_ps (s4[q], offset);
+            s = _mm_max_ps (lo, _mm_min_ps (hi, s));
+            const __m128 shaped = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_and_ps (s, absMask), _mm_mul_ps (s, s)), s), s), bias);
+            v = _mm_sub_ps (v, _mm_mul_ps (k[q], shaped));
+
+            const __m128 l1 = softLimit4 (s1[q], absMask);
+            const __m128 l2 = softLimit4 (s2[q], absMask);
+            const __m128 l3 = softLimit4 (s3[q], absMask);
+            const __m128 l4 = softLimit4 (s4[q], absMask);
+
+            s1[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (xp[q], v), g[q]), _mm_mul_ps (h[q], l1));
+            s2[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s1[q], l1), g[q]), _mm_mul_ps (h[q], l2));
+            s3[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s2[q], l2), g[q]), _mm_mul_ps (h[q], l3));
+            s4[q] = _mm_sub_ps (_mm_mul_ps (_mm_add_ps (s3[q], l3), g[q]), _mm_mul_ps (h[q], l4));
+            xp[q] = v;
+            u[q] = _mm_mul_ps (gain[q], s4[q]);
+        }
+    };
+
+    float* io[L];
+    for (std::size_t l = 0; l < L; ++l)
+        io[l] = ladder[l] != nullptr ? buffer[l] : nullptr;
+
+    const auto load = [] (const float* p, long i) { return p != nullptr ? _mm_loadu_ps (p + i) : _mm_setzero_ps(); };
+    const auto store = [] (float* p, long i, __m128 v)
+    {
+        if (p != nullptr)
+            _mm_storeu_ps (p + i, v);
+    };
+
+    long i = 0;
+    // Four samples of each ladder at a time: a 4 x 4 transpose puts one sample of each of a group's
+    // ladders in a vector.
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r[4][G];
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            __m128 a = load (io[4 * q], i), b = load (io[4 * q + 1], i), c = load (io[4 * q + 2], i), d = load (io[4 * q + 3], i);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            r[0][q] = a;
+            r[1][q] = b;
+            r[2][q] = c;
+            r[3][q] = d;
+        }
+        step (r[0]);
+        step (r[1]);
+        step (r[2]);
+        step (r[3]);
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            __m128 a = r[0][q], b = r[1][q], c = r[2][q], d = r[3][q];
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            store (io[4 * q], i, a);
+            store (io[4 * q + 1], i, b);
+            store (io[4 * q + 2], i, c);
+            store (io[4 * q + 3], i, d);
+        }
+    }
+
+    for (; i < n; ++i)
+    {
+        alignas (16) float v[L];
+        for (std::size_t l = 0; l < L; ++l)
+            v[l] = io[l] != nullptr ? io[l][i] : 0.0f;
+        __m128 r[G];
+        for (std::size_t q = 0; q < G; ++q)
+            r[q] = _mm_load_ps (v + 4 * q);
+        step (r);
+        for (std::size_t q = 0; q < G; ++q)
+            _mm_store_ps (v + 4 * q, r[q]);
+        for (std::size_t l = 0; l < L; ++l)
+            if (io[l] != nullptr)
+                io[l][i] = v[l];
+    }
+
+    for (std::size_t q = 0; q < G; ++q)
+    {
+        const std::size_t o = 4 * q;
+        _mm_store_ps (gains + o, gain[q]);
+        _mm_store_ps (x1s + o, xp[q]);
+        _mm_store_ps (y1s + o, s1[q]);
+        _mm_store_ps (y2s + o, s2[q]);
+        _mm_store_ps (y3s + o, s3[q]);
+        _mm_store_ps (y4s + o, s4[q]);
+    }
+
+    for (std::size_t l = 0; l < L; ++l)
+        if (auto* f = ladder[l])
+        {
+            f->gain = gains[l];
+            f->x1 = x1s[l];
+            f->y1 = y1s[l];
+            f->y2 = y2s[l];
+            f->y3 = y3s[l];
+            f->y4 = y4s[l];
+        }
+}
+} // namespace
+
+void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept
+{
+    processLanes<1> (ladder, buffer, n);
+}
+
+void FilterWrapper::process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept
+{
+    processLanes<2> (ladder, buffer, n);
+}
+#else
+void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept
+{
+    for (int l = 0; l < 4; ++l)
+        if (ladder[l] != nullptr)
+            ladder[l]->process_block_cpp (buffer[l], n);
+}
+
+void FilterWrapper::process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept
+{
+    for (int l = 0; l < 8; ++l)
+        if (ladder[l] != nullptr)
+            ladder[l]->process_block_cpp (buffer[l], n);
+}
+#endif

@@ -23,16 +23,7 @@ public:
         gain += (gainTarget - gain) * gainSmoothing;
 
         if (drive)
-        {
-            float q = k / 5.5f;
-            if (q > 1.0f)
-                q = 1.0f;
-            if (! (q >= 0.0f))
-                q = 0.0f;
-            const float c = q - 0.5f;
-            const float v = (1.0f - 4.0f * (c * c)) * 4.0f * (1.0f - q);
-            u = u * (padeTanh (v) * 1.017294f * 0.625f + 1.0f);
-        }
+            u = u * driveFactor();
 
         float s = y4 + 0.125f;
         s = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
@@ -55,6 +46,28 @@ public:
         x1 = u;
 
         return gain * o4;
+    }
+
+    /** process_sample_cpp over n samples of buffer in place (the same result, sample for sample). */
+    void process_block_cpp (float* buffer, long n) noexcept;
+
+    /** process_block_cpp for up to four ladders at once, one in each lane of a vector: ladder[l] filters
+        buffer[l] (n samples each). A null ladder is skipped. The same results as one ladder after the other. */
+    static void process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept;
+    /** process_block_x4 for up to eight ladders, in two vectors whose steps interleave. */
+    static void process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept;
+
+    /** The drive's input factor for the present feedback amount. */
+    float driveFactor() const noexcept
+    {
+        float q = k / 5.5f;
+        if (q > 1.0f)
+            q = 1.0f;
+        if (! (q >= 0.0f))
+            q = 0.0f;
+        const float c = q - 0.5f;
+        const float v = (1.0f - 4.0f * (c * c)) * 4.0f * (1.0f - q);
+        return padeTanh (v) * 1.017294f * 0.625f + 1.0f;
     }
 
     /** Four ladder steps on buffer[j .. j+3] in place, the cutoff modulated by fm[i] (1/65536 octave)

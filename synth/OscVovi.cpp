@@ -1,5 +1,6 @@
 #include "synth/OscVovi.h"
 #include "VK_Shared_Lib/dsp/DspMath.h"
+#include "VK_Shared_Lib/dsp/InstanceSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,10 @@ constexpr double twoPow32 = 4294967296.0;
 // Read when no bank is attached: every level silent.
 const Data::Sample silentTable[Data::TOTAL_SIZE] = {};
 
-std::int64_t parkMillerSeed (const void* p) noexcept
+/** A seed of its own for each generator, 1 .. modulus - 1. */
+std::int64_t parkMillerSeed() noexcept
 {
-    const auto s = (std::int64_t) (reinterpret_cast<std::uintptr_t> (p) % (std::uintptr_t) modulus) + 1;
+    const auto s = (std::int64_t) (vantik::ryn::dsp::InstanceSeed::next() % (std::uint32_t) modulus) + 1;
     return s >= modulus ? 1 : s; // a state of 0 (mod M) would never leave 0
 }
 
@@ -170,11 +172,11 @@ float ComponentDrift::step() noexcept
 //==============================================================================
 OscVovi::OscVovi()
 {
-    _rnd = parkMillerSeed (this);
+    _rnd = parkMillerSeed();
     for (int i = 0; i < 10; ++i)
         _rnd = (_rnd * parkMillerMultiplier) % modulus;
 
-    _drift._seed = _drift._state = parkMillerSeed (&_drift);
+    _drift._seed = _drift._state = parkMillerSeed();
     _drift._scale = 1.3969838e-10f; // about +-0.15 semitone
 
     _wt._table = silentTable;

@@ -47,9 +47,9 @@ Oscillator::Oscillator (juce::AudioProcessorValueTreeState& tree, float rate, va
     : XModdedBase (tree, rate, clock, macros),
       detuneParameter (clock, 10, 1, vantik::XModAdd),
       vintageMod (&vintage),
+      waveformManager (WaveformManager::shared()),
       ampParameter (clock, 1, 1, vantik::XModAdd)
 {
-    waveformManager.build();
     osc.set_bank (waveformManager);
     osc.set_waveform (0);
 }

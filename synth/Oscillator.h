@@ -88,7 +88,7 @@ public:
     vantik::StaticParameter stateParameter;
     VintageMod* vintageMod = nullptr;
     std::int32_t waveformToTable[6] { 0, 1, 3, 4, 7, 8 };
-    WaveformManager waveformManager;
+    const WaveformManager& waveformManager; // the process's bank, shared by all oscillators
     std::uint32_t mixerChannel = 0;
     OscVovi osc;
     SourceMixer* sourceMixer = nullptr;

@@ -87,11 +87,9 @@ void SourceMixer::shape_block (std::int64_t n) noexcept
     if (_out == nullptr)
         return;
 
-    for (std::int64_t i = 0; i < n; ++i)
-        _out[i] = _dc_killer.process_sample (_out[i]);
+    _dc_killer.process_block (_out, (long) n);
 
-    for (std::int64_t i = 0; i < n; ++i)
-        _out[i] = shape (_out[i]);
+    Shaper::process_block (_out, (long) n);
 }
 
 void SourceMixer::process_block_no_feedback (std::int64_t n) noexcept

@@ -105,6 +105,19 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int start, i
     if (n <= 0)
         return;
 
+    beginHostBlock (n);
+
+    // Segments longer than the work buffer holds are rendered in slices that fit.
+    for (int done = 0; done < n;)
+    {
+        const int slice = std::min (n - done, maxHostSlice);
+        renderSlice (output, start + done, slice);
+        done += slice;
+    }
+}
+
+void SynthVoice::beginHostBlock (int n)
+{
     // The oscillators drift on about once a second.
     driftCounter = (int64_t) ((float) driftCounter + (float) n);
     if (driftPeriod > 0 && driftCounter >= driftPeriod)
@@ -116,37 +129,43 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int start, i
 
     if (! voice.active.load())
         clearCurrentNote();
-
-    // Segments longer than the work buffer holds are rendered in slices that fit.
-    for (int done = 0; done < n;)
-    {
-        const int slice = std::min (n - done, maxHostSlice);
-        renderSlice (output, start + done, slice);
-        done += slice;
-    }
 }
 
 void SynthVoice::renderSlice (juce::AudioBuffer<float>& output, int start, int n)
 {
     const int total = 2 * n;
-    auto& bank = voice.getScratchBank();
-    const float* left = bank[BufOutLeft].data();
-    const float* right = bank[BufOutRight].data();
-
-    voice.setKeyDown (isKeyDown());
+    beginSlice();
 
     for (int pos = 0; pos < total;)
     {
         const int s = std::clamp (voice.getSubBlockSize(), 1, VoviVoice::maxSubBlock);
         const int m = std::min (s, total - pos);
         voice.renderSubBlock (m);
-        std::copy (left, left + m, work[0].data() + pos);
-        std::copy (right, right + m, work[1].data() + pos);
+        storeSubBlock (pos, m);
         pos += m;
     }
 
-    leftDecimator->process_block (work[0].data(), work[0].data(), n);
-    rightDecimator->process_block (work[1].data(), work[1].data(), n);
+    endSlice (output, start, n);
+}
+
+void SynthVoice::beginSlice()
+{
+    voice.setKeyDown (isKeyDown());
+}
+
+void SynthVoice::storeSubBlock (int pos, int m)
+{
+    auto& bank = voice.getScratchBank();
+    const float* left = bank[BufOutLeft].data();
+    const float* right = bank[BufOutRight].data();
+    std::copy (left, left + m, work[0].data() + pos);
+    std::copy (right, right + m, work[1].data() + pos);
+}
+
+void SynthVoice::endSlice (juce::AudioBuffer<float>& output, int start, int n)
+{
+    vantik::ryn::dsp::process_block_pair (*leftDecimator, *rightDecimator, work[0].data(), work[0].data(),
+                                          work[1].data(), work[1].data(), n);
 
     // A voice whose state went non-finite would stay so for good: it adds nothing, starts afresh
     // and gives up its note.

@@ -34,6 +34,19 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    //==============================================================================
+    // renderNextBlock in steps, for the synthesiser that renders its voices side by side: once per
+    // host segment beginHostBlock; for each slice of at most maxHostSlice host samples beginSlice,
+    // then for each sub-block of the slice (2 n voice samples in sub-blocks of the voice's size) the
+    // voice's sub-block and storeSubBlock right after it is complete, then endSlice.
+
+    void beginHostBlock (int numSamples);
+    void beginSlice();
+    /** Keeps the voice's finished sub-block (scratch buffers 0 and 1) at voice sample pos of the slice. */
+    void storeSubBlock (int pos, int m);
+    /** Decimates the slice and adds it to the output (or recovers from non-finite values). */
+    void endSlice (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
+
     /** What the processor's preparation does for each voice: the engine's rate and the drift clock. */
     void prepare (double hostSampleRate);
 

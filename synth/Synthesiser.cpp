@@ -1,5 +1,8 @@
 #include "Synthesiser.h"
 #include "synth/ParameterIDs.h"
+#include "synth/SynthVoice.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -280,8 +283,84 @@ void Synthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSampl
 {
     updateParameters (numSamples);
 
+    if (renderVoicesTogether (buffer, startSample, numSamples))
+        return;
+
     for (auto* voice : voices)
         voice->renderNextBlock (buffer, startSample, numSamples);
+}
+
+bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // What each voice's renderNextBlock does, with the voices taking turns at every sub-block instead
+    // of one rendering its whole segment after the other. Every voice still renders its own sub-blocks
+    // in order and adds its slices to the output in the order of the list, so the result is the same.
+    const int count = voices.size();
+    if (count == 0 || count > maxVoicesTogether || numSamples <= 0)
+        return false;
+
+    for (int v = 0; v < count; ++v)
+    {
+        together[(size_t) v] = dynamic_cast<SynthVoice*> (voices.getUnchecked (v));
+        if (together[(size_t) v] == nullptr)
+            return false;
+    }
+
+    const auto subBlockOf = [] (SynthVoice* v) { return std::clamp (v->getVoice().getSubBlockSize(), 1, VoviVoice::maxSubBlock); };
+    const int s = subBlockOf (together[0]);
+    for (int v = 1; v < count; ++v)
+        if (subBlockOf (together[(size_t) v]) != s)
+            return false;
+
+    for (int v = 0; v < count; ++v)
+        together[(size_t) v]->beginHostBlock (numSamples);
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int slice = std::min (numSamples - done, SynthVoice::maxHostSlice);
+        const int total = 2 * slice;
+
+        for (int v = 0; v < count; ++v)
+            together[(size_t) v]->beginSlice();
+
+        for (int pos = 0; pos < total;)
+        {
+            const int m = std::min (s, total - pos);
+            int batched = 0;
+
+            for (int v = 0; v < count; ++v)
+            {
+                auto* voice = together[(size_t) v];
+                if (voice->getVoice().beginSubBlock (m))
+                {
+                    waiting[(size_t) batched] = voice;
+                    waitingFilters[(size_t) batched] = &voice->getVoice().filter;
+                    ++batched;
+                }
+                else
+                {
+                    voice->storeSubBlock (pos, m);
+                }
+            }
+
+            Filter::runLadderBatch (waitingFilters.data(), batched);
+
+            for (int w = 0; w < batched; ++w)
+            {
+                waiting[(size_t) w]->getVoice().finishSubBlock (m);
+                waiting[(size_t) w]->storeSubBlock (pos, m);
+            }
+
+            pos += m;
+        }
+
+        for (int v = 0; v < count; ++v)
+            together[(size_t) v]->endSlice (buffer, startSample + done, slice);
+
+        done += slice;
+    }
+
+    return true;
 }
 
 void Synthesiser::initVoices()

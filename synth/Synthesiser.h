@@ -6,9 +6,13 @@
 #include "synth/VK_Synthesiser_Base.h"
 #include "VK_Shared_Lib/parameters/VK_XModdedProcessor.h"
 
+#include <array>
 #include <atomic>
 #include <utility>
 #include <vector>
+
+class Filter;
+class SynthVoice;
 
 /** The instrument's voice manager: turns MIDI into voice starts and releases, latches notes while
     "MidiHold" is on (the sustain pedal), hands controllers to the controller manager and the pitch
@@ -90,6 +94,15 @@ private:
     void polyphonyCallback (float value);
     void detuneCallback (float value);
     void holdCallback (float value);
+
+    /** The voices rendered side by side, sub-block by sub-block, their filters' ladders four at a time;
+        false (nothing rendered) when the voice list is not made of SynthVoices of one sub-block size. */
+    bool renderVoicesTogether (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    static constexpr int maxVoicesTogether = 64;
+    std::array<SynthVoice*, maxVoicesTogether> together {};
+    std::array<SynthVoice*, maxVoicesTogether> waiting {};
+    std::array<Filter*, maxVoicesTogether> waitingFilters {};
 
     /** Plays the newest held key again with the current unison setting; it stays held. */
     void replayNewestHeldNote();

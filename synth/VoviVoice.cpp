@@ -765,6 +765,24 @@ void VoviVoice::setAftertouch (float a)
 //==============================================================================
 void VoviVoice::renderSubBlock (int m)
 {
+    startSubBlock (m, false);
+}
+
+bool VoviVoice::beginSubBlock (int m)
+{
+    return startSubBlock (m, true);
+}
+
+void VoviVoice::finishSubBlock (int m)
+{
+    m = clampTo (m, 1, maxSubBlock);
+    filter.finishLadderBatch();
+    vca.processBlock (m);
+    mixVoice ((float) m);
+}
+
+bool VoviVoice::startSubBlock (int m, bool mayBatch)
+{
     jassert (m > 0 && m <= maxSubBlock);
     m = clampTo (m, 1, maxSubBlock);
 
@@ -791,15 +809,16 @@ void VoviVoice::renderSubBlock (int m)
         v[0] = 5e-20f;
         v[m / 2] = -1e-20f;
     }
-    else
+    else if (renderActive (m, mayBatch))
     {
-        renderActive (m);
+        return true;
     }
 
     mixVoice ((float) m);
+    return false;
 }
 
-void VoviVoice::renderActive (int m)
+bool VoviVoice::renderActive (int m, bool mayBatch)
 {
     const auto n = (std::int64_t) m;
 
@@ -855,9 +874,12 @@ void VoviVoice::renderActive (int m)
         ModSrcMixer::to_filter_fm (modSrcMixer.out_int(), n);
 
     if (feedbackOn.load())
+    {
         renderFeedbackPath (m);
-    else
-        renderBlockPath (m);
+        return false;
+    }
+
+    return renderBlockPath (m, mayBatch);
 }
 
 void VoviVoice::renderFeedbackPath (int m)
@@ -891,12 +913,15 @@ void VoviVoice::renderFeedbackPath (int m)
     vca.samplePosition = -1;
 }
 
-void VoviVoice::renderBlockPath (int m)
+bool VoviVoice::renderBlockPath (int m, bool mayBatch)
 {
     sourceMixer.process_block_no_feedback ((std::int64_t) m);
     filter.updateCoefficientsIfDirty();
+    if (mayBatch && filter.beginLadderBatch (m))
+        return true;
     filter.processBlock (m);
     vca.processBlock (m);
+    return false;
 }
 
 void VoviVoice::mixVoice (float mf)

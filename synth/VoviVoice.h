@@ -129,6 +129,12 @@ public:
 
     /** One sub-block of m voice samples (1 .. 64) into scratch buffers 0 and 1. */
     void renderSubBlock (int m);
+    /** renderSubBlock for voices rendered together, whose ladders run side by side: true when the
+        filter's ladder waits for Filter::runLadderBatch, after which finishSubBlock completes the
+        sub-block; false when the sub-block is complete already. Buffers 0 and 1 hold the result
+        only after the sub-block is complete, and only until another voice renders. */
+    bool beginSubBlock (int m);
+    void finishSubBlock (int m);
     /** Pans buffer 9 into buffers 0 and 1 over m samples. */
     void mixVoice (float m);
 
@@ -277,9 +283,11 @@ private:
     /** Key pitch of oscillator 3: the played key under keyboard control, else note 60. */
     float osc3KeyPitch() const;
 
-    void renderActive (int m);
+    /** The sub-block up to the panning; true when the filter's ladder waits for a batch (mayBatch). */
+    bool startSubBlock (int m, bool mayBatch);
+    bool renderActive (int m, bool mayBatch);
     void renderFeedbackPath (int m);
-    void renderBlockPath (int m);
+    bool renderBlockPath (int m, bool mayBatch);
 
     JUCE_DECLARE_NON_COPYABLE (VoviVoice)
 };

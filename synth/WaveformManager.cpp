@@ -21,6 +21,17 @@ vantik::ryn::basic::SharedPtr<vantik::ryn::dsp::WfGenInterface> makeGenerator (i
 }
 } // namespace WaveformBank
 
+const WaveformManager& WaveformManager::shared()
+{
+    static const std::unique_ptr<const WaveformManager> bank = []
+    {
+        auto b = std::make_unique<WaveformManager>();
+        b->build();
+        return b;
+    }();
+    return *bank;
+}
+
 void WaveformManager::build()
 {
     // The mapper carries two transform-sized buffers: keep it off the stack.

@@ -45,7 +45,8 @@ constexpr Definition definitions[numEntries] = {
 vantik::ryn::basic::SharedPtr<vantik::ryn::dsp::WfGenInterface> makeGenerator (int index);
 } // namespace WaveformBank
 
-/** One oscillator's copy of the bank: nine entries of {mean, tables}. Built once, read-only after. */
+/** The bank: nine entries of {mean, tables}. Built once, read-only after; the oscillators of the
+    process all read the one that shared() gives. */
 class WaveformManager
 {
 public:
@@ -61,6 +62,10 @@ public:
     /** Samples every entry's generator into the top level, band-limits the lower levels and computes
         the means, with one mip mapper for all nine entries. */
     void build();
+
+    /** The bank every oscillator reads, built by the first caller of the process (any thread; others
+        wait for it) and never changed after. */
+    static const WaveformManager& shared();
 
     /** Fills one entry with the mip mapper given. */
     void build_entry (int index, vantik::ryn::dsp::BankMipMapper& mapper);

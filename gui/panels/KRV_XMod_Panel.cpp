@@ -28,14 +28,21 @@ KRV_XMod_Panel::KRV_XMod_Panel (juce::AudioProcessorValueTreeState& parameters, 
       pasteButton (Paths::Images.getImage (pushSwitchImage), Paths::Images.getImage (pushSwitchImage)),
       clearButton (Paths::Images.getImage (pushSwitchImage), Paths::Images.getImage (pushSwitchImage)),
       syncSwitch (Paths::Images.getImage (syncOnImage), Paths::Images.getImage (syncOffImage)),
+      selectedParamID (firstSelectionFor (xModClipboard, parameters)),
       clipboard (xModClipboard),
       patchManager (processor.getPatchManager()),
+      lfoPanel (parameters, ed, selectedParamID),
+      envPanel (parameters, ed, selectedParamID),
       processorData (processor.getProcessorTree())
 {
-    selectedParamID = firstSelectionFor (clipboard, treeState);
-
     lockOverlay.opacity = 0.4f;
     lockOverlay.hasRoundedCorners = false;
+
+    for (auto* subPanel : std::initializer_list<juce::Component*> { &lfoPanel, &envPanel })
+    {
+        subPanel->setVisible (true);
+        addChildComponent (*subPanel);
+    }
 
     copyButton.onClick = [this] { copyButtonClicked(); };
     pasteButton.onClick = [this] { clipboard.paste(); };
@@ -82,6 +89,8 @@ void KRV_XMod_Panel::updateAttachments (juce::StringRef paramID)
         return;
 
     selectedParamID = newID;
+    lfoPanel.updateAttachments();
+    envPanel.updateAttachments();
     clipboard.setTarget (selectedParamID);
 
     // Lock changes still on their way from other threads happened before this selection, which hides the cover.
@@ -96,6 +105,18 @@ void KRV_XMod_Panel::patchChanged (VKJuce_UniversalPatchManager*)
 
 void KRV_XMod_Panel::clearDisplays()
 {
+    // At rest a display names the parameter whose modulation the controls edit: the selected one.
+    auto* named = treeState.getParameter (selectedParamID + ParameterIDs::LfoDepth);
+
+    for (auto* subPanel : std::initializer_list<KRV_XMod_Panel_Base*> { &lfoPanel, &envPanel })
+    {
+        if (auto& display = subPanel->display; display != nullptr && named != nullptr)
+        {
+            display->currentParameter = named;
+            display->currentValue = named->convertFrom0to1 (named->getValue());
+            display->timerCallback();
+        }
+    }
 }
 
 //==============================================================================
@@ -103,18 +124,8 @@ void KRV_XMod_Panel::copyButtonClicked()
 {
     vantik::XModClipboard::Entries state;
 
-    // The sub-panels' order: the LFO's seven, then the envelope's seven.
-    static const juce::StringArray order { ParameterIDs::LfoDepth, ParameterIDs::LfoRate, ParameterIDs::LfoFadeIn,
-                                           ParameterIDs::LfoSampleHold, ParameterIDs::LfoSmoothing, ParameterIDs::LfoResync,
-                                           ParameterIDs::LfoShape, ParameterIDs::EnvAmp, ParameterIDs::EnvVelocity,
-                                           ParameterIDs::EnvAttack, ParameterIDs::EnvDecay, ParameterIDs::EnvSustainLevel,
-                                           ParameterIDs::EnvSustainTime, ParameterIDs::EnvRelease };
-
-    for (int i = 0; i < order.size(); ++i)
-    {
-        auto* sub = treeState.getParameter (selectedParamID + order[i]);
-        state[(size_t) i] = { order[i], sub != nullptr ? sub->getValue() : 0.0f };
-    }
+    // The LFO's seven from index 0, then the envelope's seven.
+    envPanel.writeStateToClipboard (state, lfoPanel.writeStateToClipboard (state, 0));
 
     clipboard.filled = true;
     clipboard.entries = state;
@@ -203,6 +214,9 @@ void KRV_XMod_Panel::PendingOverlayChanges::discard()
 void KRV_XMod_Panel::resized()
 {
     const auto native = [this] (juce::Rectangle<int> r) { return getLocalArea (&editor, r); };
+
+    lfoPanel.setBoundsRelative (0.0f, 0.0f, Layout::lfoShare, 1.0f);
+    envPanel.setBoundsRelative (Layout::lfoShare, 0.0f, 1.0f, 1.0f);
 
     copyButton.setBounds (native (Layout::copyButton));
     pasteButton.setBounds (native (Layout::pasteButton));

@@ -11,6 +11,9 @@
 // Message thread, except valueTreePropertyChanged: "processor_data" may be written from any
 // thread, and a change made elsewhere reaches the cover through the message thread.
 
+#include "KRV_XADSR_Panel.h"
+#include "KRV_XLFO_Panel.h"
+
 #include "gui/toolkit/KRV_GUI_Base.h"
 #include "gui/toolkit/KRV_ImageButton.h"
 #include "gui/toolkit/SwitchWrapper.h"
@@ -47,7 +50,7 @@ public:
         that is not one of the modulatable parameters, changes nothing. */
     void updateAttachments (juce::StringRef paramID);
 
-    /** Returns the sub-panels' value displays to rest. */
+    /** Returns the sub-panels' value displays to rest on the selected parameter's name. */
     void clearDisplays();
 
     /** The Clear button: resets the selected parameter's 14 sub-parameters in one undo step, or
@@ -86,6 +89,8 @@ public:
     juce::String selectedParamID;
     vantik::XModClipboard& clipboard;
     VKJuce_UniversalPatchManager* patchManager = nullptr;
+    KRV_XLFO_Panel lfoPanel;
+    KRV_XADSR_Panel envPanel;
     TranslucentOverlay lockOverlay;
     juce::ValueTree& processorData;
 

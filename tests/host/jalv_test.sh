@@ -9,46 +9,10 @@ min_rms="${3:-}"
 uri="urn:vantik:korvalinde2"
 
 mkdir -p "$work"
-export JACK_NO_AUDIO_RESERVATION=1
-# A server name of this run's own, so that no other run (or JACK server) on the machine is reached.
-export JACK_DEFAULT_SERVER="krv_test_$$_${RANDOM}"
+test_name=jalv_test
 export LV2_PATH="$bundle_dir"
-
-# One start-up at a time on this machine: JACK's shared registry, cleared below when no server runs,
-# is common to all servers.
-exec 9>/tmp/krv_jalv_test.lock
-flock -w 300 9 || { echo "jalv_test: another run holds the lock" >&2; exit 1; }
-
-pids=()
-cleanup() {
-    # Children first, the server last, each given time to leave cleanly (a killed server leaves
-    # its entry in JACK's shared registry, which holds only a few).
-    local p
-    for p in "${pids[@]:1}"; do kill "$p" 2>/dev/null; done
-    for _ in $(seq 1 50); do
-        local alive=0
-        for p in "${pids[@]:1}"; do kill -0 "$p" 2>/dev/null && alive=1; done
-        [ "$alive" = 0 ] && break
-        sleep 0.1
-    done
-    if [ "${#pids[@]}" -gt 0 ]; then
-        kill "${pids[0]}" 2>/dev/null
-        for _ in $(seq 1 50); do kill -0 "${pids[0]}" 2>/dev/null || break; sleep 0.1; done
-    fi
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-}
-trap cleanup EXIT
-fail() { echo "jalv_test: $*" >&2; exit 1; }
-
-# Leftovers of servers that were killed: when no JACK server runs at all, its shared state is stale.
-if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
-    rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_* 2>/dev/null
-fi
-
-jackd --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 10 >/dev/null || fail "JACK server did not start"
-exec 9>&- # started: other runs may start theirs beside it
+source "$(dirname "${BASH_SOURCE[0]}")/jack_server.sh"
+start_jack_server 512
 
 # jalv reads commands from standard input: keep it open with a FIFO fed by a sleeping process.
 fifo="$work/jalv.in"

@@ -12,11 +12,11 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
 shopt -s nullglob
-# Only the schema bundles (those that declare a specification or an ontology): plug-in bundles that
-# happen to be installed in the same folder are not schemas, and their own descriptions are not checked here.
+# Only the schema bundles: a bundle whose manifest declares a plug-in (installed in the same folder by
+# another package) is not a schema, and its own description is not checked here.
 schema_files=()
 for schema_bundle in "$schemas"/*.lv2; do
-    if grep -qsE 'lv2:Specification|lv2core#Specification|owl:Ontology' "$schema_bundle/manifest.ttl"; then
+    if [ -f "$schema_bundle/manifest.ttl" ] && ! grep -qsE 'lv2:Plugin\b|lv2core#Plugin>' "$schema_bundle/manifest.ttl"; then
         schema_files+=("$schema_bundle"/*.ttl)
     fi
 done

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -172,4 +173,65 @@ TEST (Downsampler2x, DoubleCoefficientsAreRoundedAndShortListsLeaveTheRest)
     d.set_coefs (std::vector<double> { 0.9 });
     EXPECT_EQ (d.coef[0], 0.9f);
     EXPECT_EQ (d.coef[1], 0.2f);
+}
+
+namespace
+{
+template <int N>
+void checkPairAgainstSeparate (const float* leftCoefs, const float* rightCoefs)
+{
+    // Blocks of several lengths (0 makes one output), in place and into other buffers, left and
+    // right with their own signals and coefficients: the pair gives the same bits as two decimators.
+    constexpr long lengths[] = { 0, 1, 5, 64, 333 };
+    Downsampler2x<N> l1, r1, l2, r2;
+    l1.set_coefs (leftCoefs);
+    l2.set_coefs (leftCoefs);
+    r1.set_coefs (rightCoefs);
+    r2.set_coefs (rightCoefs);
+
+    unsigned seed = 1;
+    for (bool inPlace : { false, true })
+        for (long n : lengths)
+        {
+            const auto count = (std::size_t) std::max (n, 1L);
+            auto inL = noise (2 * count, seed++), inR = noise (2 * count, seed++);
+            if (n == 5)
+                inR[0] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<float> expectL (count), expectR (count);
+            l1.process_block (expectL.data(), inL.data(), n);
+            r1.process_block (expectR.data(), inR.data(), n);
+
+            std::vector<float> outL (count), outR (count);
+            float* ol = inPlace ? inL.data() : outL.data();
+            float* orr = inPlace ? inR.data() : outR.data();
+            vantik::ryn::dsp::process_block_pair (l2, r2, ol, inL.data(), orr, inR.data(), n);
+
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                ASSERT_EQ (std::memcmp (&ol[i], &expectL[i], sizeof (float)), 0) << "N " << N << ", n " << n << ", left " << i;
+                ASSERT_EQ (std::memcmp (&orr[i], &expectR[i], sizeof (float)), 0) << "N " << N << ", n " << n << ", right " << i;
+            }
+            if (n == 5) // the NaN stays in the right one's memory: start both afresh
+            {
+                r1.clear_buffers();
+                r2.clear_buffers();
+            }
+        }
+
+    for (int k = 0; k < N; ++k)
+    {
+        EXPECT_EQ (l1.x[k], l2.x[k]);
+        EXPECT_EQ (l1.y[k], l2.y[k]);
+        EXPECT_EQ (r1.y[k], r2.y[k]);
+    }
+}
+} // namespace
+
+TEST (Downsampler2x, StereoPairComputesWhatTwoDecimatorsCompute)
+{
+    checkPairAgainstSeparate<8> (DownUp2xCoefGen::_coef_arr, DownUp2xCoefGen::_coef_arr);
+    const float other[8] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f };
+    checkPairAgainstSeparate<8> (DownUp2xCoefGen::_coef_arr, other);
+    checkPairAgainstSeparate<4> (DownUp4xCoefs::stage2, other);
+    checkPairAgainstSeparate<2> (other, DownUp4xCoefs::stage1);
 }

@@ -7,6 +7,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -326,4 +329,114 @@ TEST (FilterStage, LadderAtFourTimesTheVoiceRateThroughInterpolationAndFir)
         const double expected = hz == 100.0 ? -0.17 : (hz == 1000.0 ? -12.05 : -49.3);
         EXPECT_NEAR (db, expected, 0.3) << hz;
     }
+}
+
+namespace
+{
+/** A ladder state for the block forms' table: cutoff, resonance, drive, and a signal that drives it
+    into its limits (steps, loud noise, a NaN optionally). */
+struct BlockCase
+{
+    float cutoff, resonance;
+    bool drive;
+    float level;
+    bool nanAt100;
+};
+
+const BlockCase blockCases[] = {
+    { 1000.0f, 0.0f, false, 0.5f, false },
+    { 300.0f, 0.95f, false, 2.0f, false },
+    { 8000.0f, 0.7f, true, 4.0f, false },
+    { 60.0f, 1.0f, true, 0.1f, false },    // resonance faded, drive at full feedback
+    { 20000.0f, 0.3f, false, 1.0f, true }, // a NaN goes through as it does sample by sample
+};
+
+std::vector<float> blockInput (const BlockCase& c, unsigned seed, std::size_t n)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-c.level, c.level);
+    std::vector<float> x (n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = (i / 64) % 2 == 0 ? d (rng) : c.level;
+    if (c.nanAt100)
+        x[100] = std::numeric_limits<float>::quiet_NaN();
+    return x;
+}
+
+FilterWrapper ladderFor (const BlockCase& c)
+{
+    FilterWrapper f;
+    f.fade = 1.0f;
+    f.drive = c.drive;
+    prepare (f, 4 * 96000.0, c.cutoff, c.resonance);
+    f.gain = 0.25f; // the gain glides in this test
+    return f;
+}
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
+} // namespace
+
+TEST (LadderBlock, BlockFormsComputeWhatTheSampleStepComputesBitForBit)
+{
+    // The cases alone (block form) and side by side in the lanes of the four- and eight-ladder
+    // forms, in blocks of odd lengths, a lane left out now and then (it goes on alone, the others
+    // unaffected), against process_sample_cpp sample by sample.
+    constexpr std::size_t total = 1000;
+    constexpr long blocks[] = { 1, 3, 4, 7, 64, 256, 665 };
+
+    for (int lanes : { 1, 4, 8 })
+        for (std::size_t first = 0; first < std::size (blockCases); ++first)
+        {
+            std::vector<FilterWrapper> reference, ladders;
+            std::vector<std::vector<float>> expected;
+            std::vector<std::size_t> caseOf;
+            for (int l = 0; l < lanes; ++l)
+            {
+                caseOf.push_back ((first + (std::size_t) l) % std::size (blockCases));
+                const auto& c = blockCases[caseOf.back()];
+                reference.push_back (ladderFor (c));
+                ladders.push_back (ladderFor (c));
+                expected.push_back (blockInput (c, (unsigned) (first * 8 + (std::size_t) l), total));
+            }
+            auto got = expected;
+
+            for (size_t l = 0; l < (size_t) lanes; ++l)
+                for (auto& x : expected[l])
+                    x = reference[l].process_sample_cpp (x);
+
+            std::size_t pos = 0;
+            for (int b = 0; pos < total; ++b)
+            {
+                const long n = std::min<long> (blocks[b % (int) std::size (blocks)], (long) (total - pos));
+                FilterWrapper* lane[8] {};
+                float* buffer[8] {};
+                for (size_t l = 0; l < (size_t) lanes; ++l)
+                {
+                    lane[l] = &ladders[l];
+                    buffer[l] = got[l].data() + pos;
+                }
+                if (lanes > 1 && b % 3 == 2)
+                {
+                    const auto out = (size_t) (b % lanes);
+                    lane[out] = nullptr;
+                    ladders[out].process_block_cpp (buffer[out], n);
+                }
+
+                if (lanes == 1)
+                    ladders[0].process_block_cpp (buffer[0], n);
+                else if (lanes == 4)
+                    FilterWrapper::process_block_x4 (lane, buffer, n);
+                else
+                    FilterWrapper::process_block_x8 (lane, buffer, n);
+                pos += (std::size_t) n;
+            }
+
+            for (size_t l = 0; l < (size_t) lanes; ++l)
+            {
+                for (std::size_t i = 0; i < total; ++i)
+                    ASSERT_TRUE (sameBits (got[l][i], expected[l][i])) << lanes << " lanes, case " << caseOf[l] << ", lane " << l << ", sample " << i;
+                EXPECT_TRUE (sameBits (ladders[l].y4, reference[l].y4) && sameBits (ladders[l].x1, reference[l].x1)
+                             && sameBits (ladders[l].gain, reference[l].gain));
+            }
+        }
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -66,6 +69,29 @@ TEST (SourceMixerShaper, FollowsTheSaturationCurve)
     EXPECT_LT (worst, 2e-4);
     EXPECT_NEAR ((SourceMixer::shape (0.01f) - SourceMixer::shape (-0.01f)) / 0.02f, 0.25f, 1e-3f);
     EXPECT_TRUE (SourceMixer::Shaper::_coef_init_flag.load());
+}
+
+TEST (SourceMixerShaper, BlockFormGivesTheSampleFormsBits)
+{
+    // Both ends of the table, segment borders, just inside and outside them, the values that go to
+    // the ends (NaN, infinities) and a sweep, in blocks whose lengths leave a remainder.
+    std::vector<float> x { -8.0f, 8.0f, std::nextafter (8.0f, 0.0f), std::nextafter (-8.0f, -9.0f), -7.0f, 0.0f, -0.0f, 1e-40f,
+                           std::nanf (""), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           3.0e9f, -3.0e9f, 0.5f, -0.5f };
+    for (int i = 0; i <= 2000; ++i)
+        x.push_back (-10.0f + 0.01f * (float) i);
+
+    for (long block : { 1L, 3L, 4L, 64L, 1000L })
+    {
+        auto y = x;
+        for (size_t pos = 0; pos < y.size(); pos += (size_t) block)
+            SourceMixer::Shaper::process_block (y.data() + pos, std::min<long> (block, (long) (y.size() - pos)));
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const float expected = SourceMixer::shape (x[i]);
+            ASSERT_EQ (std::memcmp (&y[i], &expected, sizeof (float)), 0) << "x " << x[i] << ", blocks of " << block;
+        }
+    }
 }
 
 TEST_F (MixerRig, NothingAudibleGivesOnlyTheKick)

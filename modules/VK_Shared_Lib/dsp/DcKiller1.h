@@ -21,6 +21,23 @@ public:
         return y;
     }
 
+    /** process_sample over n samples in place (the memories kept in registers meanwhile). */
+    void process_block (float* x, long n) noexcept
+    {
+        const float c0 = b0, c1 = b1, d1 = a1;
+        float xm = x1, ym = y1;
+        for (long i = 0; i < n; ++i)
+        {
+            const float in = x[i];
+            const float y = c0 * in + c1 * xm - d1 * ym;
+            xm = in;
+            ym = y;
+            x[i] = y;
+        }
+        x1 = xm;
+        y1 = ym;
+    }
+
     void clear_buffers() noexcept
     {
         x1 = 0.0f;

@@ -1,6 +1,7 @@
 #include "LfoOsc.h"
 
 #include "DspMath.h"
+#include "InstanceSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +25,10 @@ double step_for (double samplesPerPeriod) noexcept
     return samplesPerPeriod > 0.0 ? 1.0 / samplesPerPeriod : 0.0;
 }
 
-/** Each instance starts from its own seed: the address of its storage. */
-std::uint64_t instance_seed (const void* self) noexcept
+/** Each instance starts from a seed of its own. */
+std::uint64_t instance_seed() noexcept
 {
-    return (std::uint64_t) reinterpret_cast<std::uintptr_t> (self) & 0x7fffffffu;
+    return InstanceSeed::next();
 }
 
 /** Gain and one-pole coefficient of the stepped noises: steps at fs / 256, corner at the LFO
@@ -104,7 +105,7 @@ float LfoOscHalfCos::do_get_val() const
 }
 
 //==============================================================================
-LfoOscNoiseWhite::LfoOscNoiseWhite() : seed (instance_seed (this)) {}
+LfoOscNoiseWhite::LfoOscNoiseWhite() : seed (instance_seed()) {}
 
 void LfoOscNoiseWhite::do_tick (long n)
 {
@@ -174,7 +175,7 @@ template class LfoOscSteppedNoise<2>;
 
 LfoOscNoiseBrown::LfoOscNoiseBrown()
 {
-    seed = instance_seed (this);
+    seed = instance_seed();
 }
 
 //==============================================================================
@@ -255,7 +256,7 @@ float LfoOscNPhase::do_get_val() const
 }
 
 //==============================================================================
-LfoOscChaosin::LfoOscChaosin() : seed (instance_seed (this)) {}
+LfoOscChaosin::LfoOscChaosin() : seed (instance_seed()) {}
 
 void LfoOscChaosin::do_set_sample_freq (float fs)
 {

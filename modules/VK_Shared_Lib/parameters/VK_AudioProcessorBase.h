@@ -18,7 +18,9 @@ class ParameterChangeQueue
 public:
     static constexpr int capacity = 8192;
 
-    ParameterChangeQueue() = default;
+    /** The ring's slots are left as they are: an entry is always written before it is read, and
+        untouched slots cost a new module neither time nor memory. */
+    ParameterChangeQueue() noexcept {}
 
     /** Single-producer push (the audio thread). Returns false when the parameter was already queued or the ring is full. */
     bool push (Parameter& p) noexcept;
@@ -33,8 +35,8 @@ private:
     bool write (Parameter* p) noexcept;
 
     juce::AbstractFifo fifo { capacity };
-    std::array<Parameter*, capacity> slots {};
-    std::array<Parameter*, capacity> drainBuffer {};
+    std::array<Parameter*, capacity> slots;
+    std::array<Parameter*, capacity> drainBuffer;
     juce::SpinLock producerLock;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeQueue)

@@ -72,8 +72,11 @@ public:
     {
         ModuleBase::processParameterChangeQueue (numSamples);
 
+        // Only parameters that advanced are written: a store to every flag of every module each
+        // sub-block costs more than the whole drain when nothing changed.
         for (auto* p : xModParameters)
-            p->advanced.store (false);
+            if (p->advanced.load (std::memory_order_relaxed))
+                p->advanced.store (false);
     }
 
     virtual void noteOn (int note, float velocity)

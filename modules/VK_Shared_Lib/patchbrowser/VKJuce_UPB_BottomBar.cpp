@@ -2,6 +2,8 @@
 
 #include "VKJuce_UPB_LookAndFeel.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const noteNames[] = { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
@@ -19,7 +21,8 @@ MidiNoteSlider::MidiNoteSlider()
 
 juce::String MidiNoteSlider::getTextFromValue (double value)
 {
-    const auto note = juce::jlimit (lowestNote, highestNote, (int) value);
+    // Limited before the conversion: a value far outside the range never reaches the integer cast.
+    const auto note = (int) juce::jlimit ((double) lowestNote, (double) highestNote, std::isfinite (value) ? value : (double) defaultNote);
     return juce::String (noteNames[note % 12]) + juce::String (note / 12 - 2);
 }
 

@@ -165,6 +165,97 @@ TEST_F (XModPanelTest, ControlsSitAtTheirNativePlaces)
 }
 
 //==============================================================================
+TEST_F (XModPanelTest, SelectionMovesEverySubPanelControlToTheNewParameter)
+{
+    spread ("FilterFrequency", 0.1f);
+    param ("FilterFrequencyLfoShape").setValueNotifyingHost (param ("FilterFrequencyLfoShape").convertTo0to1 (4.0f));
+    settle();
+
+    panel->updateAttachments ("FilterFrequency");
+
+    std::vector<VK_XModComponentWrapper*> controls (panel->lfoPanel.wrappers);
+    controls.insert (controls.end(), panel->envPanel.wrappers.begin(), panel->envPanel.wrappers.end());
+    ASSERT_EQ (controls.size(), 13u);
+    for (auto* w : controls)
+    {
+        EXPECT_EQ (w->slider.getName(), "FilterFrequency" + w->suffix);
+        EXPECT_NEAR (w->slider.getValue(), real ("FilterFrequency" + w->suffix), 1.0e-4) << w->suffix;
+    }
+
+    for (int i = 0; i < KRV_XLFO_Panel::numWaves; ++i)
+        EXPECT_EQ (panel->lfoPanel.waveSwitches[(size_t) i]->button.getToggleState(), i == 4) << i;
+
+    settle (false);
+    EXPECT_FALSE (undo().canUndo()) << "a selection writes no parameter";
+}
+
+TEST_F (XModPanelTest, EditingAControlChangesOnlyTheSelectedParametersSubParameter)
+{
+    panel->updateAttachments ("FilterEmphasis");
+    settle();
+
+    struct Case
+    {
+        VK_XModComponentWrapper& control;
+        juce::String suffix;
+    };
+    const Case cases[] = {
+        { panel->lfoPanel.lfoDepth, "LfoDepth" },
+        { panel->lfoPanel.lfoRate, "LfoRate" },
+        { panel->envPanel.envAttack, "EnvAttack" },
+        { panel->envPanel.envAmp, "EnvAmp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = values();
+        auto& slider = c.control.slider;
+        const auto centre = editor->getLocalArea (&slider, slider.getLocalBounds()).getCentre().toFloat();
+        mouse.drag (centre, centre.translated (0.0f, -60.0f));
+
+        for (const auto& [id, value] : values())
+        {
+            if (id == "FilterEmphasis" + c.suffix)
+                EXPECT_NE (value, before.at (id)) << id;
+            else
+                EXPECT_EQ (value, before.at (id)) << c.suffix << " moved " << id;
+        }
+    }
+
+    const auto before = values();
+    clickOn (panel->lfoPanel.waveSwitches[7]->button);
+    EXPECT_EQ (real ("FilterEmphasisLfoShape"), 7.0f);
+    for (const auto& [id, value] : values())
+    {
+        if (id != "FilterEmphasisLfoShape")
+            EXPECT_EQ (value, before.at (id)) << id;
+    }
+}
+
+TEST_F (XModPanelTest, AfterAPatchLoadTheDisplaysRestOnTheSelectedParametersName)
+{
+    panel->updateAttachments ("FilterFrequency");
+    for (auto* subPanel : std::initializer_list<KRV_XMod_Panel_Base*> { &panel->lfoPanel, &panel->envPanel })
+    {
+        subPanel->display->currentParameter = &param ("Osc2AmpEnvDecay");
+        subPanel->display->highlight();
+        subPanel->display->startTimer (4000);
+    }
+
+    processor->getPatchManager()->setCurrentPatch (VKJuce_UniversalPatchManager::createPatchTemplate());
+    ASSERT_TRUE (krvtest::pumpUntil ([this] { return ! panel->lfoPanel.display->isTimerRunning(); }));
+
+    for (auto* subPanel : std::initializer_list<KRV_XMod_Panel_Base*> { &panel->lfoPanel, &panel->envPanel })
+    {
+        EXPECT_EQ (subPanel->display->currentParameter.load(), &param ("FilterFrequencyLfoDepth"));
+        EXPECT_EQ (subPanel->display->nameLabel.getText(),
+                   dynamic_cast<vantik::ModulatorParameterBase&> (param ("FilterFrequencyLfoDepth")).parentName);
+        EXPECT_FALSE (subPanel->display->isTimerRunning());
+    }
+    EXPECT_EQ (panel->getSelectedParamID(), "FilterFrequency") << "a patch load keeps the selection";
+}
+
+//==============================================================================
 TEST_F (XModPanelTest, CopySelectPasteGivesTheSecondParameterTheFirstOnesSettingsInOneUndoStep)
 {
     spread ("Osc1Amp", 0.3f);
@@ -368,7 +459,9 @@ TEST_F (XModPanelTest, WhileCoveredNoButtonOrSwitchCanBeClicked)
 
     const auto before = values();
     const auto copied = processor->getXModClipboard().entries;
-    for (auto* c : std::initializer_list<juce::Component*> { &panel->copyButton, &panel->pasteButton, &panel->clearButton, &panel->syncSwitch.button })
+    for (auto* c : std::initializer_list<juce::Component*> { &panel->copyButton, &panel->pasteButton, &panel->clearButton,
+                                                             &panel->syncSwitch.button, &panel->lfoPanel.lfoDepth.slider,
+                                                             &panel->lfoPanel.waveSwitches[3]->button, &panel->envPanel.envAmp.slider })
         EXPECT_EQ (clickOn (*c), &panel->lockOverlay) << c->getName();
     EXPECT_EQ (values(), before);
     EXPECT_EQ (processor->getXModClipboard().entries, copied);

@@ -69,7 +69,7 @@ TEST (MidiNoteSlider, NamesNotesFromC1ToC7AndReturnsToC3)
     struct Case { double value; const char* name; };
     for (auto c : { Case { 36, "C1" }, Case { 37, "C#1" }, Case { 48, "C2" }, Case { 60, "C3" }, Case { 63, "Eb3" },
                     Case { 68, "Ab3" }, Case { 70, "Bb3" }, Case { 71, "B3" }, Case { 108, "C7" }, Case { 20, "C1" },
-                    Case { 200, "C7" } })
+                    Case { 200, "C7" }, Case { 1e300, "C7" }, Case { -1e300, "C1" } })
         EXPECT_EQ (slider.getTextFromValue (c.value), c.name) << c.value;
 
     for (double v : { 0.0, 35.0, 109.0, 1000.0 })

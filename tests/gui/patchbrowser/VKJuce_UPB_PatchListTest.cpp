@@ -343,6 +343,17 @@ TEST_F (PatchList, ProgramChangeMarksAndDragData)
     marked->mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                          marked, marked, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
     EXPECT_EQ (marked->dragDescription, "ProgramChangeMulti");
+    // What a program-change slot reads of the dragged row: the patch name and its file.
+    EXPECT_EQ (marked->node.getType().toString(), "Bass 10");
+    EXPECT_EQ (marked->node["path"].toString(), node ("Bass 10")["path"].toString());
+
+    // One marked row drags alone.
+    list->setAllMultiDragFalse();
+    mouse.click (rowCentre (3));
+    rowComponent (3)->mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                   0.0f, rowComponent (3), rowComponent (3), juce::Time::getCurrentTime(), {},
+                                                   juce::Time::getCurrentTime(), 1, false));
+    EXPECT_EQ (rowComponent (3)->dragDescription, "ProgramChange");
 
     // Leaving the mode selects the current patch's row again.
     list->showProgChange = false;

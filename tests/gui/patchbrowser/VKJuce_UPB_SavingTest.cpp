@@ -346,3 +346,24 @@ TEST_F (SaveDialog, LayoutFollowsTheColumnsAndTheMetadataSide)
     EXPECT_EQ (dialog->nameBar.getBounds(), juce::Rectangle<int> (X + m, 140 + m, (int) (0.5 * D) - 2 * m, 70 - 2 * m));
     EXPECT_EQ (dialog->border.getBounds(), juce::Rectangle<int> (3 * cw, hh, cw, (int) (H - 0.2 * H) + H / 10));
 }
+
+TEST_F (SaveDialog, FactoryCollectionOrderDoesNotChooseACollection)
+{
+    // A product with a second factory collection: sorting the Collection list gives it an order
+    // number, which must not be taken for the user's choice of that collection.
+    struct TwoFactoryCollections : VKJuce_UniversalPatchManager
+    {
+        using VKJuce_UniversalPatchManager::VKJuce_UniversalPatchManager;
+        juce::StringArray getFactoryCollectionOrder() override { return { "Init", "Acid" }; }
+    };
+    manager.reset();
+    manager = std::make_unique<TwoFactoryCollections> (holder.tree, juce::Array<juce::File> { factoryFolder(), userFolder() },
+                                                       juce::Array<juce::File> { factoryFolder(), userFolder() },
+                                                       propertiesFile(), libraryFile());
+
+    auto dialog = makeDialog();
+    dialog->setSaveMenuVTs(); // the lists rebuilt, as after a rescan of the library
+    EXPECT_EQ ((int) dialog->collectionList.listTree.getChildWithName ("Acid")["colOrder"], 1);
+    EXPECT_EQ (pending (*dialog, "collection"), "Init");
+    EXPECT_TRUE (dialog->collectionList.isRowSelected (0));
+}

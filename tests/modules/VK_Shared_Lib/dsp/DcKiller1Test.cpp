@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using vantik::ryn::dsp::DcKiller1;
 
@@ -47,4 +50,32 @@ TEST (DcKiller1, RemovesDcAndPassesAudio)
         EXPECT_NEAR (gainAt (1000.0), 1.0, 1e-3);
         EXPECT_NEAR (gainAt (5.0), std::sqrt (0.5), 0.01);
     }
+}
+
+TEST (DcKiller1, BlockFormGivesTheSampleFormsBits)
+{
+    vantik::ryn::dsp::DcKiller1 bySample, byBlock;
+    for (auto* d : { &bySample, &byBlock })
+    {
+        d->set_sample_freq (96000.0f);
+        d->x1 = 0.3f; // a pre-charged blocker, as the source mixer leaves it
+    }
+
+    std::vector<float> x (3000), y (3000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.5f + 0.4f * std::sin (0.05f * (float) i) + ((i % 7) == 0 ? 1e-3f : 0.0f);
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = bySample.process_sample (x[i]);
+
+    size_t pos = 0;
+    for (long n : { 0L, 1L, 5L, 64L, 930L, 2000L })
+    {
+        const long count = std::min<long> (n, (long) (x.size() - pos));
+        byBlock.process_block (x.data() + pos, count);
+        pos += (size_t) count;
+    }
+    ASSERT_EQ (pos, x.size());
+    EXPECT_EQ (std::memcmp (x.data(), y.data(), x.size() * sizeof (float)), 0);
+    EXPECT_EQ (byBlock.y1, bySample.y1);
+    EXPECT_EQ (byBlock.x1, bySample.x1);
 }

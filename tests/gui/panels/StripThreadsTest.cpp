@@ -1,0 +1,97 @@
+// Panels open while a host thread automates their parameters and the audio thread runs with a
+// changing tempo: every panel ends showing the last values, and (under ThreadSanitizer) no thread
+// touches a component or a tree off the message thread.
+
+#include "StripFixture.h"
+
+#include "gui/panels/KRV_Delay_Panel.h"
+#include "gui/panels/KRV_MIDI_Panel.h"
+#include "gui/panels/KRV_Macro_Panel.h"
+#include "gui/panels/KRV_Reverb_Panel.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct TempoHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm.load());
+        info.setIsPlaying (true);
+        return info;
+    }
+    std::atomic<double> bpm { 120.0 };
+};
+
+struct StripThreads : krvgui::StripFixture
+{
+    StripThreads()
+    {
+        place (macros, { 900, 1240, 900, 200 });
+        place (midi, { 2274, 106, 297, 349 });
+        place (delay, { 1365, 105, 306, 357 });
+        place (reverb, { 1667, 105, 609, 357 });
+    }
+    ~StripThreads() override { editor.removeAllChildren(); }
+
+    std::unique_ptr<KRV_XMod_Panel> xmod = makeXModPanel();
+    KRV_Macro_Panel macros { state(), *xmod, editor };
+    KRV_MIDI_Panel midi { state(), *xmod, editor };
+    KRV_Delay_Panel delay { state(), *xmod, editor, processorTree() };
+    KRV_Reverb_Panel reverb { state(), *xmod, editor, processorTree() };
+};
+
+TEST_F (StripThreads, AutomationOnAHostThreadAndTempoFromTheAudioThreadEndInThePanelsOnTheMessageThread)
+{
+    TempoHead head;
+    processor->setPlayHead (&head);
+    processor->prepareToPlay (48000.0, 256);
+
+    constexpr int steps = 300;
+    std::atomic<bool> hostDone { false }, audioDone { false };
+
+    std::thread host ([&] {
+        for (int i = 0; i <= steps; ++i)
+        {
+            const auto x = (float) i / (float) steps;
+            param ("VelocityDestination").setValueNotifyingHost (x);
+            param ("DelayLink").setValueNotifyingHost (i % 2 == 0 ? 1.0f : 0.0f);
+            param ("DelayTimeL").setValueNotifyingHost (x);
+            param ("macro2").setValueNotifyingHost (x);
+            param ("ReverbDecay").setValueNotifyingHost (1.0f - x);
+        }
+        hostDone = true;
+    });
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midiIn;
+        for (int i = 0; i < steps; ++i)
+        {
+            head.bpm = 90.0 + (double) (i % 60);
+            processor->processBlock (buffer, midiIn);
+        }
+        head.bpm = 133.0;
+        processor->processBlock (buffer, midiIn);
+        audioDone = true;
+    });
+
+    // The message thread keeps serving the panels meanwhile.
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return hostDone.load() && audioDone.load(); }, 60000));
+    host.join();
+    audio.join();
+
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return midi.velocityAmount.slider.getName() == "Macro4VelAmount"; }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return delay.isLinkActive(); }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return delay.delayTimeL.slider.getValue() == (double) real ("DelayTimeL"); }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return reverb.reverbDecay.slider.getValue() == (double) real ("ReverbDecay"); }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return (int) macros.getMacroGUIState()["coronasAreVisible"] == 2; }));
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return (double) processorTree()["GlobalTempo"] == 133.0; }));
+
+    processor->releaseResources();
+    processor->setPlayHead (nullptr);
+}
+} // namespace
