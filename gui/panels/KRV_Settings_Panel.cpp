@@ -1,7 +1,6 @@
 #include "KRV_Settings_Panel.h"
 
 #include "gui/ImageHandler.h"
-#include "synth/KRV_MidiCCManager.h"
 #include "synth/ParameterIDs.h"
 
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
@@ -68,56 +67,18 @@ KRV_Settings_Panel::~KRV_Settings_Panel()
         s.button.setLookAndFeel (nullptr);
 }
 
-void KRV_Settings_Panel::showChoice (GroupSwitchWrapper* switches, int count, float value)
-{
-    const int chosen = (int) value;
-    for (int i = 0; i < count; ++i)
-        switches[i].button.setToggleState (false, juce::dontSendNotification);
-    if (chosen >= 0 && chosen < count)
-        switches[chosen].button.setToggleState (true, juce::dontSendNotification);
-}
-
-void KRV_Settings_Panel::bindRadioGroup (GroupSwitchWrapper* switches, int count, const juce::String& parameterID,
-                                         vantik::AsyncAudioParameterListener& listener, const std::function<void (float)>& whenChanged)
-{
-    auto* parameter = parameters.getParameter (parameterID);
-    for (int i = 0; i < count; ++i)
-    {
-        auto& button = switches[i].button;
-        button.setVisible (true);
-        addChildComponent (button);
-        button.setName (parameterID);
-        button.setMidiCCManager (midiCCManager);
-        button.setLookAndFeel (&switchLookAndFeel);
-        // The group's state comes from the parameter only: a click on the chosen switch keeps it on.
-        button.setClickingTogglesState (false);
-        switches[i].groupIndex = i;
-        button.onClick = [this, parameter, i] {
-            if (parameter == nullptr)
-                return;
-            if (parameters.undoManager != nullptr)
-                parameters.undoManager->beginNewTransaction();
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) i));
-            parameter->endChangeGesture();
-        };
-    }
-    listener.attachToValueTreeParameter (parameter, whenChanged, true);
-}
-
 void KRV_Settings_Panel::initialiseKeyboardModeSwitches()
 {
-    bindRadioGroup (keyboardModeSwitches, 3, ParameterIDs::PolyState, polyStateListener, [this] (float v) {
-        showChoice (keyboardModeSwitches, 3, v);
-        // Not an undo step of its own: it follows the keyboard mode, which is one.
-        processorData.setProperty (Constants::StateNodes::LegatoPortaLock, v != 0.0f, nullptr);
+    initialiseRadioGroup (keyboardModeSwitches, 3, polyStateListener, ParameterIDs::PolyState, switchLookAndFeel, [this] (float mode) {
+        // Not an undo step of its own: it follows the keyboard mode, which is one. Listeners hear
+        // of it only when it changes.
+        processorData.setProperty (Constants::StateNodes::LegatoPortaLock, mode != 0.0f, nullptr);
     });
 }
 
 void KRV_Settings_Panel::initialisePanModeSwitches()
 {
-    bindRadioGroup (panModeSwitches, 2, ParameterIDs::PanMode, panModeListener, [this] (float v) { showChoice (panModeSwitches, 2, v); });
-    panModeSwitches[0].button.setLookAndFeel (&centredPanLook);
+    initialiseRadioGroup (panModeSwitches, 2, panModeListener, ParameterIDs::PanMode, centredPanLook);
     panModeSwitches[1].button.setLookAndFeel (&randomPanLook);
     for (auto& s : panModeSwitches)
         s.button.hasTwoImages = true;

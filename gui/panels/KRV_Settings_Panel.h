@@ -50,11 +50,5 @@ private:
     void initialiseKeyboardModeSwitches();
     void initialisePanModeSwitches();
 
-    /** Binds a radio group by hand: one switch per choice of the parameter, exactly one of them on. */
-    void bindRadioGroup (GroupSwitchWrapper* switches, int count, const juce::String& parameterID,
-                         vantik::AsyncAudioParameterListener& listener, const std::function<void (float)>& whenChanged);
-    /** Turns switch int (value) of the group on and the others off, without notifications. */
-    static void showChoice (GroupSwitchWrapper* switches, int count, float value);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRV_Settings_Panel)
 };

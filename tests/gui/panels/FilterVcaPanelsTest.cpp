@@ -1,9 +1,9 @@
 // The filter and amplifier panels: their controls, the envelope-time travel, the cutoff text, and
 // envelope type 0 switching the release knobs off and publishing "ReleaseLock".
 
+#include "PanelWalker.h"
 #include "gui/panels/KRV_Filter_Panel.h"
 #include "gui/panels/KRV_Vca_Panel.h"
-#include "harness/PanelFixture.h"
 
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
@@ -11,8 +11,26 @@
 
 namespace
 {
+std::unique_ptr<KRV_Filter_Panel> makeFilter (krvgui::PanelContext& c)
+{
+    return std::make_unique<KRV_Filter_Panel> (c.state, c.xmod, c.editor, c.processorData);
+}
+
+std::unique_ptr<KRV_Vca_Panel> makeVca (krvgui::PanelContext& c) { return std::make_unique<KRV_Vca_Panel> (c.state, c.xmod, c.editor); }
+
+const krvgui::PanelRegistration filter { { "Filter", makeFilter,
+                                           { "FilterFrequency", "FilterEmphasis", "FilterContour", "FilterAttack", "FilterDecay",
+                                             "FilterSustain", "FilterRelease", "FilterType", "EnvType", "FilterModState",
+                                             "KeyboardFilterControl1State", "KeyboardFilterControl2State" } } };
+
+const krvgui::PanelRegistration vca { { "Amplifier", makeVca, { "VcaAttack", "VcaDecay", "VcaSustain", "VcaRelease" } } };
+
 struct FilterVca : krvgui::PanelFixture
 {
+    KRV_Filter_Panel& makeFilterPanel() { return add<KRV_Filter_Panel> (makeFilter); }
+    KRV_Vca_Panel& makeVcaPanel() { return add<KRV_Vca_Panel> (makeVca); }
+    juce::ValueTree& processorData() { return processor->getProcessorTree(); }
+
     bool releaseLock() { return (bool) processorData()[Constants::StateNodes::ReleaseLock]; }
 
     /** The parameter tree has taken the envelope type (through its flush timer, into the current undo step). */
@@ -34,10 +52,8 @@ struct FilterVca : krvgui::PanelFixture
 
 TEST_F (FilterVca, EveryControlSitsOnItsParameterAndItsPlace)
 {
-    KRV_Filter_Panel filter (state(), xmod, editor, processorData());
-    KRV_Vca_Panel vca (state(), xmod, editor);
-    show (filter);
-    show (vca);
+    auto& filter = makeFilterPanel();
+    auto& vca = makeVcaPanel();
 
     struct Case { juce::Component& control; const char* id; juce::Rectangle<int> native; };
     const Case cases[] = {
@@ -63,7 +79,7 @@ TEST_F (FilterVca, EveryControlSitsOnItsParameterAndItsPlace)
     for (const auto& c : cases)
     {
         EXPECT_EQ (c.control.getName(), juce::String (c.id));
-        EXPECT_EQ (nativeBounds (c.control), c.native) << c.id;
+        EXPECT_EQ (onEditor (c.control), c.native) << c.id;
     }
     for (auto* s : { &filter.filterType, &filter.envType, &filter.filterModState, &filter.keyboardControl1, &filter.keyboardControl2 })
     {
@@ -80,8 +96,8 @@ TEST_F (FilterVca, EveryControlSitsOnItsParameterAndItsPlace)
 
 TEST_F (FilterVca, EnvelopeKnobsTravelThroughTheTimeBreakpointsAndTheCutoffReadsInWholeHertz)
 {
-    KRV_Filter_Panel filter (state(), xmod, editor, processorData());
-    KRV_Vca_Panel vca (state(), xmod, editor);
+    auto& filter = makeFilterPanel();
+    auto& vca = makeVcaPanel();
 
     // Table: knob, time in seconds, knob position.
     struct Case { juce::Slider& knob; double seconds, position; };
@@ -114,8 +130,8 @@ TEST_F (FilterVca, EnvelopeTypeZeroSwitchesTheReleaseKnobsOffAndPublishesTheLock
     undo().clearUndoHistory();
 
     // At construction everything already matches envelope type 0.
-    KRV_Filter_Panel filter (state(), xmod, editor, processorData());
-    KRV_Vca_Panel vca (state(), xmod, editor);
+    auto& filter = makeFilterPanel();
+    auto& vca = makeVcaPanel();
     auto matches = [&] (bool locked) {
         return filter.filterRelease.slider.isEnabled() == ! locked && vca.vcaRelease.slider.isEnabled() == ! locked
             && filter.releaseOverlay.isVisible() == locked && vca.releaseOverlay.isVisible() == locked && releaseLock() == locked;

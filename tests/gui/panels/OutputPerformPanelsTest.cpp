@@ -2,9 +2,9 @@
 // bend-range padlock as an undo step of its own, the covers that follow the processor's flags,
 // and the undo and redo buttons.
 
+#include "PanelWalker.h"
 #include "gui/panels/KRV_Output_Panel.h"
 #include "gui/panels/KRV_Perform_Panel.h"
-#include "harness/PanelFixture.h"
 
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
@@ -17,17 +17,33 @@ namespace
 using Constants::StateNodes::BendRangeLock;
 using Constants::StateNodes::ReleaseLock;
 
-using OutputPerform = krvgui::PanelFixture;
+std::unique_ptr<KRV_Output_Panel> makeOutput (krvgui::PanelContext& c)
+{
+    return std::make_unique<KRV_Output_Panel> (c.state, c.xmod, c.editor);
+}
 
-juce::Point<float> centreOf (juce::Rectangle<int> r) { return r.getCentre().toFloat(); }
+std::unique_ptr<KRV_Perform_Panel> makePerform (krvgui::PanelContext& c)
+{
+    return std::make_unique<KRV_Perform_Panel> (c.state, c.xmod, c.editor, c.processorData);
+}
+
+const krvgui::PanelRegistration output { { "Output", makeOutput, { "OutputGain", "OutputPan" } } };
+
+const krvgui::PanelRegistration perform { { "Performance", makePerform,
+                                            { "PitchBend", "ModWheel", "Vintage", "PitchBendRange", "DecayMode", "MidiHold" } } };
+
+struct OutputPerform : krvgui::PanelFixture
+{
+    KRV_Output_Panel& makeOutputPanel() { return add<KRV_Output_Panel> (makeOutput); }
+    KRV_Perform_Panel& makePerformPanel() { return add<KRV_Perform_Panel> (makePerform); }
+    juce::ValueTree& processorData() { return processor->getProcessorTree(); }
+};
 } // namespace
 
 TEST_F (OutputPerform, EveryControlSitsOnItsParameterAndItsPlace)
 {
-    KRV_Output_Panel output (state(), xmod, editor);
-    KRV_Perform_Panel perform (state(), xmod, editor, processorData());
-    show (output);
-    show (perform);
+    auto& output = makeOutputPanel();
+    auto& perform = makePerformPanel();
 
     struct Case { juce::Component& control; const char* id; juce::Rectangle<int> native; };
     const Case cases[] = {
@@ -48,7 +64,7 @@ TEST_F (OutputPerform, EveryControlSitsOnItsParameterAndItsPlace)
     for (const auto& c : cases)
     {
         EXPECT_EQ (c.control.getName(), juce::String (c.id));
-        EXPECT_EQ (nativeBounds (c.control), c.native) << c.id;
+        EXPECT_EQ (onEditor (c.control), c.native) << c.id;
     }
 
     for (auto* knob : { &output.outputGain.slider, &output.outputPan.slider, &perform.vintage.slider })
@@ -68,8 +84,7 @@ TEST_F (OutputPerform, EveryControlSitsOnItsParameterAndItsPlace)
 
 TEST_F (OutputPerform, ThePitchBendWheelSpringsBackToItsCentreWhenReleased)
 {
-    KRV_Perform_Panel perform (state(), xmod, editor, processorData());
-    show (perform);
+    auto& perform = makePerformPanel();
     krvgui::Mouse mouse (editor);
 
     const auto centre = centreOf ({ 194, 1552, 57, 237 });
@@ -85,8 +100,7 @@ TEST_F (OutputPerform, ThePitchBendWheelSpringsBackToItsCentreWhenReleased)
 
 TEST_F (OutputPerform, ThePadlockCoversTheRangeDisplayAndIsAnUndoStepOfItsOwn)
 {
-    KRV_Perform_Panel perform (state(), xmod, editor, processorData());
-    show (perform);
+    auto& perform = makePerformPanel();
     krvgui::Mouse mouse (editor);
     EXPECT_FALSE (perform.bendRangeOverlay.isVisible());
 
@@ -124,7 +138,7 @@ TEST_F (OutputPerform, TheCoversFollowTheProcessorFlagsAlsoWhenAnotherThreadChan
 {
     processorData().setProperty (ReleaseLock, false, nullptr);
     processorData().setProperty (BendRangeLock, true, nullptr);
-    KRV_Perform_Panel perform (state(), xmod, editor, processorData());
+    auto& perform = makePerformPanel();
     EXPECT_TRUE (perform.decayOverlay.isVisible()) << "envelope types other than 0: decay covered";
     EXPECT_TRUE (perform.bendRangeOverlay.isVisible());
     EXPECT_TRUE (perform.bendRangeLock.button.getToggleState());

@@ -1,9 +1,9 @@
 // The settings panel: its controls and places, the keyboard-mode and pan-mode radio groups,
 // "LegatoPortaLock" following the keyboard mode, and the unison line.
 
+#include "PanelWalker.h"
 #include "gui/panels/KRV_Settings_Panel.h"
 #include "harness/DiagnosticImages.h"
-#include "harness/PanelFixture.h"
 
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
@@ -11,8 +11,18 @@
 
 namespace
 {
+std::unique_ptr<KRV_Settings_Panel> makeSettings (krvgui::PanelContext& c)
+{
+    return std::make_unique<KRV_Settings_Panel> (c.state, c.xmod, c.editor, c.processorData);
+}
+
+const krvgui::PanelRegistration settings { { "Settings", makeSettings,
+                                             { "UnisonState", "DetuneSpread", "PanSpread", "Polyphony", "PolyState", "PanMode" } } };
+
 struct Settings : krvgui::PanelFixture
 {
+    KRV_Settings_Panel& make() { return add<KRV_Settings_Panel> (makeSettings); }
+    juce::ValueTree& processorData() { return processor->getProcessorTree(); }
     bool legatoLock() { return (bool) processorData()[Constants::StateNodes::LegatoPortaLock]; }
 
     /** Which switches of the group are on. */
@@ -37,8 +47,7 @@ const juce::Rectangle<int> modeAreas[] { { 2473, 1485, 40, 40 }, { 2551, 1418, 4
 
 TEST_F (Settings, EveryControlSitsOnItsParameterAndItsPlace)
 {
-    KRV_Settings_Panel panel (state(), xmod, editor, processorData());
-    show (panel);
+    auto& panel = make();
 
     struct Case { juce::Component& control; const char* id; juce::Rectangle<int> native; };
     const Case cases[] = {
@@ -55,7 +64,7 @@ TEST_F (Settings, EveryControlSitsOnItsParameterAndItsPlace)
     for (const auto& c : cases)
     {
         EXPECT_EQ (c.control.getName(), juce::String (c.id));
-        EXPECT_EQ (nativeBounds (c.control), c.native) << c.id;
+        EXPECT_EQ (onEditor (c.control), c.native) << c.id;
     }
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (panel.keyboardModeSwitches[i].groupIndex, i);
@@ -73,8 +82,7 @@ TEST_F (Settings, TheKeyboardModeGroupShowsOneModeAndPublishesTheLegatoLock)
     processorData().setProperty (Constants::StateNodes::LegatoPortaLock, false, nullptr);
 
     // Published at construction already.
-    KRV_Settings_Panel panel (state(), xmod, editor, processorData());
-    show (panel);
+    auto& panel = make();
     EXPECT_TRUE (legatoLock());
     EXPECT_EQ (shown (panel.keyboardModeSwitches), (std::vector<bool> { false, false, true }));
 
@@ -110,8 +118,7 @@ TEST_F (Settings, TheKeyboardModeGroupShowsOneModeAndPublishesTheLegatoLock)
 
 TEST_F (Settings, PanModeSwitchesDrawTheirOwnPicturesAndTheUnisonLineFollowsUnison)
 {
-    KRV_Settings_Panel panel (state(), xmod, editor, processorData());
-    show (panel);
+    auto& panel = make();
 
     // The pan-mode looks draw their own pictures: with artwork, each switch shows its mode's on or off picture.
     std::map<juce::String, juce::Image> art;
