@@ -17,6 +17,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <memory>
+
+class VKJuce_UniversalPatchManager;
 
 class VKJuce_AlertWithThread : public juce::Thread,
                                private juce::Timer,
@@ -113,9 +116,31 @@ public:
 };
 
 /** "REFRESHING...": rescans the patch folders. */
-class RefreshPatchesClass : public JobTask { public: using JobTask::JobTask; };
+class RefreshPatchesClass : public JobTask
+{
+public:
+    using JobTask::JobTask;
+
+    /** Rescans the manager's patch folders (as they are now) on the worker. The library changes
+        only when the whole scan is handed over to the message thread; a stopped scan changes
+        nothing. `completion` follows. Nothing happens while the task is active. */
+    void startRescan (VKJuce_UniversalPatchManager& manager);
+};
+
 /** "CONVERTING...": converts legacy programs. */
-class ScanLegacyPatchesClass : public JobTask { public: using JobTask::JobTask; };
+class ScanLegacyPatchesClass : public JobTask
+{
+public:
+    using JobTask::JobTask;
+
+    /** Converts the legacy programs of the last scan into patch files in the folder, then rescans;
+        `completion` follows. Without a folder an alert says so and nothing starts. False when
+        nothing started (no folder, or the task is active). */
+    bool startConversion (VKJuce_UniversalPatchManager& manager, const juce::String& folder);
+
+    /** Expires with the task, so that an answer to a question about it that comes later is ignored. */
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
+};
 /** "RENAMING...": renames a collection in its patch files. */
 class RenameCollectionTask : public JobTask { public: using JobTask::JobTask; };
 } // namespace ThreadTasks

@@ -109,6 +109,9 @@ public:
 
     juce::ValueTree getCurrentPatch() const { return currentPatch; }
 
+    /** The parameter tree the manager was built with (the browser binds its macro knobs to it). */
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameterTree; }
+
     //==============================================================================
     /** A new empty patch: "metadata" with the nine fields and their template values, an empty
         "parameter_data" and "macro_data". */
