@@ -298,6 +298,13 @@ protected:
     static constexpr double initLevelDb = -13.0;
 };
 
+TEST_P (HostedFormat, ReportsAnEditor)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->hasEditor());
+}
+
 TEST_P (HostedFormat, AHeldNotePlaysAtItsPitchAndLevel)
 {
     // A new instance plays the Init sound: one sawtooth through the open filter, centred. Its level

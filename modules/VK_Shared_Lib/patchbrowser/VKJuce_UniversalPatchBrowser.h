@@ -152,7 +152,6 @@ public:
                             &savingMenu.macroFill3, &savingMenu.macroFill4 })
             fill->popup.itemHeight = h;
 
-        library.programChangeList.setPopupTransform (t);
         library.sortPopup.itemHeight = h;
     }
 
@@ -270,7 +269,7 @@ private:
 
         addAndMakeVisible (library);
         library.saveMenu = &savingMenu;
-        library.addCollectionMenu = &addCollectionMenu;
+        library.collectionMenu = &addCollectionMenu;
         library.patchInfo = &patchInfo;
         library.refreshButton.onClick = [this] { run (actions.refresh); };
         library.patchList.onDoubleClick = [this] { run (actions.patchDoubleClicked); };
