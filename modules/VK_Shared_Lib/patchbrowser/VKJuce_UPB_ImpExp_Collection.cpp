@@ -157,11 +157,36 @@ void VKJuce_UPB_ImpExp_Collection::exportCollection (bool fromCollectionMenu)
         if (result.isEmpty() || result.getFirst() == juce::File())
             return;
 
-        const auto target = exportTargetFor (result.getFirst());
-        exportFileName = target.getFileNameWithoutExtension();
-        scanAndStoreCollection();
-        writeExportFile (target);
+        const auto chosen = result.getFirst();
+        const auto target = exportTargetFor (chosen);
+
+        // The chooser warned about the file it showed; the collection's own extension may name
+        // another one, which is only replaced after asking.
+        if (target != chosen && target.exists())
+        {
+            juce::Component::SafePointer<VKJuce_UPB_ImpExp_Collection> safeThis (this);
+            alertManager.createAndShowAlert ([safeThis, target, collection = selectedCollection] (int answer)
+            {
+                if (safeThis == nullptr || answer != 0)
+                    return;
+
+                safeThis->selectedCollection = collection; // the collection the question was about
+                safeThis->exportTo (target);
+            },
+            "WARNING", "The file '" + target.getFileName() + "' already exists.\nDo you want to overwrite it?",
+            "Overwrite", "Cancel", {}, false, false);
+            return;
+        }
+
+        exportTo (target);
     });
+}
+
+void VKJuce_UPB_ImpExp_Collection::exportTo (const juce::File& target)
+{
+    exportFileName = target.getFileNameWithoutExtension();
+    scanAndStoreCollection();
+    writeExportFile (target);
 }
 
 void VKJuce_UPB_ImpExp_Collection::scanAndStoreCollection()

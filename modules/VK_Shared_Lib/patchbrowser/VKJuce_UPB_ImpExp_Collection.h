@@ -74,6 +74,8 @@ public:
     /** Writes the gathered patch files into the collection file; patch files that can no longer be
         read are left out and the user is told. */
     void writeExportFile (juce::File file);
+    /** Gathers the selected collection and writes it into the file (what an export does with the chosen file). */
+    void exportTo (const juce::File& target);
     /** Imports a collection file (what importCollection does with the chosen file). */
     void importFromFile (const juce::File& file);
     /** Asks, then moves the patch files of the selected collection to the trash. */
