@@ -46,7 +46,9 @@ KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& 
     keyboard.setEditorKeyGeometry();
     addAndMakeVisible (keyboard);
 
-    KRV_Skins::showBackground (background, SkinHandler::Light);
+    // The stored skin's picture at once (the editor applies the skin again when it is built, and
+    // finds this one): decoding another skin's full-size picture first would only cost time.
+    KRV_Skins::showBackground (background, (int) settingsTree->getProperty (StateNodes::EditorSkin, (int) SkinHandler::Light));
     background.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (background);
 

@@ -29,7 +29,9 @@ KRV_Main_Section::KRV_Main_Section (juce::AudioProcessorValueTreeState& state, j
       performPanel (state, xmod, ed, processorTree),
       settingsPanel (state, xmod, ed, processorTree),
       macroPanel (state, xmod, ed),
-      backgroundImage (Paths::Images.getImage (backgroundImageName (SkinHandler::Light))),
+      // The stored skin's background at once; the editor's first application of the skin finds it.
+      backgroundImage (Paths::Images.getImage (
+          backgroundImageName (settingsTree->getProperty (StateNodes::EditorSkin, (int) SkinHandler::Light)))),
       patchStrip (state, ed, p),
       learnControls (p.getMidiCCManager(), state.undoManager, alerts),
       settingsButton (KRV_SettingsButton::create()),
