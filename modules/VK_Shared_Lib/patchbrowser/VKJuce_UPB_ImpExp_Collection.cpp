@@ -400,10 +400,10 @@ void VKJuce_UPB_ImpExp_Collection::paint (juce::Graphics& g)
 
 void VKJuce_UPB_ImpExp_Collection::resized()
 {
-    header.setBoundsRelative (0.0f, 0.0f, 1.0f, 0.1f);
-    listBox.setBoundsRelative (0.0f, 0.1f, 1.0f, 0.8f);
-    footer.setBoundsRelative (0.0f, 0.9f, 1.0f, 0.1f);
-    exportButton.setBoundsRelative (0.1f, 0.915f, 0.2f, 0.07f);
-    importButton.setBoundsRelative (0.4f, 0.915f, 0.2f, 0.07f);
-    deleteButton.setBoundsRelative (0.7f, 0.915f, 0.2f, 0.07f);
+    header.setBoundsRelative (0.0f, 0.0f, 1.0f, headerFraction);
+    listBox.setBoundsRelative (0.0f, headerFraction, 1.0f, 1.0f - headerFraction - listBottomMargin);
+    footer.setBoundsRelative (0.0f, footerTop, 1.0f, 1.0f - footerTop);
+    exportButton.setBoundsRelative (0.1f, buttonY, 0.2f, buttonHeight);
+    importButton.setBoundsRelative (0.4f, buttonY, 0.2f, buttonHeight);
+    deleteButton.setBoundsRelative (0.7f, buttonY, 0.2f, buttonHeight);
 }
