@@ -2,23 +2,9 @@
 
 #include "PluginProcessor.h"
 #include "gui/BuiltInResources.h"
+#include "gui/shell/KRV_ComponentTraversal.h"
 
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
-
-namespace
-{
-/** Depth-first, pre-order visit of every descendant of parent that is a T (parent excluded). */
-template <typename T>
-void forEachBelow (juce::Component* parent, const std::function<void (T*)>& fn)
-{
-    for (auto* child : parent->getChildren())
-    {
-        if (auto* t = dynamic_cast<T*> (child))
-            fn (t);
-        forEachBelow<T> (child, fn);
-    }
-}
-} // namespace
 
 KRVAudioProcessorEditor::KRVAudioProcessorEditor (KRVAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -84,8 +70,7 @@ void KRVAudioProcessorEditor::resized()
     scaleTransform = juce::AffineTransform::scale (s);
     root->setTransform (scaleTransform);
 
-    root->transformChanged (scaleTransform);
-    forEachBelow<KRV_GUI_Base> (root.get(), [this] (KRV_GUI_Base* section) { section->transformChanged (scaleTransform); });
+    callOnAllChildren<KRV_GUI_Base> (this, [this] (KRV_GUI_Base* section) { section->transformChanged (scaleTransform); });
 
     if (initialised)
     {
@@ -103,6 +88,5 @@ void KRVAudioProcessorEditor::setNewSkin (SkinHandler::Skin skin)
         section->repaint();
     };
 
-    apply (root.get());
-    forEachBelow<KRV_GUI_Base> (root.get(), apply);
+    callOnAllChildren<KRV_GUI_Base> (this, apply);
 }

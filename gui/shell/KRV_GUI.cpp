@@ -1,5 +1,8 @@
 #include "KRV_GUI.h"
 
+#include "KRV_ComponentTraversal.h"
+#include "KRV_Skins.h"
+
 #include "PluginProcessor.h"
 #include "gui/BuiltInResources.h"
 #include "gui/ImageHandler.h"
@@ -13,18 +16,6 @@ namespace StateNodes = Constants::StateNodes;
 
 namespace
 {
-/** Depth-first, pre-order visit of every descendant of parent that is a T (parent excluded). */
-template <typename T>
-void forEachBelow (juce::Component* parent, const std::function<void (T*)>& fn)
-{
-    for (auto* child : parent->getChildren())
-    {
-        if (auto* t = dynamic_cast<T*> (child))
-            fn (t);
-        forEachBelow<T> (child, fn);
-    }
-}
-
 juce::Image blankImage()
 {
     return juce::Image (juce::Image::ARGB, 1, 1, true);
@@ -43,14 +34,19 @@ KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& 
       settingsTree (std::move (settings)),
       processor (p),
       fxSection (state, ed, p, p.getXModClipboard(), alertManager, settingsTree),
-      mainSection (state, ed, p, settingsTree, fxSection.xmodPanel, alertManager),
+      mainSection (state, ed, p, settingsTree, fxSection.xmodPanel, alertManager, {}),
       extendedViewButton (blankImage(), blankImage()),
-      resourceMissingNotice (BuiltInResources::getImage ("VK-logo-white-orange-dot.png"))
+      keyboard (p.getKeyboardState()),
+      resourceMissingNotice (BuiltInResources::getImage ("VK-logo-white-orange-dot.png")),
+      commands (settingsTree, p.getMidiCCManager())
 {
     settingsTree->addListener (this);
     computeMaximumEditorSize();
 
-    background.setImage (Paths::Images.getImage (backgroundImageName (SkinHandler::Light)));
+    keyboard.setEditorKeyGeometry();
+    addAndMakeVisible (keyboard);
+
+    KRV_Skins::showBackground (background, SkinHandler::Light);
     background.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (background);
 
@@ -64,6 +60,10 @@ KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& 
     extendedViewButton.onClick = [this] { toggleSetting (StateNodes::ExtendMode); };
     fxSection.viewToggleButton.onClick = [this] { toggleSetting (StateNodes::ExtendMode); };
 
+    fxSection.setParameterDisplay (&mainSection.getParameterDisplay());
+
+    commands.getMacroGUIState = [this] { return mainSection.getMacroPanel().getMacroGUIState(); };
+
     addMacroGUIStateListeners();
     initUserSettingsListener();
 
@@ -75,18 +75,7 @@ KRV_GUI::~KRV_GUI()
 {
     settingsTree->removeListener (this);
     // The controls of the extended strip follow the front panel's macro state, which goes first.
-    forEachBelow<vantik::gui::Slider> (this, [] (vantik::gui::Slider* s) { s->setMacroGUIState (nullptr); });
-}
-
-juce::String KRV_GUI::backgroundImageName (int skin)
-{
-    switch (skin)
-    {
-        case SkinHandler::Light: return "Backgrounds/Light/KR2_Background.png";
-        case SkinHandler::Dark: return "Backgrounds/Dark/KR2_Background.png";
-        case SkinHandler::Black: return "Backgrounds/Black/KR2_Background.png";
-        default: return {};
-    }
+    callOnAllChildren<vantik::gui::Slider> (this, [] (vantik::gui::Slider* s) { s->setMacroGUIState (nullptr); });
 }
 
 void KRV_GUI::computeMaximumEditorSize()
@@ -112,7 +101,7 @@ void KRV_GUI::addMacroGUIStateListeners()
     if (! tree.hasType ("MacroGUIState"))
         return;
 
-    forEachBelow<KRV_GUI_Base> (this, [&tree] (KRV_GUI_Base* section)
+    callOnAllChildren<KRV_GUI_Base> (this, [&tree] (KRV_GUI_Base* section)
     {
         for (auto* slider : section->sliders)
             slider->setMacroGUIState (&tree);
@@ -138,12 +127,12 @@ void KRV_GUI::settingChanged (juce::ValueTree& tree, const juce::Identifier& pro
     }
     else if (property == StateNodes::MacroAmountModifier)
     {
-        forEachBelow<vantik::gui::Slider> (this, [v] (vantik::gui::Slider* s)
+        callOnAllChildren<vantik::gui::Slider> (this, [v] (vantik::gui::Slider* s)
         { vantik::gui::Slider::setModifier ((vantik::gui::Slider::Modifiers) v, s->isMacroAdjustModifierDown); });
     }
     else if (property == StateNodes::SteppedVCOTuneModifier)
     {
-        forEachBelow<vantik::gui::Slider> (this, [v] (vantik::gui::Slider* s)
+        callOnAllChildren<vantik::gui::Slider> (this, [v] (vantik::gui::Slider* s)
         { vantik::gui::Slider::setModifier ((vantik::gui::Slider::Modifiers) v, s->isDiscreteAdjustModifierDown); });
     }
 }
@@ -172,6 +161,7 @@ void KRV_GUI::resized()
     const int w = getWidth(), h = getHeight();
 
     background.setBounds (0, 0, w, h);
+    keyboard.setBounds (Layout::keyboardExtended);
     fxSection.setBounds (0, 0, w, juce::jmin (h, Layout::stripHeight));
     mainSection.setBounds (0, h - juce::jmin (h, Layout::frontPanelHeight), w, juce::jmin (h, Layout::frontPanelHeight));
     extendedViewButton.setBounds (Layout::viewButton);
@@ -205,7 +195,7 @@ void KRV_GUI::toggleFxSectionView (bool extended)
     background.setVisible (extended);
     extendedViewButton.setVisible (! extended);
 
-    forEachBelow<vantik::gui::Slider> (this, [extended] (vantik::gui::Slider* s)
+    callOnAllChildren<vantik::gui::Slider> (this, [extended] (vantik::gui::Slider* s)
     {
         s->isXModSectionShown = extended;
         s->repaint();
@@ -220,6 +210,7 @@ void KRV_GUI::toggleFxSectionView (bool extended)
 
         fxSection.setBounds (0, 0, w, juce::jmin (h, Layout::stripHeight));
         mainSection.setBounds (0, h - juce::jmin (h, Layout::frontPanelHeight), w, juce::jmin (h, Layout::frontPanelHeight));
+        keyboard.setBounds (Layout::keyboardExtended);
 
         editor.setSize ((int) std::ceil ((float) w * s), (int) std::ceil ((float) h * s));
         resourceMissingNotice.setBounds (0, 0, w, h);
@@ -232,6 +223,7 @@ void KRV_GUI::toggleFxSectionView (bool extended)
             constrainer->setFixedAspectRatio (aspectRatio (front.getWidth(), front.getHeight()));
 
         mainSection.setTopLeftPosition (0, 0);
+        keyboard.setBounds (Layout::keyboardNormal);
 
         const auto right = (float) front.getRight(), bottom = (float) front.getBottom();
         editor.setSize ((int) std::ceil (right * s) - (int) std::floor ((float) front.getX() * s),
@@ -244,22 +236,20 @@ void KRV_GUI::toggleFxSectionView (bool extended)
 
 void KRV_GUI::skinChanged (SkinHandler::Skin newSkin)
 {
-    const auto name = backgroundImageName ((int) newSkin);
-    const auto image = name.isEmpty() ? juce::Image() : Paths::Images.getImage (name);
-
-    if (image != background.getImage())
-        background.setImage (image);
+    KRV_Skins::showBackground (background, (int) newSkin);
 }
 
-void KRV_GUI::getAllCommands (juce::Array<juce::CommandID>&)
+void KRV_GUI::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
+    commands.getAllCommands (ids);
 }
 
-void KRV_GUI::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+void KRV_GUI::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
+    commands.getCommandInfo (id, info);
 }
 
-bool KRV_GUI::perform (const juce::ApplicationCommandTarget::InvocationInfo&)
+bool KRV_GUI::perform (const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
-    return true;
+    return commands.perform (info);
 }

@@ -16,6 +16,8 @@
 // and strip take them only on their children, so the keyboard under them stays playable.
 // Message thread only.
 
+#include "KRV_EditorCommands.h"
+#include "KRV_Image_Keyboard.h"
 #include "KRV_Main_Section.h"
 
 #include "gui/panels/KRV_FX_XMod_Section.h"
@@ -57,7 +59,7 @@ public:
     /** Shows the view and gives the editor its aspect ratio, size and resize limits. */
     void toggleFxSectionView (bool extended);
 
-    // juce::ApplicationCommandTarget: the editor's keyboard commands.
+    // juce::ApplicationCommandTarget: the editor's keyboard commands (KRV_EditorCommands).
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>&) override;
     void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
@@ -65,9 +67,6 @@ public:
 
     /** The patch browser's font scale follows "upbFontSize". */
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-
-    /** The image file of a skin's full background, empty for a value outside the skins. */
-    static juce::String backgroundImageName (int skin);
 
     /** Where alerts are shown: inside the whole root in the extended view, inside the front panel in
         the normal view (native units). */
@@ -81,6 +80,8 @@ public:
     KRV_Main_Section& getFrontPanel() noexcept { return mainSection; }
     VKJuce_UPB_AlertManager& getAlertManager() noexcept { return alertManager; }
     KRV_ImageButton& getExtendedViewButton() noexcept { return extendedViewButton; }
+    KRV_Image_Keyboard& getKeyboard() noexcept { return keyboard; }
+    KRV_EditorCommands& getCommands() noexcept { return commands; }
     juce::ImageComponent& getBackground() noexcept { return background; }
     vantik::gui::ContactSupportWindow& getResourceMissingNotice() noexcept { return resourceMissingNotice; }
 
@@ -99,9 +100,11 @@ private:
     VKJuce_UPB_AlertManager alertManager { this };
     KRV_ImageButton extendedViewButton;
     vantik::ValueTreeListener settingsListener;
+    KRV_Image_Keyboard keyboard;
     juce::ImageComponent background;
     vantik::gui::ContactSupportWindow resourceMissingNotice;
     int maxEditorWidth = 0, maxEditorHeight = 0;
+    KRV_EditorCommands commands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRV_GUI)
 };

@@ -2,9 +2,7 @@
 # Checks the built LV2 bundle with the LV2 schema validator (sord_validate and the schemas of lv2-dev).
 # The only errors allowed are the ones this plug-in writes on purpose: port groups and port properties
 # (choice lists, switches, logarithmic scales) on its parameters, which the schemas define for ports
-# only but hosts read on parameters too; and two statements of the editor's description that JUCE's
-# LV2 wrapper writes itself (it lists ui:noUserResize as extension data and opts:interface as an
-# optional feature of the UI), which hosts ignore. Anything else fails.
+# only but hosts read on parameters too. Anything else fails.
 #   lv2_validate_test.sh BUNDLE SCHEMA_FOLDER
 set -euo pipefail
 
@@ -38,14 +36,10 @@ awk '
         if (msg == "Subject not in domain <http://lv2plug.in/ns/lv2core#Port>" &&
             (line[2] == "http://lv2plug.in/ns/ext/port-groups#group" || line[2] == "http://lv2plug.in/ns/lv2core#portProperty"))
             allowed++
-        else if (line[1] ~ /:UI$/ &&
-                 ((line[2] == "http://lv2plug.in/ns/lv2core#extensionData" && line[3] == "http://lv2plug.in/ns/extensions/ui#noUserResize") ||
-                  (line[2] == "http://lv2plug.in/ns/lv2core#optionalFeature" && line[3] == "http://lv2plug.in/ns/ext/options#interface")))
-            wrapper++
         else
             print "unexpected: " msg " | " line[1] " " line[2] " " line[3]
     }
-    END { printf "%d errors, %d of them group or port properties on parameters, %d from the wrapper'"'"'s UI description\n", total, allowed, wrapper }
+    END { printf "%d errors, %d of them group or port properties on parameters\n", total, allowed }
 ' "$out" | tee "$out.summary"
 
 if grep -q "^unexpected: " "$out.summary"; then

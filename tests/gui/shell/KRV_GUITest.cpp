@@ -94,6 +94,7 @@ TEST_F (EditorRoot, TheViewButtonsAndEveryWriterOfTheSettingSwitchTheView)
 {
     openEditor();
     ASSERT_TRUE (extended());
+    undo().clearUndoHistory();
 
     root().getExtendedStrip().viewToggleButton.onClick();
     EXPECT_FALSE (extended());
@@ -179,4 +180,47 @@ TEST_F (EditorRoot, TheResourceMissingNoticeShowsOnlyWithoutTheArchive)
     EXPECT_EQ (root().getResourceMissingNotice().getParentComponent(), &root());
     EXPECT_EQ (root().getResourceMissingNotice().getBounds(), juce::Rectangle<int> (0, 0, 2670, 1809));
     EXPECT_EQ (root().getIndexOfChildComponent (&root().getResourceMissingNotice()), root().getNumChildComponents() - 1);
+}
+
+TEST_F (EditorRoot, TheKeyboardTakesClicksThroughTheLayersAboveItInBothViews)
+{
+    openEditor();
+
+    for (bool extended : { true, false })
+    {
+        SCOPED_TRACE (extended ? "extended" : "normal");
+        setSetting (StateNodes::ExtendMode, extended);
+        const auto area = extended ? KRV_GUI::Layout::keyboardExtended : KRV_GUI::Layout::keyboardNormal;
+        EXPECT_EQ (root().getKeyboard().getBounds(), area);
+
+        // Low on a white key, where the background and the front panel lie over the keyboard. (The
+        // notes themselves are played in the Xvfb tier: the keyboard needs real mouse input.)
+        Mouse mouse (root());
+        const auto point = juce::Point<float> ((float) area.getX() + 37.0f, (float) area.getBottom() - 40.0f);
+        EXPECT_EQ (mouse.down (point), &root().getKeyboard());
+        mouse.up (point);
+    }
+}
+
+TEST_F (EditorRoot, KeyPressesReachTheCommands)
+{
+    auto& e = openEditor();
+    auto& keys = *e.getCommandManager().getKeyMappings();
+
+    struct Case { juce::KeyPress key; std::function<bool()> done; };
+    const Case cases[] = {
+        { juce::KeyPress ('2', juce::ModifierKeys::commandModifier, 0), [&] { return (int) settings()[StateNodes::EditorSkin] == 0; } },
+        { juce::KeyPress ('1', juce::ModifierKeys::commandModifier, 0), [&] { return (int) settings()[StateNodes::EditorSkin] == 1; } },
+        { juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0), [&] { return ! extended() && ! root().getExtendedStrip().isVisible(); } },
+        { juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0), [&] { return extended() && root().getExtendedStrip().isVisible(); } },
+        { juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0), [&] { return frontPanel().learnControls.learnButton.getToggleState(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key.getTextDescription());
+        EXPECT_TRUE (keys.keyPressed (c.key, &e));
+        EXPECT_TRUE (pumpUntil (c.done));
+    }
+    // The skin the key chose is on the root's background.
+    EXPECT_EQ (root().getBackground().getImage(), Paths::Images.getImage ("Backgrounds/Dark/KR2_Background.png"));
 }
