@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class KRVAudioProcessor;
 
@@ -50,7 +51,7 @@ public:
         float x = 10.0f, y = 25.0f, width = 45.0f, height = 20.0f;
     };
 
-    /** What the strip asks of the patch browser. The product's browser supplies each of these. */
+    /** What the strip asks of the patch browser (see controlsOf). */
     struct BrowserControls
     {
         std::function<bool()> isBrowserVisible;
@@ -67,9 +68,34 @@ public:
                           KRVAudioProcessor& processor);
     ~KRV_Preset_Component() override;
 
+    /** The controls of a patch browser (a VKJuce_UniversalPatchBrowser, such as the product's):
+        its own visibility, its save menu's visibility, its load / save / quick-save operations and
+        its patch list's previous and next. The browser must outlive the strip's use of them. */
+    template <class Browser>
+    static BrowserControls controlsOf (Browser& browser)
+    {
+        BrowserControls c;
+        c.isBrowserVisible = [&browser] { return browser.isVisible(); };
+        c.isSaveMenuVisible = [&browser] { return browser.savingMenu.isVisible(); };
+        c.setBrowserVisible = [&browser] (bool visible) { browser.setVisible (visible); };
+        c.showLoadMenu = [&browser] (bool closeDirectories) { browser.showLoadMenu (closeDirectories); };
+        c.showSaveMenu = [&browser] { browser.showSaveMenu(); };
+        c.doQuickSave = [&browser] { browser.doQuickSave(); };
+        c.selectPrevious = [&browser] { browser.library.patchList.selectPrev (false); };
+        c.selectNext = [&browser] { browser.library.patchList.selectNext (false); };
+        return c;
+    }
+
     /** Installs the four click actions on the browser and the settings tree "user"; called once by
         the front panel after the strip is built and added. */
     void initialiseButtonActions (BrowserControls browser, std::shared_ptr<juce::ValueTree>& settings);
+
+    /** The same on a patch browser itself. */
+    template <class Browser, typename = decltype (std::declval<Browser&>().savingMenu)>
+    void initialiseButtonActions (Browser& browser, std::shared_ptr<juce::ValueTree>& settings)
+    {
+        initialiseButtonActions (controlsOf (browser), settings);
+    }
 
     void paint (juce::Graphics&) override {}
     void resized() override;

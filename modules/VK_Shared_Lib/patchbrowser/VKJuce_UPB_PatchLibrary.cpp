@@ -54,6 +54,7 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
       typesList (typesListType, gui, VKJuce_UPB_GUIState::typLBState, manager, &manager.mdlManager, alerts),
       timbresList (timbresListType, gui, VKJuce_UPB_GUIState::timLBState, manager, &manager.mdlManager, alerts),
       patchList (patchListType, gui, VKJuce_UPB_GUIState::patchLBState, manager, &manager.mdlManager, alerts),
+      programChangeList (manager.progChangeSlots, alerts, manager),
       directories (dirs),
       refreshTask ("REFRESHING...", true, false, taskStopTimeoutMs, {}, alerts),
       legacyTask ("CONVERTING...", true, false, taskStopTimeoutMs, {}, alerts)
@@ -87,6 +88,7 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
     setProgramChangeView (guiProperties != nullptr && (bool) (*guiProperties)[VKJuce_UPB_GUIState::showProgChange]);
 
     addAndMakeVisible (programChangeHeader);
+    addAndMakeVisible (programChangeList);
 
     initImageButton (sortButton, "sort_icon.png");
     addAndMakeVisible (sortButton);
@@ -99,7 +101,7 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
     addAndMakeVisible (folderButton);
     addAndMakeVisible (refreshButton);
     addAndMakeVisible (deleteButton);
-    deleteButton.onClick = [this] { askToClearProgramChangeSlots(); };
+    deleteButton.onClick = [this] { programChangeList.askToClearAllSlots(); };
 
     const std::tuple<juce::TextButton*, bool*, juce::Identifier, VKJuce_UPB_List*> andOrButtons[] = {
         { &typesAndOrButton, &typesAnd, andOrTypesKey, &typesList },
@@ -199,15 +201,14 @@ void VKJuce_UPB_PatchLibrary::layoutPanel (double ratio, bool singlePrecisionHea
     const auto gw = (int) (W * r);
 
     juce::Component* headers[] = { &collectionHeader, &categoryHeader, &typesHeader, &timbresHeader, &patchHeader, &programChangeHeader };
-    juce::Component* lists[] = { &collectionList, &categoryList, &typesList, &timbresList, &patchList };
+    juce::Component* lists[] = { &collectionList, &categoryList, &typesList, &timbresList, &patchList, &programChangeList };
     const int widths[] = { cw, cw, cw, cw, pw, gw };
 
     int x = 0;
     for (int i = 0; i < 6; ++i)
     {
         headers[i]->setBounds (x, 0, widths[i], hh);
-        if (i < 5)
-            lists[i]->setBounds (x, hh, widths[i], lh);
+        lists[i]->setBounds (x, hh, widths[i], lh);
         x += widths[i];
     }
     whiteBorder.setBounds (timbresList.getBounds());
@@ -475,25 +476,3 @@ void VKJuce_UPB_PatchLibrary::nodeRemoved (juce::ValueTree&)
     viewport->setViewPosition (viewport->getViewPositionX(), juce::jlimit (0, newRange, juce::roundToInt (fraction * newRange)));
 }
 
-//==============================================================================
-void VKJuce_UPB_PatchLibrary::askToClearProgramChangeSlots()
-{
-    juce::Component::SafePointer<VKJuce_UPB_PatchLibrary> safeThis (this);
-    alertManager.createAndShowAlert ([safeThis] (int answer)
-    {
-        // Only "Clear" clears: a dismissed question changes nothing.
-        if (safeThis != nullptr && answer == 0)
-            safeThis->clearProgramChangeSlots();
-    },
-    "WARNING", "Clear all Program Change assignments?\nThis action cannot be undone.", "Clear", "Cancel", {}, false, false);
-}
-
-void VKJuce_UPB_PatchLibrary::clearProgramChangeSlots()
-{
-    auto& slots = patchManager.progChangeSlots;
-    for (int row = 0; row < VKJuce_UniversalPatchManager::numProgramSlots; ++row)
-    {
-        slots.removeChild (row, nullptr);
-        slots.addChild (juce::ValueTree ("Slot" + juce::String (row + 1), { { assignedPatchID, "Empty" }, { pathID, "" } }), row, nullptr);
-    }
-}

@@ -21,6 +21,7 @@
 #include "VKJuce_UPB_ListHeader.h"
 #include "VKJuce_UPB_MDL_Manager.h"
 #include "VKJuce_UPB_PatchList.h"
+#include "VKJuce_UPB_ProgramChangeList.h"
 #include "VKJuce_UniversalPatchManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -101,9 +102,6 @@ public:
     /** The lists' selections, the AND/OR modes and the search field's text, as the filter reads them. */
     VKJuce_UPB_LibraryQuery currentQuery() const;
 
-    /** The delete button: asks, and only the answer "Clear" empties the 128 program-change slots. */
-    void askToClearProgramChangeSlots();
-
     //==============================================================================
     /** Set by the browser: a patch row's favourite flag or alpha value changed (alpha -1: none). */
     std::function<void (bool, juce::ValueTree&)> onFavouriteChanged;
@@ -132,6 +130,7 @@ public:
     VKJuce_UPB_ListHeader patchHeader { "Patch" };
     VKJuce_UPB_PatchList patchList;
     VKJuce_UPB_ListHeader programChangeHeader { "Program Change" };
+    VKJuce_UPB_ProgramChangeList programChangeList;
 
     juce::Array<juce::File>& directories;
 
@@ -166,7 +165,6 @@ private:
     void toggleAndOr (juce::TextButton& button, bool& flag, const juce::Identifier& key, VKJuce_UPB_List& list);
     void initSortTypesPopup();
     void initImageButton (juce::ImageButton& button, const juce::String& imageName);
-    void clearProgramChangeSlots();
 
     bool showProgChange = false;
     float columnUnit = 0.2f;

@@ -4,7 +4,9 @@
 // layout, the clear-all question, the browser's favourite and alpha hooks, and a patch leaving the
 // library.
 
+#include "VK_Shared_Lib/patchbrowser/UPB_StyleSheet.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_GUIState.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_LookAndFeel.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchLibrary.h"
 #include "harness/PatchLibraryFixture.h"
 
@@ -335,6 +337,7 @@ TEST_F (PatchLibraryPanel, LayoutWithAndWithoutTheProgramChangeColumn)
         EXPECT_EQ (panel->patchList.getBounds(), juce::Rectangle<int> (4 * cw, hh, pw, (int) (H - 0.1 * H)));
         EXPECT_EQ (panel->patchHeader.getBounds(), juce::Rectangle<int> (4 * cw, 0, pw, hh));
         EXPECT_EQ (panel->programChangeHeader.getBounds(), juce::Rectangle<int> (4 * cw + pw, 0, (int) (W * r), hh));
+        EXPECT_EQ (panel->programChangeList.getBounds(), juce::Rectangle<int> (4 * cw + pw, hh, (int) (W * r), (int) (H - 0.1 * H)));
 
         if (shown)
         {
@@ -462,4 +465,25 @@ TEST_F (PatchLibraryPanel, APatchLeavingTheLibraryKeepsTheSelectionsAndTheScroll
     EXPECT_FALSE (panel->patchList.listTree.getChildWithName ("Many 3").isValid());
     const auto newRange = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
     EXPECT_NEAR (viewport->getViewPositionY(), juce::roundToInt (0.5 * newRange), 2.0);
+}
+
+TEST_F (PatchLibraryPanel, SearchFieldTakesTheBrowserStyleSheetsFont)
+{
+    struct LargeFontSheet : UPB_StyleSheet
+    {
+        juce::Font getCustomFont() override { return juce::Font (31.0f, juce::Font::italic); }
+    };
+    build();
+    panel->patchHeader.searchBar.setText ("abc", false);
+
+    VKJuce_UPB_LookAndFeel browserLook (std::make_unique<LargeFontSheet>());
+    panel->setLookAndFeel (&browserLook);
+    EXPECT_EQ (panel->patchHeader.searchBar.getFont().getHeight(), 31.0f);
+    EXPECT_TRUE (panel->patchHeader.searchBar.getFont().isItalic());
+
+    // Another look-and-feel leaves the field alone.
+    juce::LookAndFeel_V4 other;
+    panel->setLookAndFeel (&other);
+    EXPECT_EQ (panel->patchHeader.searchBar.getFont().getHeight(), 31.0f);
+    panel->setLookAndFeel (nullptr);
 }

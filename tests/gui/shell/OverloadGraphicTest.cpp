@@ -129,7 +129,8 @@ TEST_F (OverloadOnProcessor, ALoudChordLightsItAndSilenceLetsItGoDark)
         brightest = std::max (brightest, light.getFrameIndex());
     }
     RecordProperty ("voiceLevel", juce::String (processor->getPublishedVoiceLevel()).toStdString());
-    EXPECT_GT (brightest, 0) << "voice level " << processor->getPublishedVoiceLevel();
+    // Eight loud voices through full feedback measure about 28 here: well past full scale (13).
+    EXPECT_GE (brightest, 46) << "voice level " << processor->getPublishedVoiceLevel();
 
     juce::MidiBuffer off;
     off.addEvent (juce::MidiMessage::allNotesOff (1), 0);
