@@ -49,8 +49,7 @@ struct VKJuce_UPB_BrowserActions::RenameJob
 
 //==============================================================================
 VKJuce_UPB_BrowserActions::VKJuce_UPB_BrowserActions (Parts p, LibraryAccess l)
-    : renameCollectionTask ("RENAMING...", true, false, 3000, {}, p.alerts),
-      parts (p),
+    : parts (p),
       library (std::move (l)),
       metadataLibrary (p.patchManager.mdlManager)
 {
@@ -58,42 +57,8 @@ VKJuce_UPB_BrowserActions::VKJuce_UPB_BrowserActions (Parts p, LibraryAccess l)
 
 VKJuce_UPB_BrowserActions::~VKJuce_UPB_BrowserActions()
 {
-    // The completion must not run into a half-destroyed browser; the job itself holds its own data.
-    renameCollectionTask.completion = nullptr;
-}
-
-void VKJuce_UPB_BrowserActions::install()
-{
-    auto& bar = parts.bottomBar;
-    bar.prevButton.onClick = [this] { previousPatch(); };
-    bar.nextButton.onClick = [this] { nextPatch(); };
-    bar.randomButton.onClick = [this] { randomPatch(); };
-    bar.auditionButton.onStateChange = [this] { auditionStateChanged(); };
-    bar.noteSlider.setValue (parts.patchManager.auditionNote, juce::sendNotificationAsync);
-    bar.noteSlider.onValueChange = [this] { auditionNoteChanged(); };
-    bar.saveButton.onClick = [this] { save(); };
-    bar.clearBoxesButton.onClick = [this] { parts.savingMenu.clearTextBoxes(); };
-    bar.closeButton.onClick = [this] { hideBrowser(); };
-    bar.progChangeButton.onClick = [this] { toggleProgChange(); };
-
-    auto& saving = parts.savingMenu;
-    saving.refreshButton.onClick = [this] { refresh(); };
-    saving.folderButton.onClick = [this] { openDirectoriesMenu(); };
-    saving.onSaveDirectoryChosen = [this] (juce::String path) { setSaveLocationLabel (path); };
-
-    auto& menu = parts.addCollectionMenu;
-    menu.closeButton.onClick = [this] { closeDirectoriesMenu(); };
-    menu.collectionPanel.importCompletionCallback = [this] (int imported, int invalid, int duplicates)
-    { showImportAlert (imported, invalid, duplicates); };
-
-    if (auto* collections = library.filterLists[0])
-    {
-        collections->onExport = [this] (juce::String name) { exportCollection (name); };
-        collections->onRename = [this] (juce::Identifier newName, juce::Identifier oldName) { renameCollection (newName, oldName); };
-    }
-
-    if (auto* patchList = library.patchList)
-        patchList->onDoubleClick = [this] { clickClose(); };
+    // A rename still running finishes into nothing: its job holds only its own data.
+    parts.renameCollectionTask.completion = nullptr;
 }
 
 //==============================================================================
@@ -116,16 +81,6 @@ void VKJuce_UPB_BrowserActions::refresh()
 {
     if (library.refresh)
         library.refresh();
-}
-
-void VKJuce_UPB_BrowserActions::clickClose()
-{
-    parts.bottomBar.closeButton.triggerClick();
-}
-
-void VKJuce_UPB_BrowserActions::hideBrowser()
-{
-    parts.browser.setVisible (false);
 }
 
 //==============================================================================
@@ -213,8 +168,8 @@ void VKJuce_UPB_BrowserActions::doSaveAs()
                     | juce::FileBrowserComponent::warnAboutOverwriting;
 
     juce::WeakReference<VKJuce_UPB_BrowserActions> weakThis (this);
-    fileChooser.reset();
-    fileChooser = vantik::gui::FileChooserPresenter::open (request, [weakThis] (const juce::Array<juce::File>& result)
+    parts.fileChooser.reset();
+    parts.fileChooser = vantik::gui::FileChooserPresenter::open (request, [weakThis] (const juce::Array<juce::File>& result)
     {
         if (weakThis == nullptr || result.isEmpty() || result.getFirst() == juce::File())
             return;
@@ -383,8 +338,8 @@ juce::Result VKJuce_UPB_BrowserActions::saveActions (const juce::String& directo
 
     const auto result = parts.patchManager.savePatch (parts.savingMenu.pendingMetadata, directory);
 
-    if (onPatchSaved)
-        onPatchSaved();
+    if (parts.onPatchSaved)
+        parts.onPatchSaved();
 
     metadataLibrary.writeToFile();
     metadataLibrary.populateVTFromFile();
@@ -467,8 +422,9 @@ float VKJuce_UPB_BrowserActions::popupItemHeight (const juce::AffineTransform& t
     return (50.0f * t.mat10 + 50.0f * t.mat11 + t.mat12) * UPB_StyleSheet::fontSizeMultiplier;
 }
 
-void VKJuce_UPB_BrowserActions::applyPopupTransform (const juce::AffineTransform& popupTransform)
+void VKJuce_UPB_BrowserActions::applyPopupTransform()
 {
+    const auto& popupTransform = parts.popupTransform;
     const auto height = popupItemHeight (popupTransform);
     auto& saving = parts.savingMenu;
 
@@ -490,7 +446,7 @@ void VKJuce_UPB_BrowserActions::applyPopupTransform (const juce::AffineTransform
         library.sortPopup->itemHeight = height;
 }
 
-void VKJuce_UPB_BrowserActions::setFontSize (float scale, const juce::AffineTransform& popupTransform)
+void VKJuce_UPB_BrowserActions::setFontSize (float scale)
 {
     if (dynamic_cast<VKJuce_UPB_LookAndFeel*> (&parts.browser.getLookAndFeel()) != nullptr)
         UPB_StyleSheet::fontSizeMultiplier = scale;
@@ -526,7 +482,7 @@ void VKJuce_UPB_BrowserActions::setFontSize (float scale, const juce::AffineTran
     if (parts.patchInfo != nullptr)
         parts.patchInfo->triggerAsyncUpdate();
 
-    applyPopupTransform (popupTransform);
+    applyPopupTransform();
 
     if (parts.macroSection != nullptr)
         parts.macroSection->triggerAsyncUpdate();
@@ -585,11 +541,7 @@ void VKJuce_UPB_BrowserActions::setPatchMark (const juce::Identifier& property, 
     const auto name = metadata[nameID].toString();
     const auto libraryValue = property == favID ? juce::var ((bool) value ? 1 : 0) : value;
 
-    auto trees = library.filterStages ? library.filterStages() : juce::Array<juce::ValueTree>();
-    trees.insert (0, metadataLibrary.mdLib);
-
-    for (auto& tree : trees)
-        apply (tree.getChildWithProperty (nameID, name), libraryValue);
+    apply (metadataLibrary.mdLib.getChildWithProperty (nameID, name), libraryValue);
 
     auto& current = metadataLibrary.currentNode;
 
@@ -656,7 +608,7 @@ juce::Result VKJuce_UPB_BrowserActions::renameCollectionInFile (const juce::File
 
 void VKJuce_UPB_BrowserActions::renameCollection (const juce::Identifier& newName, const juce::Identifier& oldName)
 {
-    if (renameCollectionTask.isTaskActive() || renameCollectionTask.isThreadRunning())
+    if (parts.renameCollectionTask.isTaskActive() || parts.renameCollectionTask.isThreadRunning())
         return;
 
     auto job = std::make_shared<RenameJob>();
@@ -667,9 +619,9 @@ void VKJuce_UPB_BrowserActions::renameCollection (const juce::Identifier& newNam
     for (const auto& node : metadataLibrary.mdLib)
         job->paths.add (node[collectionID].toString() == job->oldName ? node[pathID].toString() : juce::String());
 
-    auto* progress = static_cast<VKJuce_JobProgress*> (&renameCollectionTask);
+    auto* progress = static_cast<VKJuce_JobProgress*> (&parts.renameCollectionTask);
 
-    renameCollectionTask.job = [job, progress]
+    parts.renameCollectionTask.job = [job, progress]
     {
         const auto total = job->paths.size();
 
@@ -694,13 +646,13 @@ void VKJuce_UPB_BrowserActions::renameCollection (const juce::Identifier& newNam
     };
 
     juce::WeakReference<VKJuce_UPB_BrowserActions> weakThis (this);
-    renameCollectionTask.completion = [weakThis, job]
+    parts.renameCollectionTask.completion = [weakThis, job]
     {
         if (weakThis != nullptr)
             weakThis->finishRename (*job);
     };
 
-    renameCollectionTask.launchThread (5);
+    parts.renameCollectionTask.launchThread (5);
 }
 
 void VKJuce_UPB_BrowserActions::finishRename (RenameJob& job)

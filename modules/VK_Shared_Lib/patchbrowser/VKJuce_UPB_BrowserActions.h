@@ -3,9 +3,8 @@
 // What the patch browser's buttons, lists and menus do: previous, next and random patch, audition,
 // favourite and alpha marks, Save (save as, quick save), the save, load and directories views,
 // Init Patch, the browser font scale, the collection import report, export and rename, and the
-// program-change view. The browser builds one of these over its parts after constructing them and
-// installs the actions as their callbacks (`install`); parts of the library panel are reached
-// through `LibraryAccess`, which the browser fills.
+// program-change view. The browser template builds one of these over its parts (`createFor`), which
+// fills the browser's action slots; parts of the library panel are reached through `LibraryAccess`.
 //
 // Threads: everything runs on the message thread except the collection rename's job, which runs
 // on the rename task's worker. That job touches nothing but the patch files it rewrites and its own
@@ -46,6 +45,12 @@ public:
         VKJuce_UPB_Saving& savingMenu;
         VKJuce_UPB_BottomBar& bottomBar;
         VKJuce_UPB_AddCollectionMenu& addCollectionMenu;
+        /** The browser's "RENAMING..." task, its "Save Patch" chooser and its after-save hook. */
+        ThreadTasks::RenameCollectionTask& renameCollectionTask;
+        std::unique_ptr<vantik::gui::FileChooserPresenter::Handle>& fileChooser;
+        std::function<void()>& onPatchSaved;
+        /** The editor's scale transform as the browser keeps it. */
+        const juce::AffineTransform& popupTransform;
         VKJuce_UPB_MacroSection* macroSection = nullptr;
         VKJuce_UPB_PatchInfo* patchInfo = nullptr;
     };
@@ -66,8 +71,6 @@ public:
         std::function<void()> updatePatches;
         /** Adds the rows stored in a copy of the GUI state back to the four filter selections. */
         std::function<void (juce::ValueTree guiStateCopy)> updateListboxesAfterSave;
-        /** The trees of the four filter stages, whose rows carry the favourite and alpha marks too. */
-        std::function<juce::Array<juce::ValueTree>()> filterStages;
         /** Starts the library's rescan task. */
         std::function<void()> refresh;
         /** The library's program-change view flag; setting it also sets the column unit and lays the panel out. */
@@ -82,18 +85,68 @@ public:
     VKJuce_UPB_BrowserActions (Parts parts, LibraryAccess library);
     ~VKJuce_UPB_BrowserActions();
 
-    /** Installs the actions on the bottom bar, the save menu, the directories menu, the collection
-        list and the patch list. The library panel's own hooks (favourite, alpha, refresh and folder
-        buttons) belong to the browser, which calls the methods below from them. */
-    void install();
+    /** The actions of a browser built from the template: over its parts and its library panel,
+        with every action slot filled but Close and the double-click, which the browser keeps. */
+    template <class Browser>
+    static std::unique_ptr<VKJuce_UPB_BrowserActions> createFor (Browser& b)
+    {
+        auto& l = b.library;
+        LibraryAccess access;
+        access.patchList = &l.patchList;
+        access.filterLists = { &l.collectionList, &l.categoryList, &l.typesList, &l.timbresList };
+        access.searchField = &l.patchHeader.searchBar;
+        access.sortPopup = &l.sortPopup;
+        access.updatePatches = [&l] { l.updatePatches(); };
+        access.updateListboxesAfterSave = [&l] (juce::ValueTree state) { l.updateListboxesAfterSave (state); };
+        access.refresh = [&l] { l.refreshTask.launchThread (5); };
+        access.isProgChangeShown = [&l] { return l.isProgramChangeViewShown(); };
+        access.setProgChangeShown = [&l] (bool shown) { l.setProgramChangeView (shown); };
+
+        auto actions = std::make_unique<VKJuce_UPB_BrowserActions> (
+            Parts { b, b.patchManager, b.guiProperties, b.alertManager, b.savingMenu, b.bottomBar, b.addCollectionMenu,
+                    b.renameCollectionTask, b.fileChooser, b.onPatchSaved, b.popupTransform, &b.macroSection, &b.patchInfo },
+            std::move (access));
+        actions->fillSlots (b.actions);
+        return actions;
+    }
+
+    /** Fills the action slots of a browser (the template's Actions) with these actions. */
+    template <class Slots>
+    void fillSlots (Slots& a)
+    {
+        a.refresh = [this] { refresh(); };
+        a.favouriteChanged = [this] (bool favourite, juce::ValueTree& node) { setPatchFavState (favourite, node); };
+        a.alphaChanged = [this] (int alpha, juce::ValueTree& node) { setPatchAlphaState (alpha, node); };
+        a.renameCollection = [this] (juce::Identifier newName, juce::Identifier oldName) { renameCollection (newName, oldName); };
+        a.previous = [this] { previousPatch(); };
+        a.next = [this] { nextPatch(); };
+        a.random = [this] { randomPatch(); };
+        a.audition = [this] { auditionStateChanged(); };
+        a.auditionNoteChanged = [this] { auditionNoteChanged(); };
+        a.save = [this] { save(); };
+        a.clearBoxes = [this] { parts.savingMenu.clearTextBoxes(); };
+        a.toggleProgramChange = [this] { toggleProgChange(); };
+        a.openDirectoriesMenu = [this] { openDirectoriesMenu(); };
+        a.closeDirectoriesMenu = [this] { closeDirectoriesMenu(); };
+        a.saveLocationChosen = [this] (juce::String path) { setSaveLocationLabel (path); };
+        a.importFinished = [this] (int imported, int invalid, int duplicate) { showImportAlert (imported, invalid, duplicate); };
+        a.exportCollection = [this] (juce::String name) { exportCollection (name); };
+
+        a.quickSave = [this] { doQuickSave(); };
+        a.saveAs = [this] { doSaveAs(); };
+        a.showSaveMenu = [this] { showSaveMenu(); };
+        a.loadInitPatch = [this] { loadInitPatch(); };
+        a.saveActions = [this] (juce::String directory) { saveActions (directory); };
+        a.showLoadMenu = [this] (bool closeDirectories) { showLoadMenu (closeDirectories); };
+        a.setFontSize = [this] (float scale) { setFontSize (scale); };
+        a.setPatchFavState = [this] (bool favourite, juce::ValueTree& node) { setPatchFavState (favourite, node); };
+        a.setPatchAlphaState = [this] (int alpha, juce::ValueTree& node) { setPatchAlphaState (alpha, node); };
+        a.showImportAlert = [this] (int imported, int invalid, int duplicate) { showImportAlert (imported, invalid, duplicate); };
+    }
 
     //==============================================================================
     /** Starts the library's rescan. */
     void refresh();
-    /** Clicks Close, so that whatever action it has now runs. */
-    void clickClose();
-    /** Hides the browser (Close's action until the editor replaces it). */
-    void hideBrowser();
 
     void previousPatch();
     void nextPatch();
@@ -126,11 +179,9 @@ public:
     void loadInitPatch();
 
     /** Sets the browser-wide font scale and makes every list, text field and popup apply it. */
-    void setFontSize (float scale, const juce::AffineTransform& popupTransform);
+    void setFontSize (float scale);
     /** The item height of the browser's popups for the editor's transform at the current font scale. */
     static float popupItemHeight (const juce::AffineTransform& popupTransform);
-    /** Gives the browser's nine popups the item height (and the program-change list the transform). */
-    void applyPopupTransform (const juce::AffineTransform& popupTransform);
 
     //==============================================================================
     /** Writes the favourite mark into the node's patch file (at its "path") and into every copy
@@ -160,12 +211,6 @@ public:
     /** Sets the collection of one patch file, in place; nothing else in the file changes. Any thread. */
     static juce::Result renameCollectionInFile (const juce::File& patchFile, const juce::String& newCollection);
 
-    /** Called by saveActions right after the patch manager has saved a patch. */
-    std::function<void()> onPatchSaved = [] {};
-
-    /** "RENAMING...": the worker of the collection rename. */
-    ThreadTasks::RenameCollectionTask renameCollectionTask;
-
 private:
     struct RenameJob;
 
@@ -175,6 +220,7 @@ private:
     void saveInto (const juce::String& directory);
     void askToAddSaveDirectory();
     void finishRename (RenameJob& job);
+    void applyPopupTransform();
     void warn (const juce::String& message);
     juce::ValueTree guiState() const;
     juce::String currentPatchName() const;
@@ -182,7 +228,6 @@ private:
     Parts parts;
     LibraryAccess library;
     VKJuce_UPB_MDL_Manager& metadataLibrary;
-    std::unique_ptr<vantik::gui::FileChooserPresenter::Handle> fileChooser;
     /** The note the Audition button turned on, -1 when none sounds. */
     int soundingAuditionNote = -1;
 

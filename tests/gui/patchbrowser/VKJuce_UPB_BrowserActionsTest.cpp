@@ -56,7 +56,7 @@ juce::ValueTree withoutCollection (juce::ValueTree patch)
 class BrowserActions : public PatchLibraryFixture
 {
 protected:
-    /** The browser's parts, built over the fixture's manager, and the actions installed on them. */
+    /** The browser's parts, built over the fixture's manager, and the actions over them. */
     struct Rig
     {
         explicit Rig (BrowserActions& t)
@@ -68,17 +68,19 @@ protected:
               types ("Type_VT", t.gui, "typLBState", *t.manager, &t.library(), t.alerts),
               timbres ("Timbre_VT", t.gui, "timLBState", *t.manager, &t.library(), t.alerts),
               library (t.library()),
-              actions ({ browser, *t.manager, t.gui, t.alerts, saving, bar, menu, nullptr, nullptr }, access())
+              renameTask ("RENAMING...", true, false, 3000, {}, t.alerts),
+              actions ({ browser, *t.manager, t.gui, t.alerts, saving, bar, menu, renameTask, chooserHandle, onPatchSaved,
+                         popupTransform, nullptr, nullptr },
+                       access())
         {
             browser.setLookAndFeel (&lookAndFeel);
             browser.setSize (1000, 600);
             for (auto* c : std::initializer_list<juce::Component*> { &saving, &bar, &menu, &patchList, &collections, &categories, &types, &timbres })
                 browser.addAndMakeVisible (c);
             patchList.setBounds (0, 0, 300, 400);
-            for (auto* stage : { "Col_FVT", "Cat_FVT", "Type_FVT", "Timbre_FVT" })
-                stages.add (juce::ValueTree (stage));
+            for (auto* list : { &categories, &types, &timbres })
+                list->setDataList ({});
             updatePatches();
-            actions.install();
         }
 
         ~Rig() { browser.setLookAndFeel (nullptr); }
@@ -94,7 +96,6 @@ protected:
             a.sortPopup = &sortPopup;
             a.updatePatches = [this] { updatePatches(); };
             a.updateListboxesAfterSave = [this] (juce::ValueTree s) { restoredFrom.push_back (s); };
-            a.filterStages = [this] { return stages; };
             a.refresh = [this] { ++refreshes; };
             a.isProgChangeShown = [this] { return progChangeShown; };
             a.setProgChangeShown = [this] (bool shown) { progChangeShown = shown; progChangeCalls.add (shown); };
@@ -113,12 +114,6 @@ protected:
                 names.addIfNotAlreadyThere (n["collection"].toString());
             }
             collections.setDataList (names);
-            for (auto& stage : stages)
-            {
-                stage.removeAllChildren (nullptr);
-                for (const auto& n : library.mdLib)
-                    stage.appendChild (n.createCopy(), nullptr);
-            }
             patchList.updateContent();
         }
 
@@ -131,11 +126,14 @@ protected:
         VKJuce_UPB_List collections, categories, types, timbres;
         TransformablePopup sortPopup;
         VKJuce_UPB_MDL_Manager& library;
-        juce::Array<juce::ValueTree> stages;
         std::vector<juce::ValueTree> restoredFrom;
         int refreshes = 0;
         bool progChangeShown = false;
         juce::Array<bool> progChangeCalls;
+        std::unique_ptr<vantik::gui::FileChooserPresenter::Handle> chooserHandle;
+        std::function<void()> onPatchSaved = [] {};
+        juce::AffineTransform popupTransform;
+        ThreadTasks::RenameCollectionTask renameTask;
         VKJuce_UPB_BrowserActions actions;
     };
 
@@ -413,9 +411,8 @@ TEST_F (BrowserActions, TheViewsFollowTheirOperationsAndTheStateRemembersThem)
     EXPECT_FALSE ((bool) state["addCollectionVisible"]);
 
     // Prog Change twice: back to hidden.
-    rig->bar.progChangeButton.triggerClick();
-    rig->bar.progChangeButton.triggerClick();
-    pump (5);
+    rig->actions.toggleProgChange();
+    rig->actions.toggleProgChange();
     EXPECT_EQ (rig->progChangeCalls, (juce::Array<bool> { true, false }));
     EXPECT_FALSE ((bool) state["showProgChange"]);
     EXPECT_FALSE (rig->patchList.showProgChange);
@@ -454,7 +451,8 @@ TEST_F (BrowserActions, FontScaleSetsRowAndPopupHeights)
     for (auto c : { Case { 1.5f, 52, 37.5f }, Case { 1.0f, 35, 25.0f } })
     {
         SCOPED_TRACE (c.scale);
-        rig->actions.setFontSize (c.scale, transform);
+        rig->popupTransform = transform;
+        rig->actions.setFontSize (c.scale);
         EXPECT_EQ (UPB_StyleSheet::fontSizeMultiplier, c.scale);
         ASSERT_TRUE (pumpUntil ([&] { return rig->patchList.getRowHeight() == c.rowHeight; }));
         ASSERT_TRUE (pumpUntil ([&] { return rig->collections.getRowHeight() == c.rowHeight && rig->menu.listBox.getRowHeight() == 2 * c.rowHeight; }));
@@ -483,8 +481,6 @@ TEST_F (BrowserActions, FavouriteAndAlphaGoBackToThePatchsOwnFileAndEveryCopy)
     EXPECT_FALSE (userFolder().getChildFile ("Warm Pad.xml").exists()) << "never rebuilt from the name";
     EXPECT_EQ (node ("Warm Pad")["favourite"].toString(), "1");
     EXPECT_EQ (node ("Deep Bass")["favourite"].toString(), "0");
-    for (auto& stage : rig->stages)
-        EXPECT_EQ (stage.getChildWithProperty ("name", "Warm Pad")["favourite"].toString(), "1") << stage.getType().toString();
     EXPECT_EQ (rig->saving.pendingMetadata["favourite"].toString(), "0") << "another patch's flag leaves the selected copies";
     const auto stored = VK_GzipHandler::getValueTreeFromFile (libraryFile());
     EXPECT_EQ (stored.getChildWithProperty ("name", "Warm Pad")["favourite"].toString(), "1");
@@ -546,8 +542,8 @@ TEST_F (BrowserActions, RandomPicksAnUnselectedRowAndAlwaysEnds)
     for (int i = 0; i < 10; ++i)
     {
         const auto before = selectedPatch();
-        rig->bar.randomButton.triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return selectedPatch() != before; }));
+        rig->actions.randomPatch();
+        EXPECT_NE (selectedPatch(), before);
         EXPECT_EQ (manager->currentMetadata["name"].toString(), selectedPatch());
     }
 
@@ -565,7 +561,8 @@ TEST_F (BrowserActions, AuditionPlaysTheNoteWhileTheButtonIsDown)
     makeLibrary ({ { "Pad" } });
     build();
     auto& keys = manager->auditionKeyboardState;
-    ASSERT_TRUE (pumpUntil ([&] { return (int) rig->bar.noteSlider.getValue() == 60; }));
+    rig->bar.auditionButton.onStateChange = [&] { rig->actions.auditionStateChanged(); };
+    rig->bar.noteSlider.onValueChange = [&] { rig->actions.auditionNoteChanged(); };
 
     rig->bar.noteSlider.setValue (64, juce::sendNotificationSync);
     EXPECT_EQ (manager->auditionNote, 64);
@@ -595,7 +592,7 @@ TEST_F (BrowserActions, TheImportReportCountsAndRescansWhenDismissed)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.message);
-        rig->menu.collectionPanel.importCompletionCallback (c.imported, c.invalid, c.duplicate);
+        rig->actions.showImportAlert (c.imported, c.invalid, c.duplicate);
         EXPECT_EQ (newestAlert()->titleText, c.title);
         EXPECT_EQ (alertMessage(), c.message);
         EXPECT_EQ (rig->refreshes, refreshes);
@@ -625,8 +622,8 @@ protected:
     void renameAndWait (const juce::String& newName, const juce::String& oldName)
     {
         rig->actions.renameCollection (newName, oldName);
-        ASSERT_TRUE (rig->actions.renameCollectionTask.isTaskActive());
-        ASSERT_TRUE (pumpUntil ([&] { return ! rig->actions.renameCollectionTask.isTaskActive(); }, 20000));
+        ASSERT_TRUE (rig->renameTask.isTaskActive());
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig->renameTask.isTaskActive(); }, 20000));
     }
 
     std::map<juce::String, juce::File> originals;
@@ -682,8 +679,8 @@ TEST_F (CollectionRename, AStoppedJobLeavesEveryFileWholeAndTheLibraryMatchingTh
     library().rescanFromPatchFiles (nullptr, manager->patchFolders, manager->scannedFiles, manager->isLegacyFile);
 
     rig->actions.renameCollection ("Huge", "Big");
-    rig->actions.renameCollectionTask.signalThreadShouldExit();
-    ASSERT_TRUE (pumpUntil ([&] { return ! rig->actions.renameCollectionTask.isTaskActive(); }, 20000));
+    rig->renameTask.signalThreadShouldExit();
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig->renameTask.isTaskActive(); }, 20000));
 
     int renamed = 0;
     for (int i = 0; i < 60; ++i)
@@ -720,14 +717,14 @@ TEST_F (CollectionRename, RunsWhileTheMessageThreadSelectsPatchesAndAProgramChan
 
     rig->actions.renameCollection ("Bass 2", "Bass");
     const juce::StringArray names { "Deep Bass", "Many 7", "Low", "Many 20" };
-    for (int i = 0; rig->actions.renameCollectionTask.isTaskActive() && i < 100000; ++i)
+    for (int i = 0; rig->renameTask.isTaskActive() && i < 100000; ++i)
     {
         library().selectPatch (names[i % names.size()], true);
         pump (1);
     }
     stop = true;
     audio.join();
-    ASSERT_FALSE (rig->actions.renameCollectionTask.isTaskActive());
+    ASSERT_FALSE (rig->renameTask.isTaskActive());
 
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ (metadataOf (userFolder().getChildFile ("Many " + juce::String (i) + ".xml"), "collection"), "Bass 2");
