@@ -1,8 +1,10 @@
 #include "VKJuce_UPB_PatchLibrary.h"
 
 #include "UPB_StyleSheet.h"
+#include "VKJuce_UPB_AddCollectionMenu.h"
 #include "VKJuce_UPB_GUIState.h"
 #include "VKJuce_UPB_LookAndFeel.h"
+#include "VKJuce_UPB_Saving.h"
 #include "VK_Shared_Lib/gui/seams/VK_BuiltInFiles.h"
 
 namespace
@@ -16,8 +18,6 @@ const juce::Identifier timbresListType { "Timbre_VT" };
 const juce::Identifier patchListType { "Patch_VT" };
 const juce::Identifier andOrTypesKey { "typeAndFilterState" };
 const juce::Identifier andOrTimbresKey { "timbreAndFilterState" };
-
-constexpr int taskStopTimeoutMs = 3000;
 
 juce::StringArray selectedItems (const juce::ValueTree& listTree)
 {
@@ -56,8 +56,8 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
       patchList (patchListType, gui, VKJuce_UPB_GUIState::patchLBState, manager, &manager.mdlManager, alerts),
       programChangeList (manager.progChangeSlots, alerts, manager),
       directories (dirs),
-      refreshTask ("REFRESHING...", true, false, taskStopTimeoutMs, {}, alerts),
-      legacyTask ("CONVERTING...", true, false, taskStopTimeoutMs, {}, alerts)
+      refreshTask (VKJuce_UPB_LibraryTasks::refreshTitle, true, false, VKJuce_UPB_LibraryTasks::stopTimeoutMs, {}, alerts),
+      legacyTask (VKJuce_UPB_LibraryTasks::legacyTitle, true, false, VKJuce_UPB_LibraryTasks::stopTimeoutMs, {}, alerts)
 {
     if (library != nullptr && ! library->listeners.contains (this))
         library->listeners.add (this);
@@ -102,6 +102,18 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
     addAndMakeVisible (refreshButton);
     addAndMakeVisible (deleteButton);
     deleteButton.onClick = [this] { programChangeList.askToClearAllSlots(); };
+
+    refreshTask.completion = [this]
+    {
+        libraryRescanned();
+        if (! launchLegacyPatchesDialogue())
+            launchInvalidPatchesDialogue();
+    };
+    legacyTask.completion = [this]
+    {
+        libraryRescanned();
+        launchInvalidPatchesDialogue();
+    };
 
     const std::tuple<juce::TextButton*, bool*, juce::Identifier, VKJuce_UPB_List*> andOrButtons[] = {
         { &typesAndOrButton, &typesAnd, andOrTypesKey, &typesList },
@@ -431,6 +443,34 @@ void VKJuce_UPB_PatchLibrary::updateListboxesAfterSave (juce::ValueTree state)
             }
 }
 
+void VKJuce_UPB_PatchLibrary::libraryRescanned()
+{
+    updatePatches();
+    collectionList.setToValue (0, true);
+
+    if (saveMenu != nullptr)
+        saveMenu->setSaveMenuVTs();
+    if (collectionMenu != nullptr)
+        collectionMenu->collectionPanel.populateList();
+}
+
+bool VKJuce_UPB_PatchLibrary::launchLegacyPatchesDialogue()
+{
+    // The conversion writes into the save location as it is when the user answers.
+    return VKJuce_UPB_LibraryTasks::launchLegacyPatchesDialogue (patchManager, alertManager, legacyTask, [this]
+    {
+        if (saveMenu != nullptr)
+            return saveMenu->saveDirectory == juce::File() ? juce::String() : saveMenu->saveDirectory.getFullPathName();
+        return guiProperties != nullptr ? (*guiProperties)[VKJuce_UPB_GUIState::lastDirectorySaved].toString() : juce::String();
+    });
+}
+
+void VKJuce_UPB_PatchLibrary::launchInvalidPatchesDialogue()
+{
+    if (library != nullptr)
+        VKJuce_UPB_LibraryTasks::launchInvalidPatchesDialogue (*library, alertManager);
+}
+
 void VKJuce_UPB_PatchLibrary::sortTypeChanged (int sortType)
 {
     patchList.sortPatchData (sortType);
@@ -464,8 +504,10 @@ void VKJuce_UPB_PatchLibrary::nodeRemoved (juce::ValueTree&)
     const auto range = scrollRange();
     const auto fraction = range > 0 ? (double) viewport->getViewPositionY() / (double) range : 0.0;
 
-    library->writeToFile();
-    library->populateVTFromFile();
+    // Read back only what was written: a library file that could not be written (or is missing)
+    // would leave the library empty.
+    if (library->writeToFile())
+        library->populateVTFromFile();
 
     updatePatches();
     collectionList.setToValue (0, true);

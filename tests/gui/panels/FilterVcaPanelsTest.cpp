@@ -152,3 +152,35 @@ TEST_F (FilterVca, EnvelopeTypeZeroSwitchesTheReleaseKnobsOffAndPublishesTheLock
     undo().redo();
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return matches (true); }));
 }
+
+TEST_F (FilterVca, PressingAKnobSelectsItsParameterInTheXModEditorExceptACoveredReleaseKnob)
+{
+    auto& filter = makeFilterPanel();
+    auto& vca = makeVcaPanel();
+    krvgui::Mouse mouse (editor);
+    auto press = [&] (juce::Rectangle<int> native) { return mouse.click (centreOf (native)); };
+
+    setEnvType (1.0f);
+    struct Case { VK_ModdedComponentWrapper& knob; juce::Rectangle<int> native; };
+    const Case cases[] = { { filter.filterFrequency, { 1814, 503, 189, 189 } }, { filter.filterEmphasis, { 2000, 503, 189, 189 } },
+                           { filter.filterContour, { 2188, 503, 189, 189 } },   { filter.filterAttack, { 1814, 718, 189, 189 } },
+                           { filter.filterDecay, { 2000, 718, 189, 189 } },     { filter.filterSustain, { 2188, 718, 189, 189 } },
+                           { filter.filterRelease, { 2378, 718, 189, 189 } },   { vca.vcaAttack, { 1814, 934, 189, 189 } },
+                           { vca.vcaDecay, { 2000, 934, 189, 189 } },           { vca.vcaSustain, { 2188, 934, 189, 189 } },
+                           { vca.vcaRelease, { 2378, 934, 189, 189 } } };
+    for (const auto& c : cases)
+    {
+        const auto before = norm (c.knob.paramID);
+        EXPECT_EQ (press (c.native), &c.knob.slider) << c.knob.paramID;
+        EXPECT_EQ (xmod->getSelectedParamID(), c.knob.paramID);
+        EXPECT_EQ (norm (c.knob.paramID), before) << "a press alone moves nothing";
+    }
+
+    // In envelope type 0 the cover takes the press: the selection stays.
+    setEnvType (0.0f);
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return filter.releaseOverlay.isVisible() && vca.releaseOverlay.isVisible(); }));
+    press ({ 1814, 503, 189, 189 });
+    EXPECT_EQ (press ({ 2378, 718, 189, 189 }), &filter.releaseOverlay);
+    EXPECT_EQ (press ({ 2378, 934, 189, 189 }), &vca.releaseOverlay);
+    EXPECT_EQ (xmod->getSelectedParamID(), "FilterFrequency");
+}

@@ -157,3 +157,19 @@ TEST_F (OutputPerform, TheCoversFollowTheProcessorFlagsAlsoWhenAnotherThreadChan
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return perform.decayOverlay.isVisible() && ! perform.bendRangeOverlay.isVisible()
                                                  && ! perform.bendRangeLock.button.getToggleState(); }));
 }
+
+TEST_F (OutputPerform, TheOutputKnobsSelectTheirParameterInTheXModEditorAndTheVintageKnobDoesNot)
+{
+    makeOutputPanel();
+    auto& perform = makePerformPanel();
+    krvgui::Mouse mouse (editor);
+
+    struct Case { juce::Rectangle<int> native; const char* id; const char* selected; };
+    for (auto c : { Case { { 2458, 1674, 140, 140 }, "OutputGain", "OutputGain" }, Case { { 2294, 1674, 140, 140 }, "OutputPan", "OutputPan" },
+                    Case { { 64, 1667, 140, 140 }, "Vintage", "OutputPan" } })
+    {
+        EXPECT_EQ (mouse.click (centreOf (c.native))->getName(), juce::String (c.id));
+        EXPECT_EQ (xmod->getSelectedParamID(), juce::String (c.selected)) << c.id;
+    }
+    EXPECT_EQ (&perform.vintage.slider.getLookAndFeel(), &perform.smallKnobLookAndFeel);
+}

@@ -145,3 +145,16 @@ TEST_F (Settings, PanModeSwitchesDrawTheirOwnPicturesAndTheUnisonLineFollowsUnis
         EXPECT_TRUE (krvgui::pumpUntil ([&] { return panel.connectionLine.isVisible() == (unison != 0.0f); })) << unison;
     }
 }
+
+TEST_F (Settings, TheDetuneKnobSelectsItsParameterInTheXModEditorAndThePanSpreadKnobDoesNot)
+{
+    make();
+    krvgui::Mouse mouse (editor);
+
+    struct Case { juce::Rectangle<int> native; const char* id; const char* selected; };
+    for (auto c : { Case { { 2458, 1539, 140, 140 }, "DetuneSpread", "DetuneSpread" }, Case { { 2294, 1542, 140, 140 }, "PanSpread", "DetuneSpread" } })
+    {
+        EXPECT_EQ (mouse.click (c.native.getCentre().toFloat())->getName(), juce::String (c.id));
+        EXPECT_EQ (xmod->getSelectedParamID(), juce::String (c.selected)) << c.id;
+    }
+}

@@ -487,3 +487,41 @@ TEST_F (PatchLibraryPanel, SearchFieldTakesTheBrowserStyleSheetsFont)
     EXPECT_EQ (panel->patchHeader.searchBar.getFont().getHeight(), 31.0f);
     panel->setLookAndFeel (nullptr);
 }
+
+TEST_F (PatchLibraryPanel, ALibraryFileThatCannotBeWrittenLosesNoPatchWhenOneLeaves)
+{
+    build();
+    // The library file's folder cannot be made: a plain file stands in its way.
+    auto blocker = scratch().getChildFile ("blocker");
+    ASSERT_TRUE (blocker.create());
+    library().libraryFilePath = blocker.getChildFile ("library.vantik").getFullPathName();
+
+    auto leaving = node ("B Bass");
+    library().mdLib.removeChild (leaving, nullptr);
+    panel->nodeRemoved (leaving);
+    settle();
+
+    EXPECT_EQ (library().mdLib.getNumChildren(), 4);
+    EXPECT_EQ (patches(), joined ({ "A Pad", "C Lead", "d pad 2", "Init" }));
+}
+
+TEST_F (PatchLibraryPanel, ARescanRebuildsTheListsAndReportsWhatItFound)
+{
+    build();
+    choose (panel->collectionList, "Beta");
+
+    // A new patch in a new collection, and a second file of an existing patch.
+    krvtest::writePatch (userFolder(), "Echo.xml", krvtest::makePatch ("Echo", "Gamma"));
+    krvtest::writePatch (userFolder(), "Sub/A Pad copy.xml", krvtest::makePatch ("A Pad", "Alpha"));
+
+    panel->refreshTask.startRescan (*manager);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel->refreshTask.isTaskActive(); }));
+    settle();
+
+    EXPECT_EQ (texts (panel->collectionList.listTree), joined ({ "ALL", "Init", "Alpha", "Beta", "Gamma" }));
+    EXPECT_EQ (selectedTexts (panel->collectionList), joined ({ "ALL" })) << "starts again from ALL";
+    EXPECT_TRUE (panel->patchList.listTree.getChildWithName ("Echo").isValid());
+
+    ASSERT_NE (newestAlert(), nullptr);
+    EXPECT_TRUE (newestAlert()->messageText.startsWith ("1 duplicate patch(es) detected.")) << newestAlert()->messageText;
+}
