@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "Paths.h"
 #include "gui/BuiltInResources.h"
 #include "VK_Shared_Lib/gui/seams/VK_BuiltInFiles.h"
@@ -672,6 +673,11 @@ juce::ValueTree KRVAudioProcessor::createStateTree()
             state.appendChild (tree.createCopy(), nullptr);
 
     return state;
+}
+
+juce::AudioProcessorEditor* KRVAudioProcessor::createEditor()
+{
+    return new KRVAudioProcessorEditor (*this);
 }
 
 void KRVAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -67,7 +67,8 @@ void KRV_Panel_Modded_Params::setGainSliderText (VK_ModdedComponentWrapper& wrap
 //==============================================================================
 void KRV_Panel_Modded_Params::initialiseRadioGroup (GroupSwitchWrapper* switches, int numSwitches,
                                                     vantik::AsyncAudioParameterListener& listener,
-                                                    const juce::String& parameterID, juce::LookAndFeel& look)
+                                                    const juce::String& parameterID, juce::LookAndFeel& look,
+                                                    std::function<void (float)> alsoOnValue)
 {
     auto* parameter = treeState.getParameter (parameterID);
 
@@ -97,7 +98,7 @@ void KRV_Panel_Modded_Params::initialiseRadioGroup (GroupSwitchWrapper* switches
 
     listener.attachToValueTreeParameter (
         parameter,
-        [switches, numSwitches] (float value)
+        [switches, numSwitches, alsoOnValue = std::move (alsoOnValue)] (float value)
         {
             for (int i = 0; i < numSwitches; ++i)
                 switches[i].button.setToggleState (false, juce::dontSendNotification);
@@ -105,6 +106,9 @@ void KRV_Panel_Modded_Params::initialiseRadioGroup (GroupSwitchWrapper* switches
             // The parameter's range keeps its value within the group.
             const auto on = juce::jlimit (0, numSwitches - 1, (int) value);
             switches[on].button.setToggleState (true, juce::dontSendNotification);
+
+            if (alsoOnValue != nullptr)
+                alsoOnValue (value);
         },
         true);
 }

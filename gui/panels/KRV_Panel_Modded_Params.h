@@ -21,6 +21,7 @@
 
 #include "VK_Shared_Lib/gui/VK_AsyncAudioParameterListener.h"
 
+#include <functional>
 #include <optional>
 
 class KRV_XMod_Panel;
@@ -50,9 +51,11 @@ public:
         i of the parameter; exactly one switch is on, the one of the parameter's current value, and
         a click on a switch sets the parameter to its index as one undoable gesture. The listener
         follows the parameter for the panel's life. Nothing is bound when the tree has no such
-        parameter. */
+        parameter. A panel that reacts to the group's value further (a flag it publishes) passes
+        alsoOnValue: it runs after the switches are set, with the value in the parameter's range. */
     void initialiseRadioGroup (GroupSwitchWrapper* switches, int numSwitches, vantik::AsyncAudioParameterListener& listener,
-                               const juce::String& parameterID, juce::LookAndFeel& look);
+                               const juce::String& parameterID, juce::LookAndFeel& look,
+                               std::function<void (float)> alsoOnValue = {});
 
     /** A rectangle of the native editor layout in this panel's coordinates. */
     juce::Rectangle<int> nativeToLocal (juce::Rectangle<int> nativeArea) const;

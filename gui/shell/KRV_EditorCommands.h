@@ -18,7 +18,8 @@
 // to it (or registers it directly), and installs the actions that need its own parts (the macro
 // panel's tree, the patch list) once they are built. An action that is not installed does nothing.
 // The editor window registers the commands with its command manager, makes the root the manager's
-// first target and listens for the key mappings on itself. Message thread only.
+// first target and listens for the key mappings on itself. A new skin reaches the sections through
+// the editor's own listener of "EditorSkin". Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -11,6 +11,10 @@
 #include <functional>
 #include <map>
 
+/** Makes X errors harmless (XErrors.cpp): without a window manager a window's first property change
+    raises one, and a console program has no JUCE handler for it. */
+void installNoOpXErrorHandler();
+
 namespace
 {
 constexpr const char* ourLv2Uri = "urn:vantik:korvalinde2";
@@ -298,6 +302,13 @@ protected:
     static constexpr double initLevelDb = -13.0;
 };
 
+TEST_P (HostedFormat, ReportsAnEditor)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->hasEditor());
+}
+
 TEST_P (HostedFormat, AHeldNotePlaysAtItsPitchAndLevel)
 {
     // A new instance plays the Init sound: one sawtooth through the open filter, centred. Its level
@@ -433,6 +444,128 @@ TEST_P (HostedFormat, StateRoundTripsIntoAFreshInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostLoad, HostedFormat, ::testing::Values ("VST3", "LV2"),
+                          [] (const auto& info) { return std::string (info.param); });
+
+//==============================================================================
+// The plug-in's editor in the host's window, on a display: the test HostLoad.EditorOnXvfb runs
+// these under xvfb-run; without a display they skip.
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+bool pumpUntilTrue (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpFor (10);
+    }
+    return true;
+}
+
+/** The plug-in's editor as a host shows it: in a window of the host's own on the desktop. */
+struct HostWindow
+{
+    explicit HostWindow (juce::AudioPluginInstance& instance) : editor (instance.createEditor())
+    {
+        if (editor == nullptr)
+            return;
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
+        editor->setVisible (true);
+        pumpUntilTrue ([this] { return editor->isShowing(); });
+        pumpFor (50);
+    }
+
+    ~HostWindow()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+        pumpFor (20);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+class HostedEditor : public HostedFormat
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "no display";
+    }
+};
+
+TEST_P (HostedEditor, OpensResizesKeepingItsAspectAndReopensAtTheStoredSize)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    constexpr double extendedRatio = 2670.0 / 1809.0, normalRatio = 2670.0 / 1448.0;
+    auto isViewRatio = [] (juce::Rectangle<int> r)
+    {
+        const double ratio = (double) r.getWidth() / r.getHeight();
+        return std::abs (ratio - extendedRatio) < 0.01 || std::abs (ratio - normalRatio) < 0.01;
+    };
+
+    juce::Rectangle<int> opened;
+    {
+        HostWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+        opened = window.editor->getLocalBounds();
+        EXPECT_TRUE (isViewRatio (opened)) << opened.toString();
+
+        // The window is dragged to a size of another shape.
+        window.editor->setSize (opened.getWidth() > 800 ? 700 : 1000, 700);
+        pumpFor (50);
+
+        // JUCE's VST3 hosting asks the plug-in for the nearest size it allows; its LV2 hosting only
+        // tells the plug-in the new size, and the plug-in fits itself into it.
+        if (juce::String (GetParam()) == "VST3")
+            EXPECT_TRUE (isViewRatio (window.editor->getLocalBounds())) << window.editor->getLocalBounds().toString();
+    }
+
+    // The plug-in stored the size it took: the next editor opens at it, in the view's shape.
+    HostWindow again (*instance);
+    ASSERT_NE (again.editor, nullptr);
+    const auto reopened = again.editor->getLocalBounds();
+    EXPECT_NE (reopened, opened);
+    EXPECT_TRUE (isViewRatio (reopened)) << reopened.toString();
+}
+
+TEST_P (HostedEditor, OpensAndClosesTwentyTimes)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        HostWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr) << "cycle " << i;
+        EXPECT_TRUE (window.editor->isShowing());
+    }
+
+    // The plug-in still plays after its editor came and went.
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    const auto out = render (*instance, 0.3, note);
+    float peak = 0.0f;
+    for (auto s : out)
+        peak = std::max (peak, std::abs (s));
+    EXPECT_GT (peak, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostLoad, HostedEditor, ::testing::Values ("VST3", "LV2"),
                           [] (const auto& info) { return std::string (info.param); });
 
 //==============================================================================
@@ -828,6 +961,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    installNoOpXErrorHandler();
     vst3Path = argv[1];
     lv2Path = argv[2];
     if (argc == 4)

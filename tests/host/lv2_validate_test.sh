@@ -30,7 +30,7 @@ sord_validate "${schema_files[@]}" "$bundle"/*.ttl >"$out" 2>&1 || true
 # Each error: its message, then subject, predicate and object on lines of their own.
 awk '
     /^error: / { msg = substr ($0, 8); n = 0; next }
-    msg != "" && n < 3 { line[++n] = $1; if (n == 3) { report(); msg = "" } }
+    msg != "" && NF > 0 && n < 3 { line[++n] = $1; if (n == 3) { report(); msg = "" } }
     function report() {
         total++
         if (msg == "Subject not in domain <http://lv2plug.in/ns/lv2core#Port>" &&

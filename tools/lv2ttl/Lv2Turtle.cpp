@@ -235,6 +235,36 @@ Result fixPluginDescription (const juce::String& ttl, const juce::Array<juce::Au
     return result;
 }
 
+Result fixUiDescription (const juce::String& ttl)
+{
+    Result result;
+    result.text = ttl;
+
+    const auto extensionData = ttl.indexOf ("lv2:extensionData");
+    const auto optionalFeature = ttl.indexOf ("lv2:optionalFeature");
+    if (extensionData < 0 || optionalFeature < 0)
+        return result;
+
+    auto removeItem = [&] (juce::String& text, int from, const juce::String& item)
+    {
+        const auto end = text.indexOfChar (from, ';');
+        const auto at = text.indexOf (from, item);
+        if (at >= 0 && (end < 0 || at < end))
+            text = text.replaceSection (at, item.length(), {});
+    };
+
+    // A resizable editor offers ui:resize as a feature; only then is noUserResize wrong.
+    const auto optionalEnd = ttl.indexOfChar (optionalFeature, ';');
+    const auto resizable = ttl.substring (optionalFeature, optionalEnd).contains ("ui:resize");
+
+    // The later block first, so the earlier position stays valid.
+    removeItem (result.text, optionalFeature, "\t\topts:interface ,\n");
+    if (resizable)
+        removeItem (result.text, extensionData, "\t\tui:noUserResize ,\n");
+
+    return result;
+}
+
 Result fixManifest (const juce::String& ttl, const juce::String& pluginUri)
 {
     Result result;

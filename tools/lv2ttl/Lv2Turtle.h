@@ -10,6 +10,10 @@
 //   mapping makes them true.
 // - The maintainer's e-mail as a mailto: address, the plug-in typed as a doap:Project, and the
 //   program property of the wrapper's preset declared.
+// - The editor's description (ui.ttl): the wrapper lists ui:noUserResize among the UI's extension
+//   data whatever the editor is, so hosts that read it (JUCE's LV2 hosting) never let the user
+//   resize a resizable editor; and it lists the options interface, which is extension data, among
+//   the optional features. Both go.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,6 +36,9 @@ struct Result
 
 /** Corrects the plug-in description (dsp.ttl). Running it on its own output changes nothing. */
 Result fixPluginDescription (const juce::String& ttl, const juce::Array<juce::AudioProcessorParameter*>& parameters);
+
+/** Corrects the editor's description (ui.ttl). Running it on its own output changes nothing. */
+Result fixUiDescription (const juce::String& ttl);
 
 /** Corrects the bundle's manifest (manifest.ttl). */
 Result fixManifest (const juce::String& ttl, const juce::String& pluginUri);

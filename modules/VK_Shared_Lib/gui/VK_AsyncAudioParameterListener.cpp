@@ -29,13 +29,20 @@ void AsyncAudioParameterListener::attachToValueTreeParameter (juce::RangedAudioP
         callback (value.load());
 }
 
-void AsyncAudioParameterListener::parameterValueChanged (float normalised)
+void AsyncAudioParameterListener::parameterValueChanged (float)
 {
-    // A locked parameter keeps its value although the new one is announced: ignore it.
-    if (parameter == nullptr || ProcessorParameterBase::isLocked (parameter))
+    if (parameter == nullptr)
         return;
 
-    value = parameter->convertFrom0to1 (normalised);
+    // The value delivered is the one the parameter holds now, not the one announced: a locked
+    // parameter announces values it refuses, and a change announced on another thread may only
+    // arrive here after the lock has come on or gone off. While locked, only a held value that was
+    // not delivered yet (taken just before the lock) is passed on.
+    const auto held = parameter->convertFrom0to1 (parameter->getValue());
+    if (ProcessorParameterBase::isLocked (parameter) && held == value.load())
+        return;
+
+    value = held;
     handleAsyncUpdate();
 }
 

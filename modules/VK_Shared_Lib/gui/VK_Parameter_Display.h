@@ -91,6 +91,9 @@ public:
     ParamValueLabel valueLabel;
 
 protected:
+    /** Forgets a change announced off the message thread and not shown yet. */
+    void discardPendingChange() noexcept { updatePending.store (false); }
+
     /** Sets ignoreChanges for its lifetime and restores the previous state after (also on exceptions). */
     struct ScopedIgnore
     {

@@ -7,7 +7,7 @@ namespace vantik::gui
 SliderAttachment::SliderAttachment (juce::RangedAudioParameter* p, juce::Slider& s, juce::UndoManager* um,
                                     bool startAtDefault, bool follow)
     : slider (s),
-      attachment (*p, [this] (float normalised) { setValue (parameter->convertFrom0to1 (normalised)); }),
+      attachment (*p, [this] (float) { showHeldValue(); }),
       parameter (p),
       undoManager (um),
       followParameter (follow)
@@ -102,6 +102,18 @@ void SliderAttachment::setValue (float newValue)
         return;
 
     slider.setValue ((double) newValue, juce::dontSendNotification);
+    lastSyncedValue = slider.getValue();
+}
+
+void SliderAttachment::showHeldValue()
+{
+    // The value the parameter holds when the change arrives, not the value announced: a locked
+    // parameter announces values it refuses, and a change announced on another thread may arrive
+    // after the lock has come on or gone off. What the parameter holds is right in every case.
+    if (! followParameter)
+        return;
+
+    slider.setValue ((double) parameter->convertFrom0to1 (parameter->getValue()), juce::dontSendNotification);
     lastSyncedValue = slider.getValue();
 }
 

@@ -47,6 +47,10 @@ public:
     bool followParameter;
 
 private:
+    /** Moves the slider to the parameter's value as it holds it now, without writing back (when
+        following): how the parameter's announced changes reach the slider. */
+    void showHeldValue();
+
     /** The last value the attachment itself put into the slider (from the parameter) or wrote
         from it. A change notification that still carries it is an echo, not a user's move: it must
         not write, or a notification delivered late would put back a value the host has replaced. */

@@ -157,11 +157,36 @@ void VKJuce_UPB_ImpExp_Collection::exportCollection (bool fromCollectionMenu)
         if (result.isEmpty() || result.getFirst() == juce::File())
             return;
 
-        const auto target = exportTargetFor (result.getFirst());
-        exportFileName = target.getFileNameWithoutExtension();
-        scanAndStoreCollection();
-        writeExportFile (target);
+        const auto chosen = result.getFirst();
+        const auto target = exportTargetFor (chosen);
+
+        // The chooser warned about the file it showed; the collection's own extension may name
+        // another one, which is only replaced after asking.
+        if (target != chosen && target.exists())
+        {
+            juce::Component::SafePointer<VKJuce_UPB_ImpExp_Collection> safeThis (this);
+            alertManager.createAndShowAlert ([safeThis, target, collection = selectedCollection] (int answer)
+            {
+                if (safeThis == nullptr || answer != 0)
+                    return;
+
+                safeThis->selectedCollection = collection; // the collection the question was about
+                safeThis->exportTo (target);
+            },
+            "WARNING", "The file '" + target.getFileName() + "' already exists.\nDo you want to overwrite it?",
+            "Overwrite", "Cancel", {}, false, false);
+            return;
+        }
+
+        exportTo (target);
     });
+}
+
+void VKJuce_UPB_ImpExp_Collection::exportTo (const juce::File& target)
+{
+    exportFileName = target.getFileNameWithoutExtension();
+    scanAndStoreCollection();
+    writeExportFile (target);
 }
 
 void VKJuce_UPB_ImpExp_Collection::scanAndStoreCollection()
@@ -375,10 +400,10 @@ void VKJuce_UPB_ImpExp_Collection::paint (juce::Graphics& g)
 
 void VKJuce_UPB_ImpExp_Collection::resized()
 {
-    header.setBoundsRelative (0.0f, 0.0f, 1.0f, 0.1f);
-    listBox.setBoundsRelative (0.0f, 0.1f, 1.0f, 0.8f);
-    footer.setBoundsRelative (0.0f, 0.9f, 1.0f, 0.1f);
-    exportButton.setBoundsRelative (0.1f, 0.915f, 0.2f, 0.07f);
-    importButton.setBoundsRelative (0.4f, 0.915f, 0.2f, 0.07f);
-    deleteButton.setBoundsRelative (0.7f, 0.915f, 0.2f, 0.07f);
+    header.setBoundsRelative (0.0f, 0.0f, 1.0f, headerFraction);
+    listBox.setBoundsRelative (0.0f, headerFraction, 1.0f, 1.0f - headerFraction - listBottomMargin);
+    footer.setBoundsRelative (0.0f, footerTop, 1.0f, 1.0f - footerTop);
+    exportButton.setBoundsRelative (0.1f, buttonY, 0.2f, buttonHeight);
+    importButton.setBoundsRelative (0.4f, buttonY, 0.2f, buttonHeight);
+    deleteButton.setBoundsRelative (0.7f, buttonY, 0.2f, buttonHeight);
 }

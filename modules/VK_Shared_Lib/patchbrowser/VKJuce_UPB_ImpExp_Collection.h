@@ -74,6 +74,8 @@ public:
     /** Writes the gathered patch files into the collection file; patch files that can no longer be
         read are left out and the user is told. */
     void writeExportFile (juce::File file);
+    /** Gathers the selected collection and writes it into the file (what an export does with the chosen file). */
+    void exportTo (const juce::File& target);
     /** Imports a collection file (what importCollection does with the chosen file). */
     void importFromFile (const juce::File& file);
     /** Asks, then moves the patch files of the selected collection to the trash. */
@@ -82,6 +84,11 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** The layout as fractions of the panel's size: the header's height, the space under the list,
+        the top of the bottom strip, and the y and height of the three buttons. The product browser
+        scales them with its extend ratio. */
+    float headerFraction = 0.1f, listBottomMargin = 0.1f, footerTop = 0.9f, buttonY = 0.915f, buttonHeight = 0.07f;
 
     /** The file an export writes for a chooser result: its folder, its name up to the last dot, the extension. */
     static juce::File exportTargetFor (const juce::File& chosen);

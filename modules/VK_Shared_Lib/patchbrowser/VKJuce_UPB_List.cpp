@@ -155,8 +155,9 @@ void VKJuce_UPB_List::listBoxItemClicked (int, const juce::MouseEvent& event)
 
 void VKJuce_UPB_List::handleAsyncUpdate()
 {
-    // A tag list never stays without a choice.
-    if (getNumSelectedRows() == 0)
+    // A tag list never stays without a choice. A list without rows (not filled yet) has none to
+    // make; asking again would only queue this update once more, for ever.
+    if (getNumSelectedRows() == 0 && getNumRows() > 0)
         setToValue (0, true);
 
     refreshRows();

@@ -1,8 +1,10 @@
 #include "VKJuce_UPB_PatchLibrary.h"
 
 #include "UPB_StyleSheet.h"
+#include "VKJuce_UPB_AddCollectionMenu.h"
 #include "VKJuce_UPB_GUIState.h"
 #include "VKJuce_UPB_LookAndFeel.h"
+#include "VKJuce_UPB_Saving.h"
 #include "VK_Shared_Lib/gui/seams/VK_BuiltInFiles.h"
 
 namespace
@@ -16,8 +18,6 @@ const juce::Identifier timbresListType { "Timbre_VT" };
 const juce::Identifier patchListType { "Patch_VT" };
 const juce::Identifier andOrTypesKey { "typeAndFilterState" };
 const juce::Identifier andOrTimbresKey { "timbreAndFilterState" };
-
-constexpr int taskStopTimeoutMs = 3000;
 
 juce::StringArray selectedItems (const juce::ValueTree& listTree)
 {
@@ -54,9 +54,10 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
       typesList (typesListType, gui, VKJuce_UPB_GUIState::typLBState, manager, &manager.mdlManager, alerts),
       timbresList (timbresListType, gui, VKJuce_UPB_GUIState::timLBState, manager, &manager.mdlManager, alerts),
       patchList (patchListType, gui, VKJuce_UPB_GUIState::patchLBState, manager, &manager.mdlManager, alerts),
+      programChangeList (manager.progChangeSlots, alerts, manager),
       directories (dirs),
-      refreshTask ("REFRESHING...", true, false, taskStopTimeoutMs, {}, alerts),
-      legacyTask ("CONVERTING...", true, false, taskStopTimeoutMs, {}, alerts)
+      refreshTask (VKJuce_UPB_LibraryTasks::refreshTitle, true, false, VKJuce_UPB_LibraryTasks::stopTimeoutMs, {}, alerts),
+      legacyTask (VKJuce_UPB_LibraryTasks::legacyTitle, true, false, VKJuce_UPB_LibraryTasks::stopTimeoutMs, {}, alerts)
 {
     if (library != nullptr && ! library->listeners.contains (this))
         library->listeners.add (this);
@@ -87,6 +88,7 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
     setProgramChangeView (guiProperties != nullptr && (bool) (*guiProperties)[VKJuce_UPB_GUIState::showProgChange]);
 
     addAndMakeVisible (programChangeHeader);
+    addAndMakeVisible (programChangeList);
 
     initImageButton (sortButton, "sort_icon.png");
     addAndMakeVisible (sortButton);
@@ -99,7 +101,19 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
     addAndMakeVisible (folderButton);
     addAndMakeVisible (refreshButton);
     addAndMakeVisible (deleteButton);
-    deleteButton.onClick = [this] { askToClearProgramChangeSlots(); };
+    deleteButton.onClick = [this] { programChangeList.askToClearAllSlots(); };
+
+    refreshTask.completion = [this]
+    {
+        libraryRescanned();
+        if (! launchLegacyPatchesDialogue())
+            launchInvalidPatchesDialogue();
+    };
+    legacyTask.completion = [this]
+    {
+        libraryRescanned();
+        launchInvalidPatchesDialogue();
+    };
 
     const std::tuple<juce::TextButton*, bool*, juce::Identifier, VKJuce_UPB_List*> andOrButtons[] = {
         { &typesAndOrButton, &typesAnd, andOrTypesKey, &typesList },
@@ -199,15 +213,14 @@ void VKJuce_UPB_PatchLibrary::layoutPanel (double ratio, bool singlePrecisionHea
     const auto gw = (int) (W * r);
 
     juce::Component* headers[] = { &collectionHeader, &categoryHeader, &typesHeader, &timbresHeader, &patchHeader, &programChangeHeader };
-    juce::Component* lists[] = { &collectionList, &categoryList, &typesList, &timbresList, &patchList };
+    juce::Component* lists[] = { &collectionList, &categoryList, &typesList, &timbresList, &patchList, &programChangeList };
     const int widths[] = { cw, cw, cw, cw, pw, gw };
 
     int x = 0;
     for (int i = 0; i < 6; ++i)
     {
         headers[i]->setBounds (x, 0, widths[i], hh);
-        if (i < 5)
-            lists[i]->setBounds (x, hh, widths[i], lh);
+        lists[i]->setBounds (x, hh, widths[i], lh);
         x += widths[i];
     }
     whiteBorder.setBounds (timbresList.getBounds());
@@ -430,6 +443,34 @@ void VKJuce_UPB_PatchLibrary::updateListboxesAfterSave (juce::ValueTree state)
             }
 }
 
+void VKJuce_UPB_PatchLibrary::libraryRescanned()
+{
+    updatePatches();
+    collectionList.setToValue (0, true);
+
+    if (saveMenu != nullptr)
+        saveMenu->setSaveMenuVTs();
+    if (collectionMenu != nullptr)
+        collectionMenu->collectionPanel.populateList();
+}
+
+bool VKJuce_UPB_PatchLibrary::launchLegacyPatchesDialogue()
+{
+    // The conversion writes into the save location as it is when the user answers.
+    return VKJuce_UPB_LibraryTasks::launchLegacyPatchesDialogue (patchManager, alertManager, legacyTask, [this]
+    {
+        if (saveMenu != nullptr)
+            return saveMenu->saveDirectory == juce::File() ? juce::String() : saveMenu->saveDirectory.getFullPathName();
+        return guiProperties != nullptr ? (*guiProperties)[VKJuce_UPB_GUIState::lastDirectorySaved].toString() : juce::String();
+    });
+}
+
+void VKJuce_UPB_PatchLibrary::launchInvalidPatchesDialogue()
+{
+    if (library != nullptr)
+        VKJuce_UPB_LibraryTasks::launchInvalidPatchesDialogue (*library, alertManager);
+}
+
 void VKJuce_UPB_PatchLibrary::sortTypeChanged (int sortType)
 {
     patchList.sortPatchData (sortType);
@@ -463,8 +504,10 @@ void VKJuce_UPB_PatchLibrary::nodeRemoved (juce::ValueTree&)
     const auto range = scrollRange();
     const auto fraction = range > 0 ? (double) viewport->getViewPositionY() / (double) range : 0.0;
 
-    library->writeToFile();
-    library->populateVTFromFile();
+    // Read back only what was written: a library file that could not be written (or is missing)
+    // would leave the library empty.
+    if (library->writeToFile())
+        library->populateVTFromFile();
 
     updatePatches();
     collectionList.setToValue (0, true);
@@ -475,25 +518,3 @@ void VKJuce_UPB_PatchLibrary::nodeRemoved (juce::ValueTree&)
     viewport->setViewPosition (viewport->getViewPositionX(), juce::jlimit (0, newRange, juce::roundToInt (fraction * newRange)));
 }
 
-//==============================================================================
-void VKJuce_UPB_PatchLibrary::askToClearProgramChangeSlots()
-{
-    juce::Component::SafePointer<VKJuce_UPB_PatchLibrary> safeThis (this);
-    alertManager.createAndShowAlert ([safeThis] (int answer)
-    {
-        // Only "Clear" clears: a dismissed question changes nothing.
-        if (safeThis != nullptr && answer == 0)
-            safeThis->clearProgramChangeSlots();
-    },
-    "WARNING", "Clear all Program Change assignments?\nThis action cannot be undone.", "Clear", "Cancel", {}, false, false);
-}
-
-void VKJuce_UPB_PatchLibrary::clearProgramChangeSlots()
-{
-    auto& slots = patchManager.progChangeSlots;
-    for (int row = 0; row < VKJuce_UniversalPatchManager::numProgramSlots; ++row)
-    {
-        slots.removeChild (row, nullptr);
-        slots.addChild (juce::ValueTree ("Slot" + juce::String (row + 1), { { assignedPatchID, "Empty" }, { pathID, "" } }), row, nullptr);
-    }
-}

@@ -17,10 +17,12 @@
 #include "VKJuce_AlertWithThread.h"
 #include "VKJuce_UPB_AlertManager.h"
 #include "VKJuce_UPB_LibraryFilter.h"
+#include "VKJuce_UPB_LibraryTasks.h"
 #include "VKJuce_UPB_List.h"
 #include "VKJuce_UPB_ListHeader.h"
 #include "VKJuce_UPB_MDL_Manager.h"
 #include "VKJuce_UPB_PatchList.h"
+#include "VKJuce_UPB_ProgramChangeList.h"
 #include "VKJuce_UniversalPatchManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -98,11 +100,13 @@ public:
     /** The same from rows read earlier (an array of row numbers; anything else selects nothing). */
     void restoreListboxState (VKJuce_UPB_List& list, juce::var storedRows, bool exclusive);
 
+    /** After a rescan: offers to convert the legacy programs it found; false (nothing shown) when there were none. */
+    virtual bool launchLegacyPatchesDialogue();
+    /** After a rescan or a conversion: reports the duplicate and invalid patch files it found. */
+    void launchInvalidPatchesDialogue();
+
     /** The lists' selections, the AND/OR modes and the search field's text, as the filter reads them. */
     VKJuce_UPB_LibraryQuery currentQuery() const;
-
-    /** The delete button: asks, and only the answer "Clear" empties the 128 program-change slots. */
-    void askToClearProgramChangeSlots();
 
     //==============================================================================
     /** Set by the browser: a patch row's favourite flag or alpha value changed (alpha -1: none). */
@@ -132,14 +136,15 @@ public:
     VKJuce_UPB_ListHeader patchHeader { "Patch" };
     VKJuce_UPB_PatchList patchList;
     VKJuce_UPB_ListHeader programChangeHeader { "Program Change" };
+    VKJuce_UPB_ProgramChangeList programChangeList;
 
     juce::Array<juce::File>& directories;
 
     TransformablePopup sortPopup { 30.0f, 0 };
     juce::ImageButton sortButton, refreshButton, folderButton, deleteButton;
 
-    /** The rescan and the legacy conversion, each behind a progress alert; their jobs and
-        completions are installed with the library tasks. */
+    /** The rescan and the legacy conversion, each behind a progress alert. When either ends, the
+        lists are rebuilt from the new library and the reports follow. */
     ThreadTasks::RefreshPatchesClass refreshTask;
     ThreadTasks::ScanLegacyPatchesClass legacyTask;
 
@@ -166,7 +171,8 @@ private:
     void toggleAndOr (juce::TextButton& button, bool& flag, const juce::Identifier& key, VKJuce_UPB_List& list);
     void initSortTypesPopup();
     void initImageButton (juce::ImageButton& button, const juce::String& imageName);
-    void clearProgramChangeSlots();
+    /** The library was scanned again: the lists, the save menu's tags and the collection menu's list follow it. */
+    void libraryRescanned();
 
     bool showProgChange = false;
     float columnUnit = 0.2f;

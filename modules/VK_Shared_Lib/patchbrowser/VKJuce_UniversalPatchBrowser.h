@@ -14,15 +14,17 @@
 // plug-in instance creates the GUI state tree, every later one carries on where it stopped.
 //
 // What the buttons and menus do lives in `actions`: the browser connects every trigger of its parts
-// to a slot there, and whoever assembles the browser fills the slots after construction. An empty
-// slot does nothing. Only two are filled here: a double-click on a patch clicks Close, and Close
-// hides the browser (the editor replaces the Close action).
+// to a slot there, and the browser's own actions (VKJuce_UPB_BrowserActions) fill the slots at
+// construction; whoever assembles the browser may replace any of them. An empty slot does nothing.
+// A double-click on a patch clicks Close, and Close hides the browser (the editor replaces the
+// Close action).
 //
 // Message thread only. The one worker the browser owns is the collection-rename task; the audition
 // note goes into the patch manager's keyboard state, which the audio thread reads under its own lock.
 
 #include "UPB_StyleSheet.h"
 #include "VKJuce_AlertWithThread.h"
+#include "VKJuce_UPB_BrowserActions.h"
 #include "VKJuce_UPB_AlertManager.h"
 #include "VKJuce_UPB_GUIState.h"
 #include "VKJuce_UPB_Identifiers.h"
@@ -152,7 +154,6 @@ public:
                             &savingMenu.macroFill3, &savingMenu.macroFill4 })
             fill->popup.itemHeight = h;
 
-        library.programChangeList.setPopupTransform (t);
         library.sortPopup.itemHeight = h;
     }
 
@@ -225,6 +226,8 @@ public:
     ThreadTasks::RenameCollectionTask renameCollectionTask;
     BrowserBorder border;
     Actions actions;
+    /** What fills `actions`; built over the parts above. */
+    std::unique_ptr<VKJuce_UPB_BrowserActions> browserActions;
 
     /** The built-in image the logo shows. */
     static constexpr const char* logoImageName = "VK-logo-white-orange-dot.png";
@@ -270,7 +273,7 @@ private:
 
         addAndMakeVisible (library);
         library.saveMenu = &savingMenu;
-        library.addCollectionMenu = &addCollectionMenu;
+        library.collectionMenu = &addCollectionMenu;
         library.patchInfo = &patchInfo;
         library.refreshButton.onClick = [this] { run (actions.refresh); };
         library.patchList.onDoubleClick = [this] { run (actions.patchDoubleClicked); };
@@ -339,6 +342,7 @@ private:
         attachMacroKnobs();
         showLibrarySelection();
 
+        browserActions = VKJuce_UPB_BrowserActions::createFor (*this);
         actions.patchDoubleClicked = [this] { bottomBar.closeButton.triggerClick(); };
         actions.close = [this] { setVisible (false); };
     }

@@ -127,6 +127,30 @@ TEST_F (SliderAttachmentTest, ALockedParameterKeepsTheKnobWhereItIs)
     EXPECT_NEAR (knob.slider.getValue(), param ("OutputGain").convertFrom0to1 (0.9f), 1e-6);
 }
 
+TEST_F (SliderAttachmentTest, AChangeFromAnotherThreadShowsWhatTheParameterHoldsWhenTheLockMovedOnTheWay)
+{
+    VK_ModdedComponentWrapper knob;
+    krvgui::bindKnob (knob, state(), "OutputGain");
+
+    // Locked when announced (refused) and unlocked when it arrives, and the other way round (taken,
+    // then locked before it arrives): either way the knob ends on the value the parameter holds.
+    struct Case { bool lockedWhenAnnounced, lockedWhenArriving; float announced; };
+    for (auto c : { Case { true, false, 0.9f }, Case { false, true, 0.3f }, Case { true, true, 0.7f }, Case { false, false, 0.6f } })
+    {
+        processor->lockParameters ({ "OutputGain" }, c.lockedWhenAnnounced);
+        std::thread host ([this, &c] { param ("OutputGain").setValueNotifyingHost (c.announced); });
+        host.join();
+        ASSERT_TRUE (knob.attachment->attachment.isPending());
+        processor->lockParameters ({ "OutputGain" }, c.lockedWhenArriving);
+        ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! knob.attachment->attachment.isPending(); }));
+
+        EXPECT_EQ (norm ("OutputGain") == c.announced, ! c.lockedWhenAnnounced);
+        EXPECT_EQ (knob.slider.getValue(), (double) real ("OutputGain"))
+            << "announced " << (c.lockedWhenAnnounced ? "locked" : "unlocked") << ", arrived " << (c.lockedWhenArriving ? "locked" : "unlocked");
+    }
+    processor->lockParameters ({ "OutputGain" }, false);
+}
+
 TEST_F (SliderAttachmentTest, WithoutFollowingTheParameterNothingIsWrittenFollowedOrBracketed)
 {
     juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);

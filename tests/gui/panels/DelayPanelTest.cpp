@@ -1,12 +1,18 @@
 // The delay panel on the real processor: bindings by identifier, the padlock (one undo step, the
 // cover takes the clicks), the time link and patch loads, XMod selection and the synced times.
 
+#include "PanelWalker.h"
 #include "StripFixture.h"
 
 #include "gui/panels/KRV_Delay_Panel.h"
 
 namespace
 {
+const krvgui::PanelRegistration delay { { "Delay", [] (krvgui::PanelContext& c) -> std::unique_ptr<juce::Component>
+                                          { return std::make_unique<KRV_Delay_Panel> (c.state, c.xmod, c.editor, c.processorData); },
+                                          { "DelayAmount", "DelayFeedback", "DelayTimeL", "DelayTimeR", "DelayState", "DelayMode",
+                                            "DelayLink", "DelaySync" } } };
+
 struct DelayPanel : krvgui::StripFixture
 {
     DelayPanel() { place (panel, { 1365, 105, 306, 357 }); }

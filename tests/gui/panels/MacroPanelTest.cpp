@@ -2,6 +2,7 @@
 // test clock), clicks in and around the macro areas, value changes from the host, patch loads,
 // the removal menus and the menu height.
 
+#include "PanelWalker.h"
 #include "StripFixture.h"
 
 #include "gui/panels/KRV_Macro_Panel.h"
@@ -10,6 +11,10 @@
 
 namespace
 {
+const krvgui::PanelRegistration macros { { "Macros", [] (krvgui::PanelContext& c) -> std::unique_ptr<juce::Component>
+                                           { return std::make_unique<KRV_Macro_Panel> (c.state, c.xmod, c.editor); },
+                                           { "macro1", "macro2", "macro3", "macro4" } } };
+
 struct MacroPanel : krvgui::StripFixture
 {
     MacroPanel() { place (panel, panelArea); }

@@ -1,12 +1,19 @@
 // The MIDI panel on the real processor: each destination puts its amount parameter on the knob,
 // the menu and click steps choose destinations, and the knobs are plain (no XMod selection, no macros).
 
+#include "PanelWalker.h"
 #include "StripFixture.h"
 
 #include "gui/panels/KRV_MIDI_Panel.h"
 
 namespace
 {
+// With the default destinations the knobs carry the gain amounts; the other amounts come onto the
+// same knobs with their destinations (tested below).
+const krvgui::PanelRegistration midi { { "MIDI", [] (krvgui::PanelContext& c) -> std::unique_ptr<juce::Component>
+                                         { return std::make_unique<KRV_MIDI_Panel> (c.state, c.xmod, c.editor); },
+                                         { "VelocityDestination", "AftertouchDestination", "GainVelAmount", "GainATAmount" } } };
+
 struct MidiPanel : krvgui::StripFixture
 {
     MidiPanel() { place (panel, { 2274, 106, 297, 349 }); }

@@ -7,6 +7,7 @@
 
 #include "gui/panels/KRV_XMod_Panel.h"
 
+#include "VK_Shared_Lib/parameters/VK_XModParameterIDs.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_AlertManager.h"
 #include "harness/EditorProcessorFixture.h"
 #include "harness/GuiHarness.h"
@@ -20,7 +21,9 @@ struct NativeEditor : juce::AudioProcessorEditor
 {
     explicit NativeEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (nativeWidth, nativeHeight); }
 
-    static constexpr int nativeWidth = 2670, nativeHeight = 1500;
+    // High enough for the lowest controls of the front panel's layout (the output and settings
+    // knobs reach down to 1814), so every control lies inside the editor and takes clicks.
+    static constexpr int nativeWidth = 2670, nativeHeight = 1900;
 };
 
 /** What a panel is built with. */
@@ -46,6 +49,7 @@ struct PanelFixture : EditorProcessorFixture
         for (auto& p : panels)
             section.removeChildComponent (p.get());
         panels.clear();
+        section.removeChildComponent (xmod.get());
     }
 
     PanelContext context() { return { state(), *xmod, editor, processor->getProcessorTree() }; }
@@ -65,6 +69,24 @@ struct PanelFixture : EditorProcessorFixture
         ref.setInterceptsMouseClicks (false, true);
         panels.push_back (std::move (panel));
         return ref;
+    }
+
+    /** Puts the fixture's XMod editor into the front section as well, over the whole editor like
+        the panels, and answers the host parameters its named controls show: its sync switch and
+        the modulation sub-parameters of its selection but the wave shape. */
+    juce::StringArray addXModEditor()
+    {
+        section.addAndMakeVisible (*xmod);
+        xmod->setBounds (section.getLocalBounds());
+        xmod->setInterceptsMouseClicks (false, true);
+
+        // The wave shape is shown by the LFO sub-panel's ten wave switches, which carry no
+        // parameter name; they have their own tests.
+        juce::StringArray shown { "XModSync" };
+        for (const auto& suffix : vantik::XModParameterIDs::allSuffixes)
+            if (suffix != vantik::XModParameterIDs::LfoShape)
+                shown.add (xmod->getSelectedParamID() + suffix);
+        return shown;
     }
 
     /** A rectangle of the panel's child in the editor's coordinates (where the user sees it). */

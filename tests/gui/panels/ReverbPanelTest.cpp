@@ -1,12 +1,18 @@
 // The reverb panel on the real processor: bindings, presets (click, menu, restore, undo), the padlock
 // with the preset display above its cover, and which knobs select in the XMod editor.
 
+#include "PanelWalker.h"
 #include "StripFixture.h"
 
 #include "gui/panels/KRV_Reverb_Panel.h"
 
 namespace
 {
+const krvgui::PanelRegistration reverb { { "Reverb", [] (krvgui::PanelContext& c) -> std::unique_ptr<juce::Component>
+                                           { return std::make_unique<KRV_Reverb_Panel> (c.state, c.xmod, c.editor, c.processorData); },
+                                           { "ReverbSize", "ReverbDecay", "ReverbDamping", "ReverbMix", "ReverbPredelay",
+                                             "ReverbModFreq", "ReverbModDepth", "ReverbState" } } };
+
 struct ReverbPanel : krvgui::StripFixture
 {
     ReverbPanel() { place (panel, { 1667, 105, 609, 357 }); }

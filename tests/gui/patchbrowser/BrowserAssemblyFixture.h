@@ -9,52 +9,13 @@
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_AddCollectionMenu.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_BottomBar.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchInfo.h"
-#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchList.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchLibrary.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_Saving.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UniversalPatchBrowser.h"
 
 namespace krvgui
 {
-/** The least library panel the browser can hold: the parts of it the browser wires, with the
-    real collection and patch lists. */
-struct TestLibraryPanel : juce::Component
-{
-    struct ProgramChangeList : juce::Component
-    {
-        void setPopupTransform (const juce::AffineTransform& t) { transform = t; }
-        juce::AffineTransform getPopupTransform() const { return transform; }
-        juce::AffineTransform transform;
-    };
-
-    TestLibraryPanel (juce::Array<juce::File>&, VKJuce_UniversalPatchManager& m, std::shared_ptr<juce::ValueTree>& gui,
-                      VKJuce_UPB_AlertManager& alerts)
-        : collectionList ("Col_VT", gui, "colLBState", m, &m.mdlManager, alerts),
-          patchList ("Patch_VT", gui, "patchLBState", m, &m.mdlManager, alerts)
-    {
-        addAndMakeVisible (collectionList);
-        addAndMakeVisible (patchList);
-        collectionList.initListPopup();
-    }
-
-    void resized() override
-    {
-        collectionList.setBounds (getLocalBounds().removeFromLeft (getWidth() / 2));
-        patchList.setBounds (getLocalBounds().removeFromRight (getWidth() / 2));
-    }
-
-    std::function<void (bool, juce::ValueTree&)> onFavouriteChanged;
-    std::function<void (int, juce::ValueTree&)> onAlphaChanged;
-    VKJuce_UPB_AddCollectionMenu* addCollectionMenu = nullptr;
-    VKJuce_UPB_Saving* saveMenu = nullptr;
-    VKJuce_UPB_PatchInfo* patchInfo = nullptr;
-    VKJuce_UPB_List collectionList;
-    VKJuce_UPB_PatchList patchList;
-    ProgramChangeList programChangeList;
-    TransformablePopup sortPopup { 30.0f, 0 };
-    juce::ImageButton refreshButton, folderButton;
-};
-
-using Browser = VKJuce_UniversalPatchBrowser<TestLibraryPanel, VKJuce_UPB_BottomBar, VKJuce_UPB_PatchInfo,
+using Browser = VKJuce_UniversalPatchBrowser<VKJuce_UPB_PatchLibrary, VKJuce_UPB_BottomBar, VKJuce_UPB_PatchInfo,
                                              VKJuce_UPB_AddCollectionMenu, VKJuce_UPB_Saving>;
 
 /** Sets the browser-wide font scale for a scope. */
@@ -125,6 +86,23 @@ protected:
         return { &browser.addCollectionMenu.listBox.popup, &browser.library.collectionList.popup,
                  &browser.library.patchList.popup, &save.authorFill.popup, &save.macroFill1.popup,
                  &save.macroFill2.popup, &save.macroFill3.popup, &save.macroFill4.popup, &browser.library.sortPopup };
+    }
+
+    /** Lets the lists' pending updates run. */
+    static void settle (Browser& browser)
+    {
+        pump (10);
+        ASSERT_TRUE (pumpUntil ([&] { return ! browser.library.collectionList.isUpdatePending()
+                                             && ! browser.library.patchList.isUpdatePending(); }));
+    }
+
+    /** The texts of the patch list's rows joined with "|". */
+    static juce::String patchRows (Browser& browser)
+    {
+        juce::StringArray t;
+        for (const auto& child : browser.library.patchList.listTree)
+            t.add (child.getType().toString());
+        return t.joinIntoString ("|");
     }
 
     std::unique_ptr<KRVAudioProcessor> processor;

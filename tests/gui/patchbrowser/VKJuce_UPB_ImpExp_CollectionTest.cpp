@@ -214,6 +214,50 @@ TEST_F (CollectionFixture, ExportThenImportRoundTripsThePatches)
     }
 }
 
+TEST_F (CollectionFixture, AnExportThatWouldReplaceAnotherFileThanTheChosenOneAsksFirst)
+{
+    addPatch (makePatch ("Glass", "Pads"), factory);
+    addPatch (makePatch ("Deep", "Bass"), factory);
+    const auto out = root.getChildFile ("out");
+    out.createDirectory();
+    const auto existing = out.getChildFile ("Mine.krv2Col");
+    ASSERT_TRUE (existing.replaceWithText ("kept"));
+
+    for (int answer : { 1, 0 })
+    {
+        SCOPED_TRACE (answer);
+        choose ("Pads");
+        chooser.answers.push_back ({ out.getChildFile ("Mine.txt") }); // the chooser warned about Mine.txt only
+        panel.exportCollection (false);
+
+        ASSERT_NE (alert(), nullptr);
+        EXPECT_EQ (alertMessage(), "The file 'Mine.krv2Col' already exists.\nDo you want to overwrite it?");
+        EXPECT_EQ (alert()->button1.getButtonText(), "Overwrite");
+        EXPECT_EQ (alert()->button2.getButtonText(), "Cancel");
+        EXPECT_EQ (existing.loadFileAsString(), "kept") << "nothing is written before the answer";
+
+        choose ("Bass"); // the selection moves meanwhile: the answer still exports what it asked about
+        ASSERT_TRUE (krvgui::pumpUntil ([&] { return alert()->isCurrentlyModal(); }));
+        (answer == 0 ? alert()->button1 : alert()->button2).triggerClick();
+        ASSERT_TRUE (krvgui::pumpUntil ([&] { return alert() == nullptr; }));
+        if (answer == 1)
+        {
+            EXPECT_EQ (existing.loadFileAsString(), "kept") << "Cancel writes nothing";
+        }
+    }
+
+    const auto collection = CollectionFile::read (existing);
+    ASSERT_TRUE (collection.isValid()) << "Overwrite wrote the collection";
+    ASSERT_EQ (collection.getNumChildren(), 1);
+    EXPECT_EQ (collection.getChild (0).getChildWithName (metaDataID)[nameID].toString(), "Glass");
+
+    // A chosen name that already carries the extension was asked about by the chooser itself.
+    choose ("Pads");
+    chooser.answers.push_back ({ existing });
+    panel.exportCollection (false);
+    EXPECT_EQ (alert(), nullptr) << alertMessage();
+}
+
 TEST_F (CollectionFixture, ExportLeavesOutPatchFilesThatNoLongerReadAndSaysSo)
 {
     addPatch (makePatch ("Good", "Pads"), factory);

@@ -72,6 +72,16 @@ TEST_F (TagList, FillingListsAllFirstWithoutInitSortedAndSelected)
     EXPECT_EQ (rows (*list), (juce::StringArray { "ALL", "Pads", "Bass", "Arp" }));
 }
 
+TEST_F (TagList, AnEmptyListsUpdateSettles)
+{
+    auto list = makeList();
+    list->triggerAsyncUpdate();
+    ASSERT_TRUE (pumpUntil ([&] { return ! list->isUpdatePending(); }));
+    pump (20);
+    EXPECT_FALSE (list->isUpdatePending()) << "an empty list does not keep asking for updates";
+    EXPECT_EQ (list->getNumSelectedRows(), 0);
+}
+
 TEST_F (TagList, CollectionListAlwaysSortsInCollectionOrder)
 {
     auto list = makeList ("Col_VT", "colLBState");

@@ -4,7 +4,9 @@
 // layout, the clear-all question, the browser's favourite and alpha hooks, and a patch leaving the
 // library.
 
+#include "VK_Shared_Lib/patchbrowser/UPB_StyleSheet.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_GUIState.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_LookAndFeel.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchLibrary.h"
 #include "harness/PatchLibraryFixture.h"
 
@@ -335,6 +337,7 @@ TEST_F (PatchLibraryPanel, LayoutWithAndWithoutTheProgramChangeColumn)
         EXPECT_EQ (panel->patchList.getBounds(), juce::Rectangle<int> (4 * cw, hh, pw, (int) (H - 0.1 * H)));
         EXPECT_EQ (panel->patchHeader.getBounds(), juce::Rectangle<int> (4 * cw, 0, pw, hh));
         EXPECT_EQ (panel->programChangeHeader.getBounds(), juce::Rectangle<int> (4 * cw + pw, 0, (int) (W * r), hh));
+        EXPECT_EQ (panel->programChangeList.getBounds(), juce::Rectangle<int> (4 * cw + pw, hh, (int) (W * r), (int) (H - 0.1 * H)));
 
         if (shown)
         {
@@ -462,4 +465,63 @@ TEST_F (PatchLibraryPanel, APatchLeavingTheLibraryKeepsTheSelectionsAndTheScroll
     EXPECT_FALSE (panel->patchList.listTree.getChildWithName ("Many 3").isValid());
     const auto newRange = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
     EXPECT_NEAR (viewport->getViewPositionY(), juce::roundToInt (0.5 * newRange), 2.0);
+}
+
+TEST_F (PatchLibraryPanel, SearchFieldTakesTheBrowserStyleSheetsFont)
+{
+    struct LargeFontSheet : UPB_StyleSheet
+    {
+        juce::Font getCustomFont() override { return juce::Font (31.0f, juce::Font::italic); }
+    };
+    build();
+    panel->patchHeader.searchBar.setText ("abc", false);
+
+    VKJuce_UPB_LookAndFeel browserLook (std::make_unique<LargeFontSheet>());
+    panel->setLookAndFeel (&browserLook);
+    EXPECT_EQ (panel->patchHeader.searchBar.getFont().getHeight(), 31.0f);
+    EXPECT_TRUE (panel->patchHeader.searchBar.getFont().isItalic());
+
+    // Another look-and-feel leaves the field alone.
+    juce::LookAndFeel_V4 other;
+    panel->setLookAndFeel (&other);
+    EXPECT_EQ (panel->patchHeader.searchBar.getFont().getHeight(), 31.0f);
+    panel->setLookAndFeel (nullptr);
+}
+
+TEST_F (PatchLibraryPanel, ALibraryFileThatCannotBeWrittenLosesNoPatchWhenOneLeaves)
+{
+    build();
+    // The library file's folder cannot be made: a plain file stands in its way.
+    auto blocker = scratch().getChildFile ("blocker");
+    ASSERT_TRUE (blocker.create());
+    library().libraryFilePath = blocker.getChildFile ("library.vantik").getFullPathName();
+
+    auto leaving = node ("B Bass");
+    library().mdLib.removeChild (leaving, nullptr);
+    panel->nodeRemoved (leaving);
+    settle();
+
+    EXPECT_EQ (library().mdLib.getNumChildren(), 4);
+    EXPECT_EQ (patches(), joined ({ "A Pad", "C Lead", "d pad 2", "Init" }));
+}
+
+TEST_F (PatchLibraryPanel, ARescanRebuildsTheListsAndReportsWhatItFound)
+{
+    build();
+    choose (panel->collectionList, "Beta");
+
+    // A new patch in a new collection, and a second file of an existing patch.
+    krvtest::writePatch (userFolder(), "Echo.xml", krvtest::makePatch ("Echo", "Gamma"));
+    krvtest::writePatch (userFolder(), "Sub/A Pad copy.xml", krvtest::makePatch ("A Pad", "Alpha"));
+
+    panel->refreshTask.startRescan (*manager);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel->refreshTask.isTaskActive(); }));
+    settle();
+
+    EXPECT_EQ (texts (panel->collectionList.listTree), joined ({ "ALL", "Init", "Alpha", "Beta", "Gamma" }));
+    EXPECT_EQ (selectedTexts (panel->collectionList), joined ({ "ALL" })) << "starts again from ALL";
+    EXPECT_TRUE (panel->patchList.listTree.getChildWithName ("Echo").isValid());
+
+    ASSERT_NE (newestAlert(), nullptr);
+    EXPECT_TRUE (newestAlert()->messageText.startsWith ("1 duplicate patch(es) detected.")) << newestAlert()->messageText;
 }

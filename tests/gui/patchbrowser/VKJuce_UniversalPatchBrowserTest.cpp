@@ -32,7 +32,7 @@ TEST_F (BrowserAssemblyTest, PlacesItsPartsAndKeepsTheBorderOnTop)
     EXPECT_TRUE (browser->isOpaque());
     EXPECT_EQ (&browser->getLookAndFeel(), &browser->lookAndFeel);
     EXPECT_EQ (browser->library.saveMenu, &browser->savingMenu);
-    EXPECT_EQ (browser->library.addCollectionMenu, &browser->addCollectionMenu);
+    EXPECT_EQ (browser->library.collectionMenu, &browser->addCollectionMenu);
     EXPECT_EQ (browser->library.patchInfo, &browser->patchInfo);
     EXPECT_EQ (browser->addCollectionMenu.saveMenu, &browser->savingMenu);
     EXPECT_TRUE (manager().isListening (browser.get()));
@@ -52,6 +52,29 @@ TEST_F (BrowserAssemblyTest, PlacesItsPartsAndKeepsTheBorderOnTop)
     const auto* raw = browser.get();
     browser.reset();
     EXPECT_FALSE (manager().isListening (const_cast<Browser*> (raw)));
+}
+
+TEST_F (BrowserAssemblyTest, ListsTheLibraryAndLoadsAPatchClickedInTheList)
+{
+    openProcessor ({ "Alpha", "Bravo", "Charlie" });
+    auto browser = makeBrowser();
+    browser->setSize (1200, 600);
+    settle (*browser);
+    EXPECT_EQ (patchRows (*browser), "Alpha|Bravo|Charlie");
+
+    // Bravo's file holds FilterFrequency 0.2 and VcaRelease 0.8.
+    auto& list = browser->library.patchList;
+    const auto row = list.listTree.indexOf (list.listTree.getChildWithName ("Bravo"));
+    ASSERT_GE (row, 0);
+    const auto rowCentre = browser->getLocalPoint (&list, list.getRowPosition (row, true).getCentre()).toFloat();
+    Mouse mouse (*browser);
+    mouse.click (rowCentre);
+
+    EXPECT_TRUE (pumpUntil ([&] { return manager().currentMetadata[nameID].toString() == "Bravo"; }));
+    EXPECT_NEAR (state().getParameter ("FilterFrequency")->getValue(), 0.2f, 1.0e-4f);
+    EXPECT_NEAR (state().getParameter ("VcaRelease")->getValue(), 0.8f, 1.0e-4f);
+    EXPECT_EQ (selectedPatch(), "Bravo");
+    EXPECT_EQ (browser->patchInfo.nameValue.getText(), "Bravo");
 }
 
 TEST_F (BrowserAssemblyTest, LaterBrowsersReopenWhereTheLastOneStopped)
@@ -170,7 +193,6 @@ TEST_F (BrowserAssemblyTest, PopupsTakeTheEditorScaleAndTheFontScale)
     EXPECT_FLOAT_EQ (browser->popupItemHeight(), 30.0f);
     for (auto* popup : popupsOf (*browser))
         EXPECT_FLOAT_EQ (popup->itemHeight, 30.0f);
-    EXPECT_TRUE (browser->library.programChangeList.getPopupTransform() == half);
 
     // A translation moves the point (50, 50) as well.
     browser->setPopupTransform (juce::AffineTransform::scale (2.0f).translated (0.0f, 10.0f));

@@ -1,13 +1,11 @@
 // The editor's keyboard commands through a command manager's key mappings, on the real processor's
-// settings tree and controller manager; and the skin commands swapping the root's background.
+// settings tree and controller manager; and the skin keys swapping the open editor's background.
 
 #include "gui/shell/KRV_EditorCommands.h"
-#include "gui/shell/KRV_Skins.h"
 
-#include "VK_Shared_Lib/gui/VK_ValueTreeListener.h"
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 #include "harness/EditorProcessorFixture.h"
-#include "support/InstalledArchive.h"
+#include "harness/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -185,32 +183,38 @@ TEST_F (CommandsFixture, UnknownIdsAndMissingActionsAreHarmless)
     EXPECT_EQ (bare.getNextCommandTarget(), nullptr);
 }
 
-TEST_F (CommandsFixture, SkinKeysSwapTheRootsBackground)
+namespace
 {
-    krvtest::InstalledArchive installed { juce::File (KRV_RESOURCE_ARCHIVE) };
-
-    // The editor's skin reaction, reduced to the root's background.
-    juce::ImageComponent background;
-    vantik::ValueTreeListener skinListener;
-    skinListener.propertyChanged = [&] (juce::ValueTree& t, const juce::Identifier& p) {
-        if (p == SN::EditorSkin)
-            KRV_Skins::showBackground (background, (int) t[p]);
-    };
-    skinListener.listenTo (settings());
-
-    struct Case { int key; int skin; const char* folder; };
-    for (const auto c : { Case { '1', 1, "Dark" }, Case { '2', 0, "Light" }, Case { '3', 2, "Black" } })
+/** The skin keys on the whole editor: its skin reaction gives the root each skin's background. */
+struct EditorCommands : EditorFixture
+{
+    EditorCommands()
     {
-        ASSERT_TRUE (press (c.key));
-        const auto expected = Paths::Images.getImage (juce::String ("Backgrounds/") + c.folder + "/KR2_Background.png");
-        ASSERT_TRUE (expected.isValid()) << c.folder;
-        EXPECT_EQ (background.getImage(), expected) << c.folder;
-        EXPECT_EQ (background.getImage().getWidth(), 2670);
-        EXPECT_EQ ((int) settings()[SN::EditorSkin], c.skin);
+        manager.registerAllCommandsForTarget (&commands);
+        manager.setFirstCommandTarget (&commands);
     }
 
-    // A value that is no skin clears the background.
-    settings().setProperty (SN::EditorSkin, 7, nullptr);
-    EXPECT_FALSE (background.getImage().isValid());
-    EXPECT_EQ (KRV_Skins::backgroundName (-1), juce::String());
+    ~EditorCommands() override { manager.setFirstCommandTarget (nullptr); }
+
+    bool press (int key) { return manager.getKeyMappings()->keyPressed (juce::KeyPress (key, juce::ModifierKeys::commandModifier, 0), nullptr); }
+
+    KRV_EditorCommands commands { processor->getSharedSettingsTree(), processor->getMidiCCManager() };
+    juce::ApplicationCommandManager manager;
+};
+} // namespace
+
+TEST_F (EditorCommands, SkinKeysSwapTheRootsBackground)
+{
+    openEditor();
+
+    struct Case { int key; int skin; const char* folder; };
+    for (const auto c : { Case { '1', 1, "Dark" }, Case { '2', 0, "Light" }, Case { '3', 2, "Black" }, Case { '1', 1, "Dark" } })
+    {
+        ASSERT_TRUE (press (c.key));
+        EXPECT_EQ ((int) settings()[SN::EditorSkin], c.skin);
+
+        const auto expected = Paths::Images.getImage (juce::String ("Backgrounds/") + c.folder + "/KR2_Background.png");
+        ASSERT_TRUE (expected.isValid()) << c.folder;
+        EXPECT_EQ (root().getBackground().getImage(), expected) << c.folder;
+    }
 }

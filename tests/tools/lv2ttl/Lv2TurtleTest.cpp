@@ -204,3 +204,27 @@ TEST (Lv2Turtle, TheManifestDeclaresTheProgramProperty)
     const juce::String none = "<urn:test:synth>\n\ta lv2:Plugin .\n";
     EXPECT_EQ (krv::lv2::fixManifest (none, "urn:test:synth").text, none);
 }
+
+TEST (Lv2Turtle, AResizableEditorIsNotDescribedAsFixedSize)
+{
+    // The editor's description as JUCE's wrapper writes it; the feature line says whether the
+    // editor is resizable.
+    auto uiTtl = [] (const char* resizeFeature)
+    {
+        return juce::String ("<urn:test:synth:UI>\n"
+                             "\tlv2:extensionData\n\t\tui:idleInterface ,\n\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;\n\n"
+                             "\tlv2:requiredFeature\n\t\tui:idleInterface ,\n\t\turid:map ,\n\t\tui:parent ;\n\n"
+                             "\tlv2:optionalFeature\n\t\t")
+               + resizeFeature + " ,\n\t\topts:interface ,\n\t\topts:options ;\n\n\topts:supportedOption\n\t\tui:scaleFactor .\n";
+    };
+
+    const auto resizable = krv::lv2::fixUiDescription (uiTtl ("ui:resize")).text;
+    EXPECT_TRUE (resizable.contains ("\tlv2:extensionData\n\t\tui:idleInterface ,\n\t\topts:interface ,\n\t\tui:resize ;"));
+    EXPECT_TRUE (resizable.contains ("\tlv2:optionalFeature\n\t\tui:resize ,\n\t\topts:options ;"));
+    EXPECT_EQ (krv::lv2::fixUiDescription (resizable).text, resizable);
+
+    // A fixed-size editor keeps saying so.
+    const auto fixed = krv::lv2::fixUiDescription (uiTtl ("ui:noUserResize")).text;
+    EXPECT_TRUE (fixed.contains ("\t\tui:noUserResize ,\n\t\tui:resize ;"));
+    EXPECT_FALSE (fixed.contains ("\t\topts:interface ,\n\t\topts:options"));
+}

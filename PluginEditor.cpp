@@ -1,0 +1,92 @@
+#include "PluginEditor.h"
+
+#include "PluginProcessor.h"
+#include "gui/BuiltInResources.h"
+#include "gui/shell/KRV_ComponentTraversal.h"
+
+#include "VK_Shared_Lib/parameters/VK_StateNodes.h"
+
+KRVAudioProcessorEditor::KRVAudioProcessorEditor (KRVAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      settingsTree (p.getSharedSettingsTree()),
+      processor (p),
+      parameterState (p.getValueTreeState())
+{
+    BuiltInResources::registerFonts();
+
+    // The look reaches every component inside the editor through its parent chain.
+    setLookAndFeel (&lookAndFeel);
+
+    root = std::make_unique<KRV_GUI> (parameterState, processor, *this, settingsTree);
+    skinListener.listenTo (*settingsTree);
+
+    setResizable (true, true);
+    setSize ((int) nativeWidth, (int) nativeHeight);
+    root->setVisible (true);
+    addChildComponent (*root);
+    root->setBounds (0, 0, (int) nativeWidth, (int) nativeHeight);
+
+    setSize ((int) settingsTree->getProperty ("width", (int) nativeWidth / 2),
+             (int) settingsTree->getProperty ("height", (int) nativeHeight / 2));
+
+    commandManager.registerAllCommandsForTarget (root.get());
+    commandManager.setFirstCommandTarget (root.get());
+    addKeyListener (commandManager.getKeyMappings());
+
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX && ! processor.getPatchManager()->getCurrentPatch().isValid())
+        processor.getPatchManager()->mdlManager.selectPatch (KRVAudioProcessor::firstPatchName, true);
+
+    skinListener.propertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property)
+    {
+        if (property == Constants::StateNodes::EditorSkin)
+            setNewSkin ((SkinHandler::Skin) (int) tree.getProperty (property));
+    };
+    skinListener.propertyChanged (*settingsTree, Constants::StateNodes::EditorSkin);
+
+    initialised = true;
+}
+
+KRVAudioProcessorEditor::~KRVAudioProcessorEditor()
+{
+    removeKeyListener (commandManager.getKeyMappings());
+    skinListener.stopListening();
+    root.reset();
+    setLookAndFeel (nullptr);
+}
+
+void KRVAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().isColourSpecified (juce::ResizableWindow::backgroundColourId)
+                   ? getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId)
+                   : juce::Colours::black);
+}
+
+void KRVAudioProcessorEditor::resized()
+{
+    if (root == nullptr)
+        return;
+
+    const float s = (float) getWidth() / nativeWidth;
+    scaleTransform = juce::AffineTransform::scale (s);
+    root->setTransform (scaleTransform);
+
+    callOnAllChildren<KRV_GUI_Base> (this, [this] (KRV_GUI_Base* section) { section->transformChanged (scaleTransform); });
+
+    if (initialised)
+    {
+        settingsTree->setProperty ("width", getWidth(), nullptr);
+        settingsTree->setProperty ("height", getHeight(), nullptr);
+    }
+}
+
+void KRVAudioProcessorEditor::setNewSkin (SkinHandler::Skin skin)
+{
+    auto apply = [skin] (KRV_GUI_Base* section)
+    {
+        section->skinHandler.setSkin (skin);
+        section->skinChanged (skin);
+        section->repaint();
+    };
+
+    callOnAllChildren<KRV_GUI_Base> (this, apply);
+}

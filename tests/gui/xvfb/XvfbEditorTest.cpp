@@ -1,0 +1,138 @@
+// The whole editor in a window on a display, as a host shows it: a resize through the window keeps
+// the view's aspect ratio and is stored; views and skins switch while it shows; a click on the
+// on-screen keyboard plays a note the processor renders; it closes; and twenty open-and-close
+// cycles leave nothing behind (the sanitizer build checks for leaks).
+
+#include "harness/EditorFixture.h"
+#include "harness/XvfbFixture.h"
+
+using namespace krvgui;
+namespace StateNodes = Constants::StateNodes;
+
+namespace
+{
+struct XvfbEditor : XvfbDesktopWithProcessor
+{
+    /** Opens the editor as a host window does: on the desktop, at its own size. */
+    KRVAudioProcessorEditor& openOnDesktop()
+    {
+        editor.reset (dynamic_cast<KRVAudioProcessorEditor*> (fixture->processor->createEditor()));
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
+        editor->setVisible (true);
+        EXPECT_TRUE (pumpUntil ([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        return *editor;
+    }
+
+    void close()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+    }
+
+    void TearDown() override
+    {
+        close();
+        XvfbDesktopWithProcessor::TearDown();
+    }
+
+    juce::ValueTree& settings() { return fixture->processor->getSettingsTree(); }
+
+    /** One mouse event through the editor's window; held: the left button is down. */
+    void mouseAt (juce::Point<float> position, bool held)
+    {
+        time += 20;
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                                             held ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                             juce::MouseInputSource::defaultPressure, 0.0f, time);
+    }
+
+    InstalledArchive archive;
+    FixedScreenArea screen;
+    std::unique_ptr<KRVAudioProcessorEditor> editor;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+} // namespace
+
+TEST_F (XvfbEditor, ResizesKeepingTheAspectSwitchesViewsAndSkinsAndCloses)
+{
+    auto& e = openOnDesktop();
+    auto* peer = e.getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (peer->getConstrainer(), e.getConstrainer());
+
+    struct Case { bool extended; double ratio; };
+    for (auto c : { Case { true, 2670.0 / 1809.0 }, Case { false, 2670.0 / 1448.0 } })
+    {
+        SCOPED_TRACE (c.extended ? "extended" : "normal");
+        settings().setProperty (StateNodes::ExtendMode, c.extended, nullptr);
+
+        // The window's corner is dragged to a size of another shape: the ratio holds, the size is stored.
+        e.setBoundsConstrained (e.getBounds().withSize (900, 900));
+        pump (20);
+        EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), c.ratio, 0.01);
+        EXPECT_EQ ((int) settings()["width"], e.getWidth());
+        EXPECT_EQ ((int) settings()["height"], e.getHeight());
+
+        for (int skin : { 0, 1, 2 })
+        {
+            settings().setProperty (StateNodes::EditorSkin, skin, nullptr);
+            EXPECT_EQ ((int) e.getRoot().skinHandler.skin, skin);
+            EXPECT_TRUE (e.getRoot().getFrontPanel().getBackgroundImage().isValid());
+        }
+    }
+
+    const auto stored = juce::Point<int> (settings()["width"], settings()["height"]);
+    close();
+    auto& again = openOnDesktop();
+    EXPECT_EQ (juce::Point<int> (again.getWidth(), again.getHeight()), stored);
+}
+
+TEST_F (XvfbEditor, AClickOnTheKeyboardPlaysANoteTheProcessorRenders)
+{
+    auto& e = openOnDesktop();
+    auto& keyboard = e.getRoot().getKeyboard();
+    auto& keys = fixture->processor->getKeyboardState();
+
+    // Middle C (60) low on its key, in the window's coordinates (the root is scaled to the window).
+    const auto key = keyboard.getRectangleForKey (60);
+    const auto onWindow = e.getLocalPoint (&keyboard, juce::Point<float> (key.getCentreX(), key.getY() + 0.8f * key.getHeight()));
+
+    mouseAt (onWindow, false);
+    mouseAt (onWindow, true);
+    ASSERT_TRUE (keys.isNoteOn (1, 60));
+
+    auto& processor = *fixture->processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        juce::MidiBuffer midi;
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, 0, 256));
+    }
+    EXPECT_GT (peak, 0.01f);
+
+    mouseAt (onWindow, false);
+    EXPECT_FALSE (keys.isNoteOn (1, 60));
+    processor.releaseResources();
+}
+
+TEST_F (XvfbEditor, TwentyOpenAndCloseCycles)
+{
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& e = openOnDesktop();
+        settings().setProperty (StateNodes::ExtendMode, i % 2 == 0, nullptr);
+        settings().setProperty (StateNodes::EditorSkin, i % 3, nullptr);
+        e.repaint();
+        pump (5);
+        close();
+    }
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+}
