@@ -154,6 +154,7 @@ public:
                             &savingMenu.macroFill3, &savingMenu.macroFill4 })
             fill->popup.itemHeight = h;
 
+        library.programChangeList.setPopupTransform (t);
         library.sortPopup.itemHeight = h;
     }
 

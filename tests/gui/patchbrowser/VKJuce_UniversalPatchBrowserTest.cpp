@@ -193,6 +193,7 @@ TEST_F (BrowserAssemblyTest, PopupsTakeTheEditorScaleAndTheFontScale)
     EXPECT_FLOAT_EQ (browser->popupItemHeight(), 30.0f);
     for (auto* popup : popupsOf (*browser))
         EXPECT_FLOAT_EQ (popup->itemHeight, 30.0f);
+    EXPECT_TRUE (browser->library.programChangeList.popupTransform == half);
 
     // A translation moves the point (50, 50) as well.
     browser->setPopupTransform (juce::AffineTransform::scale (2.0f).translated (0.0f, 10.0f));
