@@ -69,6 +69,7 @@ void KRVAudioProcessorEditor::resized()
     const float s = (float) getWidth() / nativeWidth;
     scaleTransform = juce::AffineTransform::scale (s);
     root->setTransform (scaleTransform);
+    root->getPatchBrowser().setPopupTransform (scaleTransform);
 
     callOnAllChildren<KRV_GUI_Base> (this, [this] (KRV_GUI_Base* section) { section->transformChanged (scaleTransform); });
 

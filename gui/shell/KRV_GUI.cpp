@@ -5,6 +5,7 @@
 
 #include "PluginProcessor.h"
 #include "gui/BuiltInResources.h"
+#include "gui/KRV_UPB_StyleSheet.h"
 #include "gui/ImageHandler.h"
 
 #include "VK_Shared_Lib/gui/seams/VK_ScreenArea.h"
@@ -33,8 +34,9 @@ KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& 
     : KRV_GUI_Base (state, ed),
       settingsTree (std::move (settings)),
       processor (p),
+      patchBrowser (*p.getPatchManager(), std::make_unique<KRV_UPB_StyleSheet> (settingsTree), settingsTree),
       fxSection (state, ed, p, p.getXModClipboard(), alertManager, settingsTree),
-      mainSection (state, ed, p, settingsTree, fxSection.xmodPanel, alertManager, {}),
+      mainSection (state, ed, p, settingsTree, fxSection.xmodPanel, alertManager, KRV_Preset_Component::controlsOf (patchBrowser)),
       extendedViewButton (blankImage(), blankImage()),
       keyboard (p.getKeyboardState()),
       resourceMissingNotice (BuiltInResources::getImage ("VK-logo-white-orange-dot.png")),
@@ -56,6 +58,8 @@ KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& 
     addAndMakeVisible (mainSection);
     fxSection.setInterceptsMouseClicks (false, true);
     addAndMakeVisible (fxSection);
+    addAndMakeVisible (patchBrowser);
+    initialisePatchBrowser();
 
     addAndMakeVisible (extendedViewButton);
     extendedViewButton.isBlank = true;
@@ -65,6 +69,8 @@ KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& 
     fxSection.setParameterDisplay (&mainSection.getParameterDisplay());
 
     commands.getMacroGUIState = [this] { return mainSection.getMacroPanel().getMacroGUIState(); };
+    commands.selectPreviousPatch = [this] { patchBrowser.library.patchList.selectPrev (false); };
+    commands.selectNextPatch = [this] { patchBrowser.library.patchList.selectNext (false); };
 
     addMacroGUIStateListeners();
     initUserSettingsListener();
@@ -78,6 +84,25 @@ KRV_GUI::~KRV_GUI()
     settingsTree->removeListener (this);
     // The controls of the extended strip follow the front panel's macro state, which goes first.
     callOnAllChildren<vantik::gui::Slider> (this, [] (vantik::gui::Slider* s) { s->setMacroGUIState (nullptr); });
+}
+
+void KRV_GUI::initialisePatchBrowser()
+{
+    patchBrowser.setVisible ((bool) settingsTree->getProperty (StateNodes::BrowserVisibility));
+
+    patchBrowser.actions.close = [this]
+    {
+        patchBrowser.setVisible (false);
+        settingsTree->setProperty (StateNodes::BrowserVisibility, false, nullptr);
+    };
+    patchBrowser.bottomBar.initButton.onClick = [this]
+    {
+        patchBrowser.loadInitPatch();
+        patchBrowser.setVisible (false);
+        settingsTree->setProperty (StateNodes::BrowserVisibility, false, nullptr);
+    };
+
+    patchBrowser.setFontSize (1.0f + 0.1f * (float) settingsTree->getProperty (StateNodes::UPBFontSize, 0));
 }
 
 void KRV_GUI::computeMaximumEditorSize()
@@ -149,8 +174,10 @@ bool KRV_GUI::isExtendedView() const
     return (bool) settingsTree->getProperty (StateNodes::ExtendMode);
 }
 
-void KRV_GUI::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+void KRV_GUI::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    if (property == StateNodes::UPBFontSize)
+        patchBrowser.setFontSize (1.0f + 0.1f * (float) tree.getProperty (property));
 }
 
 void KRV_GUI::paint (juce::Graphics& g)
@@ -167,6 +194,7 @@ void KRV_GUI::resized()
     fxSection.setBounds (0, 0, w, juce::jmin (h, Layout::stripHeight));
     mainSection.setBounds (0, h - juce::jmin (h, Layout::frontPanelHeight), w, juce::jmin (h, Layout::frontPanelHeight));
     extendedViewButton.setBounds (Layout::viewButton);
+    patchBrowser.setBounds (Layout::browserX, Layout::browserY, juce::jmax (0, w - Layout::browserMargin), Layout::browserHeightExtended);
 
     toggleFxSectionView (isExtendedView());
 
@@ -213,6 +241,7 @@ void KRV_GUI::toggleFxSectionView (bool extended)
         fxSection.setBounds (0, 0, w, juce::jmin (h, Layout::stripHeight));
         mainSection.setBounds (0, h - juce::jmin (h, Layout::frontPanelHeight), w, juce::jmin (h, Layout::frontPanelHeight));
         keyboard.setBounds (Layout::keyboardExtended);
+        patchBrowser.setBounds (Layout::browserX, Layout::browserY, juce::jmax (0, w - Layout::browserMargin), Layout::browserHeightExtended);
 
         editor.setSize ((int) std::ceil ((float) w * s), (int) std::ceil ((float) h * s));
         resourceMissingNotice.setBounds (0, 0, w, h);
@@ -226,6 +255,7 @@ void KRV_GUI::toggleFxSectionView (bool extended)
 
         mainSection.setTopLeftPosition (0, 0);
         keyboard.setBounds (Layout::keyboardNormal);
+        patchBrowser.setBounds (Layout::browserX, Layout::browserY, juce::jmax (0, w - Layout::browserMargin), Layout::browserHeightNormal);
 
         const auto right = (float) front.getRight(), bottom = (float) front.getBottom();
         editor.setSize ((int) std::ceil (right * s) - (int) std::floor ((float) front.getX() * s),

@@ -20,6 +20,7 @@
 #include "KRV_Image_Keyboard.h"
 #include "KRV_Main_Section.h"
 
+#include "gui/browser/KRV_PatchBrowser.h"
 #include "gui/panels/KRV_FX_XMod_Section.h"
 #include "gui/toolkit/KRV_ImageButton.h"
 
@@ -76,6 +77,7 @@ public:
         when there is no screen). */
     juce::Point<int> getMaximumEditorSize() const noexcept { return { maxEditorWidth, maxEditorHeight }; }
 
+    KRV_PatchBrowser& getPatchBrowser() noexcept { return patchBrowser; }
     KRV_FX_XMod_Section& getExtendedStrip() noexcept { return fxSection; }
     KRV_Main_Section& getFrontPanel() noexcept { return mainSection; }
     VKJuce_UPB_AlertManager& getAlertManager() noexcept { return alertManager; }
@@ -91,10 +93,12 @@ private:
     void settingChanged (juce::ValueTree& tree, const juce::Identifier& property);
     void toggleSetting (const juce::Identifier& property);
     void computeMaximumEditorSize();
+    void initialisePatchBrowser();
     bool isExtendedView() const;
 
     std::shared_ptr<juce::ValueTree> settingsTree;
     KRVAudioProcessor& processor;
+    KRV_PatchBrowser patchBrowser;
     KRV_FX_XMod_Section fxSection;
     KRV_Main_Section mainSection;
     VKJuce_UPB_AlertManager alertManager { this };

@@ -92,6 +92,9 @@ private:
     thread after it ended (also after an early stop). */
 namespace ThreadTasks
 {
+// The worker calls run() through the object's virtual table, which each destructor resets on its
+// way down: every class made from this one stops the job in its own destructor, so the job has
+// ended before any part of the object goes.
 class JobTask : public VKJuce_AlertWithThread
 {
 public:
@@ -116,10 +119,11 @@ public:
 };
 
 /** "REFRESHING...": rescans the patch folders. */
-class RefreshPatchesClass : public JobTask
+class RefreshPatchesClass final : public JobTask
 {
 public:
     using JobTask::JobTask;
+    ~RefreshPatchesClass() override { stopJobAndWait(); }
 
     /** Rescans the manager's patch folders (as they are now) on the worker. The library changes
         only when the whole scan is handed over to the message thread; a stopped scan changes
@@ -128,10 +132,11 @@ public:
 };
 
 /** "CONVERTING...": converts legacy programs. */
-class ScanLegacyPatchesClass : public JobTask
+class ScanLegacyPatchesClass final : public JobTask
 {
 public:
     using JobTask::JobTask;
+    ~ScanLegacyPatchesClass() override { stopJobAndWait(); }
 
     /** Converts the legacy programs of the last scan into patch files in the folder, then rescans;
         `completion` follows. Without a folder an alert says so and nothing starts. False when
@@ -142,5 +147,10 @@ public:
     std::shared_ptr<int> lifetime = std::make_shared<int> (0);
 };
 /** "RENAMING...": renames a collection in its patch files. */
-class RenameCollectionTask : public JobTask { public: using JobTask::JobTask; };
+class RenameCollectionTask final : public JobTask
+{
+public:
+    using JobTask::JobTask;
+    ~RenameCollectionTask() override { stopJobAndWait(); }
+};
 } // namespace ThreadTasks

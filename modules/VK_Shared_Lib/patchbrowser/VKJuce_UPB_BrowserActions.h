@@ -98,7 +98,7 @@ public:
         access.sortPopup = &l.sortPopup;
         access.updatePatches = [&l] { l.updatePatches(); };
         access.updateListboxesAfterSave = [&l] (juce::ValueTree state) { l.updateListboxesAfterSave (state); };
-        access.refresh = [&l] { l.refreshTask.launchThread (5); };
+        access.refresh = [&l, &b] { l.refreshTask.startRescan (b.patchManager); };
         access.isProgChangeShown = [&l] { return l.isProgramChangeViewShown(); };
         access.setProgChangeShown = [&l] (bool shown) { l.setProgramChangeView (shown); };
 

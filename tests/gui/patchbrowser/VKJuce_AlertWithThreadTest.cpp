@@ -22,6 +22,8 @@ public:
     {
     }
 
+    ~RecordingTask() override { stopJobAndWait(); }
+
     void threadComplete (bool stopped) override
     {
         completedOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();

@@ -224,3 +224,45 @@ TEST_F (EditorRoot, KeyPressesReachTheCommands)
     // The skin the key chose is on the root's background.
     EXPECT_EQ (root().getBackground().getImage(), Paths::Images.getImage ("Backgrounds/Dark/KR2_Background.png"));
 }
+
+TEST_F (EditorRoot, ThePatchBrowserFollowsItsSettingAndTheStripAndItsOwnButtonsWriteIt)
+{
+    for (bool storedVisible : { true, false })
+    {
+        SCOPED_TRACE (storedVisible ? "stored visible" : "stored hidden");
+        setSetting (StateNodes::BrowserVisibility, storedVisible);
+        openEditor();
+        auto& browser = root().getPatchBrowser();
+        EXPECT_EQ (browser.isVisible(), storedVisible);
+        EXPECT_EQ (inRoot (browser).getPosition(), juce::Point<int> (95, 106));
+        editor.reset();
+    }
+
+    setSetting (StateNodes::BrowserVisibility, false);
+    openEditor();
+    auto& browser = root().getPatchBrowser();
+    auto strips = allBelow<KRV_Preset_Component> (root());
+    ASSERT_EQ (strips.size(), 1u);
+
+    // "BROWSE" opens it over the front panel and writes the setting.
+    strips[0]->browseButton.onClick();
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_TRUE ((bool) settings()[StateNodes::BrowserVisibility]);
+
+    // Its own close button hides it and writes false.
+    browser.bottomBar.closeButton.onClick();
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_FALSE ((bool) settings()[StateNodes::BrowserVisibility]);
+
+    // The browser's height follows the view; only its lists change.
+    setSetting (StateNodes::ExtendMode, false);
+    EXPECT_EQ (browser.getHeight(), KRV_GUI::Layout::browserHeightNormal);
+    setSetting (StateNodes::ExtendMode, true);
+    EXPECT_EQ (browser.getHeight(), KRV_GUI::Layout::browserHeightExtended);
+
+    // The font scale setting reaches the browser's popups.
+    setSetting (StateNodes::UPBFontSize, 5);
+    EXPECT_FLOAT_EQ (UPB_StyleSheet::fontSizeMultiplier, 1.5f);
+    setSetting (StateNodes::UPBFontSize, 0);
+    EXPECT_FLOAT_EQ (UPB_StyleSheet::fontSizeMultiplier, 1.0f);
+}
