@@ -488,6 +488,11 @@ struct HostWindow
 
     ~HostWindow()
     {
+        // JUCE's embedding of a plug-in's window answers the X server's notice of a resize by
+        // posting a callback that holds a raw pointer to itself: one still queued when the editor
+        // goes would run on a deleted object. Let every notice and callback of the last resize run
+        // while the editor still exists, then close it.
+        pumpFor (100);
         if (editor != nullptr)
             editor->removeFromDesktop();
         editor.reset();

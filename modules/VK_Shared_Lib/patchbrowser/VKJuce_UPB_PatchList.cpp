@@ -177,20 +177,7 @@ void PatchListboxRowComponent::mouseDrag (const juce::MouseEvent&)
         label = name;
     }
 
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-    if (container == nullptr || container->isDragAndDropActive() || getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.setFont ((float) image.getHeight() * 0.8f);
-        g.drawText (label, image.getBounds(), juce::Justification::left, true);
-    }
-
-    const auto scaled = image.rescaled (juce::jmax (1, (int) (0.9 * getWidth())), juce::jmax (1, (int) (0.9 * getHeight())));
-    container->startDragging (dragDescription, this, juce::ScaledImage (scaled, 2.0), false, nullptr, nullptr);
+    VKJuce_UPB_startRowDrag (*this, dragDescription, label);
 }
 
 //==============================================================================
@@ -493,4 +480,22 @@ void VKJuce_UPB_PatchList::deletePatch (const juce::String& name)
 
     metadataLibrary->mdLib.removeChild (node, nullptr);
     metadataLibrary->listeners.call ([&node] (VKJuce_UPB_MDL_Manager::Listener& l) { l.nodeRemoved (node); });
+}
+
+void VKJuce_UPB_startRowDrag (juce::Component& row, const juce::String& description, const juce::String& label)
+{
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&row);
+    if (container == nullptr || container->isDragAndDropActive() || row.getWidth() <= 0 || row.getHeight() <= 0)
+        return;
+
+    juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont ((float) image.getHeight() * 0.8f);
+        g.drawText (label, image.getBounds(), juce::Justification::left, true);
+    }
+
+    const auto scaled = image.rescaled (juce::jmax (1, (int) (0.9 * row.getWidth())), juce::jmax (1, (int) (0.9 * row.getHeight())));
+    container->startDragging (description, &row, juce::ScaledImage (scaled, 2.0), false, nullptr, nullptr);
 }

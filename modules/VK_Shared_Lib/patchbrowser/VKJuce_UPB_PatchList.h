@@ -52,6 +52,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchListboxRowComponent)
 };
 
+/** Starts dragging a browser row (a patch or a program-change slot) with the description the drop
+    targets look for, its picture the label in white at 90 % of the row's size. Does nothing outside a
+    drag container, while a drag is on, or for a row with no size. */
+void VKJuce_UPB_startRowDrag (juce::Component& row, const juce::String& description, const juce::String& label);
+
 class VKJuce_UPB_PatchList : public VKJuce_UPB_List,
                              public VKJuce_UPB_MDL_Manager::Listener
 {

@@ -89,20 +89,7 @@ void ProgramChangeListRowComponent::mouseDrag (const juce::MouseEvent&)
     if (! slot.isValid() || name == VKJuce_UPB_ProgramChangeList::emptySlotText)
         return;
 
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-    if (container == nullptr || container->isDragAndDropActive() || getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.setFont ((float) image.getHeight() * 0.8f);
-        g.drawText (name, image.getBounds(), juce::Justification::left, true);
-    }
-
-    const auto scaled = image.rescaled (juce::jmax (1, (int) (0.9 * getWidth())), juce::jmax (1, (int) (0.9 * getHeight())));
-    container->startDragging (dragDescription, this, juce::ScaledImage (scaled, 2.0), false, nullptr, nullptr);
+    VKJuce_UPB_startRowDrag (*this, dragDescription, name);
 }
 
 void ProgramChangeListRowComponent::paint (juce::Graphics& g)

@@ -8,22 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/TempoHead.h"
+
 #include <atomic>
 #include <thread>
 
 namespace
 {
-struct TempoHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm.load());
-        info.setIsPlaying (true);
-        return info;
-    }
-    std::atomic<double> bpm { 120.0 };
-};
+using krvgui::TempoHead;
 
 using PanelThreads = krvgui::PanelFixture;
 } // namespace

@@ -9,22 +9,14 @@
 #include "gui/panels/KRV_Macro_Panel.h"
 #include "gui/panels/KRV_Reverb_Panel.h"
 
+#include "harness/TempoHead.h"
+
 #include <atomic>
 #include <thread>
 
 namespace
 {
-struct TempoHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm.load());
-        info.setIsPlaying (true);
-        return info;
-    }
-    std::atomic<double> bpm { 120.0 };
-};
+using krvgui::TempoHead;
 
 struct StripThreads : krvgui::StripFixture
 {
