@@ -78,8 +78,10 @@ void KRV_GUI_Base::initialiseSwitch (SwitchWrapper& switchWrapper, const juce::S
     button.setName (parameterID);
     button.setMidiCCManager (midiCCManager);
     button.setLookAndFeel (&switchLookAndFeel);
-    // The framework's attachment connects the switch only when the tree holds the identifier.
-    switchWrapper.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (treeState, parameterID, button);
+    // Connected only when the tree holds the identifier.
+    switchWrapper.attachment.reset();
+    if (auto* parameter = treeState.getParameter (parameterID))
+        switchWrapper.attachment = std::make_unique<vantik::gui::ButtonAttachment> (*parameter, button, treeState.undoManager);
     button.reducedHitArea = reducedHitArea;
     if (inverted)
     {

@@ -4,6 +4,7 @@
 // base), and a push switch that is one member of a radio group. Message thread only.
 
 #include "KRV_ImageSwitch.h"
+#include "VK_Shared_Lib/gui/VK_ButtonAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +20,7 @@ public:
     virtual ~SwitchWrapper() = default;
 
     KRV_ImageSwitch button;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    std::unique_ptr<vantik::gui::ButtonAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE (SwitchWrapper)
 };

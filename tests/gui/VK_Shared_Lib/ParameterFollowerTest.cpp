@@ -1,6 +1,7 @@
 // Parameter changes announced on the audio thread reach the editor without the audio thread
 // allocating or posting anything.
 
+#include "VK_Shared_Lib/gui/VK_ButtonAttachment.h"
 #include "VK_Shared_Lib/gui/VK_ParameterFollower.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterFloat.h"
 #include "harness/ControlProbes.h"
@@ -41,11 +42,13 @@ TEST_F (Followers, AudioThreadChangesToBoundControlsAddNoHeapCallsAndTheLatestVa
     announceOnAudioThread (0);
     const auto withoutEditor = announceOnAudioThread (1);
 
-    // A knob with its ring and a synced time knob: attachment, ring listeners, sync listener.
+    // A knob with its ring, a synced time knob and a switch: attachments, ring listeners, sync listener.
     VK_ModdedComponentWrapper amp, rate;
     krvgui::bindKnob (amp, state(), "Osc1Amp", juce::Slider::RotaryVerticalDrag, true);
     krvgui::bindKnob (rate, state(), "Osc1AmpLfoRate");
     rate.slider.setIsTimebaseSlider (true, vantik::TimebaseProcessorParameterFloat::XLfoPeriodNotchList, &param ("XModSync"));
+    juce::ToggleButton syncSwitch;
+    vantik::gui::ButtonAttachment syncAttachment (param ("XModSync"), syncSwitch, state().undoManager);
     krvgui::pump (30);
 
     EXPECT_EQ (announceOnAudioThread (2), withoutEditor); // the editor's listeners add nothing
@@ -54,6 +57,7 @@ TEST_F (Followers, AudioThreadChangesToBoundControlsAddNoHeapCallsAndTheLatestVa
         return amp.slider.getValue() == (double) real ("Osc1Amp") && std::abs (amp.slider.xmodLfoDepth - real ("Osc1AmpLfoDepth")) < 1e-6f;
     }));
     EXPECT_EQ (rate.slider.timebaseSyncOn, norm ("XModSync") != 0.0f);
+    EXPECT_EQ (syncSwitch.getToggleState(), norm ("XModSync") != 0.0f);
 }
 
 TEST_F (Followers, BurstsCoalesceAndAFollowerMayGoAwayDuringAnotherOnesDelivery)

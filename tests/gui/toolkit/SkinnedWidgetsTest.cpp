@@ -53,7 +53,7 @@ TEST_F (SwitchBundles, ASwitchWithItsAttachmentWritesItsParameterAndARadioGroupK
     SwitchWrapper state (krvgui::solid (juce::Colours::white), krvgui::solid (juce::Colours::black));
     EXPECT_TRUE (state.button.hasTwoImages);
     state.button.setClickingTogglesState (true);
-    state.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (this->state(), "Osc1State", state.button);
+    state.attachment = std::make_unique<vantik::gui::ButtonAttachment> (*this->state().getParameter ("Osc1State"), state.button, this->state().undoManager);
     krvgui::Host host (state.button, { 0, 0, 40, 40 });
 
     const bool before = norm ("Osc1State") > 0.5f;
