@@ -45,7 +45,7 @@ struct EditorEnvironment
 
 void BM_EditorOpen (benchmark::State& state)
 {
-    static EditorEnvironment environment;
+    EditorEnvironment environment;
     if (! Paths::getResourceArchiveFile().existsAsFile())
     {
         state.SkipWithError ("no resource archive");
@@ -65,6 +65,7 @@ void BM_EditorOpen (benchmark::State& state)
         openMb = residentMegabytes() - before;
         editor.reset();
         image = {};
+        ImageHandler::getShared().waitForInflaters(); // images still inflating when the editor closed
         juce::ImageCache::releaseUnusedImages();
         closedMb = residentMegabytes() - before;
         state.ResumeTiming();

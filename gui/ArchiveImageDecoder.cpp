@@ -1,6 +1,7 @@
 #include "ArchiveImageDecoder.h"
 
 #include <array>
+#include <vector>
 
 namespace ArchiveImageDecoder
 {
@@ -11,25 +12,35 @@ namespace
         return (juce::uint32 (p[0]) << 24) | (juce::uint32 (p[1]) << 16) | (juce::uint32 (p[2]) << 8) | p[3];
     }
 
-    /** CRC-32 (polynomial 0xEDB88320) as PNG chunks carry it over their type and data. */
+    /** CRC-32 (polynomial 0xEDB88320) as PNG chunks carry it over their type and data, eight bytes a step. */
     juce::uint32 crc32 (const juce::uint8* p, size_t n)
     {
-        static const auto table = []
+        using Tables = std::array<std::array<juce::uint32, 256>, 8>;
+        static const Tables tables = []
         {
-            std::array<juce::uint32, 256> t {};
+            Tables t {};
             for (juce::uint32 i = 0; i < 256; ++i)
             {
                 juce::uint32 c = i;
                 for (int k = 0; k < 8; ++k)
                     c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-                t[i] = c;
+                t[0][i] = c;
             }
+            for (size_t k = 1; k < 8; ++k)
+                for (size_t i = 0; i < 256; ++i)
+                    t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
             return t;
         }();
 
         juce::uint32 c = 0xffffffffu;
-        for (size_t i = 0; i < n; ++i)
-            c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
+        for (; n >= 8; n -= 8, p += 8)
+        {
+            const auto lo = c ^ (juce::uint32 (p[0]) | (juce::uint32 (p[1]) << 8) | (juce::uint32 (p[2]) << 16) | (juce::uint32 (p[3]) << 24));
+            c = tables[7][lo & 0xff] ^ tables[6][(lo >> 8) & 0xff] ^ tables[5][(lo >> 16) & 0xff] ^ tables[4][lo >> 24]
+              ^ tables[3][p[4]] ^ tables[2][p[5]] ^ tables[1][p[6]] ^ tables[0][p[7]];
+        }
+        for (; n > 0; --n, ++p)
+            c = tables[0][(c ^ *p) & 0xff] ^ (c >> 8);
         return c ^ 0xffffffffu;
     }
 
@@ -38,6 +49,40 @@ namespace
         const int p = a + b - c, pa = std::abs (p - a), pb = std::abs (p - b), pc = std::abs (p - c);
         return (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
     }
+
+    /** Undoes one row's filter in place. previous is the row above, already unfiltered (zeros for the first row).
+        Bpp is the number of bytes a pixel takes. */
+    template <size_t Bpp>
+    bool unfilterRow (int filter, juce::uint8* line, const juce::uint8* previous, size_t stride)
+    {
+        switch (filter)
+        {
+            case 0:
+                return true;
+            case 1:
+                for (size_t i = Bpp; i < stride; ++i)
+                    line[i] = juce::uint8 (line[i] + line[i - Bpp]);
+                return true;
+            case 2:
+                for (size_t i = 0; i < stride; ++i)
+                    line[i] = juce::uint8 (line[i] + previous[i]);
+                return true;
+            case 3:
+                for (size_t i = 0; i < Bpp; ++i)
+                    line[i] = juce::uint8 (line[i] + (previous[i] >> 1));
+                for (size_t i = Bpp; i < stride; ++i)
+                    line[i] = juce::uint8 (line[i] + ((int (line[i - Bpp]) + previous[i]) >> 1));
+                return true;
+            case 4:
+                for (size_t i = 0; i < Bpp; ++i)
+                    line[i] = juce::uint8 (line[i] + previous[i]); // left and upper-left are zero: Paeth picks up
+                for (size_t i = Bpp; i < stride; ++i)
+                    line[i] = juce::uint8 (line[i] + paeth (line[i - Bpp], previous[i], previous[i - Bpp]));
+                return true;
+            default:
+                return false;
+        }
+    }
 }
 
 juce::uint32 chunkChecksum (const void* data, size_t size)
@@ -45,17 +90,16 @@ juce::uint32 chunkChecksum (const void* data, size_t size)
     return crc32 (static_cast<const juce::uint8*> (data), size);
 }
 
-juce::Image decode (const void* data, size_t size, juce::int64 maxPixels)
+Checked check (const void* data, size_t size, juce::int64 maxPixels)
 {
     static const juce::uint8 signature[8] { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     auto* bytes = static_cast<const juce::uint8*> (data);
     if (bytes == nullptr || size < 8 || std::memcmp (bytes, signature, 8) != 0)
         return {};
 
-    juce::uint32 width = 0, height = 0;
-    int channels = 0;
-    bool sawHeader = false, sawEnd = false;
-    juce::MemoryOutputStream compressed;
+    Checked result;
+    bool sawEnd = false;
+    juce::MemoryOutputStream compressed (result.compressed, false);
 
     for (size_t at = 8; ! sawEnd;)
     {
@@ -72,21 +116,23 @@ juce::Image decode (const void* data, size_t size, juce::int64 maxPixels)
 
         if (std::memcmp (type, "IHDR", 4) == 0)
         {
-            if (sawHeader || length != 13)
+            if (result.channels != 0 || length != 13)
                 return {};
-            width = readBigEndian (body);
-            height = readBigEndian (body + 4);
+            const auto width = readBigEndian (body);
+            const auto height = readBigEndian (body + 4);
             const int bitDepth = body[8], colourType = body[9], compression = body[10], filter = body[11], interlace = body[12];
-            channels = colourType == 6 ? 4 : (colourType == 2 ? 3 : 0);
+            const int channels = colourType == 6 ? 4 : (colourType == 2 ? 3 : 0);
             if (bitDepth != 8 || channels == 0 || compression != 0 || filter != 0 || interlace != 0)
                 return {};
             if (width == 0 || height == 0 || juce::int64 (width) * height > maxPixels)
                 return {};
-            sawHeader = true;
+            result.width = int (width);
+            result.height = int (height);
+            result.channels = channels;
         }
         else if (std::memcmp (type, "IDAT", 4) == 0)
         {
-            if (! sawHeader)
+            if (result.channels == 0)
                 return {};
             compressed.write (body, length);
         }
@@ -101,74 +147,82 @@ juce::Image decode (const void* data, size_t size, juce::int64 maxPixels)
         at += size_t (length) + 12;
     }
 
-    if (! sawHeader)
+    compressed.flush();
+    // The zlib header: deflate with a window of at most 32 KB, no preset dictionary, its check bits right.
+    const auto* z = static_cast<const juce::uint8*> (result.compressed.getData());
+    if (result.channels == 0 || result.compressed.getSize() < 2 || (z[0] & 0x0f) != 8 || (z[0] >> 4) > 7
+        || (z[1] & 0x20) != 0 || ((unsigned (z[0]) << 8) | z[1]) % 31 != 0)
         return {};
+    return result;
+}
 
-    // Inflate exactly the rows the header promises: one filter byte and width x channels bytes each.
-    const size_t stride = size_t (width) * size_t (channels);
-    const size_t expected = (stride + 1) * height;
-    juce::HeapBlock<juce::uint8> raw;
-    raw.allocate (expected + 1, false);
-    if (raw == nullptr)
-        return {};
+bool inflate (const Checked& image, juce::uint8* pixels, int lineStride, int pixelStride)
+{
+    if (! image.isValid() || pixels == nullptr)
+        return false;
+
+    // Inflate exactly the rows the header promises, one at a time: a filter byte and width x channels
+    // bytes each, unfiltered against the row above and written out. Only two rows are held.
+    // The stream's own Adler-32 is not checked: the chunk checksums already cover every byte.
+    const size_t stride = size_t (image.width) * size_t (image.channels);
+    std::vector<juce::uint8> rows (2 * (stride + 1), 0);
+    auto* row = rows.data();
+    auto* previous = rows.data() + stride + 1; // starts as zeros: the row above the first
+
+    juce::MemoryInputStream in (static_cast<const char*> (image.compressed.getData()) + 2, image.compressed.getSize() - 2, false);
+    juce::GZIPDecompressorInputStream inflater (&in, false, juce::GZIPDecompressorInputStream::deflateFormat);
+
+    for (int y = 0; y < image.height; ++y)
     {
-        juce::MemoryInputStream in (compressed.getData(), compressed.getDataSize(), false);
-        juce::GZIPDecompressorInputStream inflater (&in, false, juce::GZIPDecompressorInputStream::zlibFormat);
-        size_t got = 0;
-        while (got < expected + 1)
+        for (size_t got = 0; got < stride + 1;)
         {
-            const auto n = inflater.read (raw + got, int (juce::jmin<size_t> (expected + 1 - got, 1 << 20)));
+            const auto n = inflater.read (row + got, int (stride + 1 - got));
             if (n <= 0)
-                break;
+                return false;
             got += size_t (n);
         }
-        if (got != expected)
-            return {};
-    }
 
-    // Undo the row filters in place.
-    for (juce::uint32 y = 0; y < height; ++y)
-    {
-        auto* row = raw + size_t (y) * (stride + 1);
-        const auto filter = row[0];
         auto* line = row + 1;
-        const juce::uint8* previous = y > 0 ? raw + size_t (y - 1) * (stride + 1) + 1 : nullptr;
-        for (size_t i = 0; i < stride; ++i)
-        {
-            const int left = i >= size_t (channels) ? line[i - size_t (channels)] : 0;
-            const int up = previous != nullptr ? previous[i] : 0;
-            const int upLeft = (previous != nullptr && i >= size_t (channels)) ? previous[i - size_t (channels)] : 0;
-            switch (filter)
-            {
-                case 0: break;
-                case 1: line[i] = juce::uint8 (line[i] + left); break;
-                case 2: line[i] = juce::uint8 (line[i] + up); break;
-                case 3: line[i] = juce::uint8 (line[i] + ((left + up) >> 1)); break;
-                case 4: line[i] = juce::uint8 (line[i] + paeth (left, up, upLeft)); break;
-                default: return {};
-            }
-        }
-    }
+        if (! (image.channels == 4 ? unfilterRow<4> (row[0], line, previous + 1, stride)
+                                   : unfilterRow<3> (row[0], line, previous + 1, stride)))
+            return false;
 
-    juce::Image image (channels == 4 ? juce::Image::ARGB : juce::Image::RGB, int (width), int (height), false);
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    for (juce::uint32 y = 0; y < height; ++y)
-    {
-        const auto* src = raw + size_t (y) * (stride + 1) + 1;
-        auto* dest = pixels.getLinePointer (int (y));
-        for (juce::uint32 x = 0; x < width; ++x, src += channels, dest += pixels.pixelStride)
+        auto* dest = pixels + size_t (y) * size_t (lineStride);
+        const auto* src = line;
+        if (image.channels == 4)
         {
-            if (channels == 4)
+            for (int x = 0; x < image.width; ++x, src += 4, dest += pixelStride)
             {
                 auto* p = reinterpret_cast<juce::PixelARGB*> (dest);
                 p->setARGB (src[3], src[0], src[1], src[2]);
-                p->premultiply();
-            }
-            else
-            {
-                reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0xff, src[0], src[1], src[2]);
+                if (src[3] != 0xff)
+                    p->premultiply();
             }
         }
+        else
+        {
+            for (int x = 0; x < image.width; ++x, src += 3, dest += pixelStride)
+                reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0xff, src[0], src[1], src[2]);
+        }
+        std::swap (row, previous);
+    }
+
+    // Data beyond the promised rows mean the header and the data disagree.
+    juce::uint8 extra = 0;
+    return inflater.read (&extra, 1) <= 0;
+}
+
+juce::Image decode (const void* data, size_t size, juce::int64 maxPixels)
+{
+    const auto checked = check (data, size, maxPixels);
+    if (! checked.isValid())
+        return {};
+
+    juce::Image image (checked.channels == 4 ? juce::Image::ARGB : juce::Image::RGB, checked.width, checked.height, false);
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        if (! inflate (checked, pixels.data, pixels.lineStride, pixels.pixelStride))
+            return {};
     }
     return image;
 }

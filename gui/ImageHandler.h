@@ -9,7 +9,9 @@
 /** The editor's only source of skin images: every panel, widget and look-and-feel asks it for an
     image by its name inside the resource archive ("KR2_Fader.png", "Backgrounds/Dark/KR2_Background.png").
     Images are decoded straight from the archive's entry data and kept in the framework's image cache,
-    so a second request for a name shares the first one's image. Files that a component must load
+    so a second request for a name shares the first one's image. A request checks the image and hands
+    it out at once; a small pool of threads inflates its pixels, and whatever reads them first waits
+    until they are whole (or inflates them itself). Files that a component must load
     itself (the settings button's SVG) are taken out once into a private folder of this user's.
 
     A missing, unreadable or damaged archive never throws out of here: the handler then counts the
@@ -31,6 +33,10 @@ public:
     /** A file holding the entry of this name, or the empty file. */
     juce::File getFile (const juce::String& name) const;
 
+    /** Returns once the pool has inflated (or passed over, when let go of) every image handed out so
+        far: for measuring what the images take. */
+    void waitForInflaters() const;
+
     /** True when an archive was opened. */
     bool hasArchive() const noexcept { return archive != nullptr; }
 
@@ -46,11 +52,14 @@ public:
     static constexpr juce::int64 maxPixels = 32 * 1024 * 1024;
 
 private:
+    class Inflaters;
+
     void open (const juce::File& archiveFile);
 
     bool useArchive = true;
     bool archiveMissing = false;
     std::unique_ptr<vantik::vkl::CPTFile> archive;
+    mutable std::unique_ptr<Inflaters> pool; // started with the first image; last, so it stops first
 };
 
 namespace Paths

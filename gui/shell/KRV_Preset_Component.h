@@ -92,9 +92,9 @@ public:
 
     /** The same on a patch browser itself. */
     template <class Browser, typename = decltype (std::declval<Browser&>().savingMenu)>
-    void initialiseButtonActions (Browser& browser, std::shared_ptr<juce::ValueTree>& settings)
+    void initialiseButtonActions (Browser& patchBrowser, std::shared_ptr<juce::ValueTree>& settings)
     {
-        initialiseButtonActions (controlsOf (browser), settings);
+        initialiseButtonActions (controlsOf (patchBrowser), settings);
     }
 
     void paint (juce::Graphics&) override {}

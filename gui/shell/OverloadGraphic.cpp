@@ -69,19 +69,3 @@ void OverloadGraphic::paint (juce::Graphics& g)
 
     g.drawImage (frame, 0, 0, getWidth(), getHeight(), 0, 0, frame.getWidth(), frame.getHeight());
 }
-
-//==============================================================================
-OverloadGraphic::LevelFeed::LevelFeed (OverloadGraphic& l, std::function<float()> read)
-    : light (l), readLevel (std::move (read))
-{
-    timer.callback = [this] { tick(); };
-    timer.restart (intervalMs);
-}
-
-void OverloadGraphic::LevelFeed::tick()
-{
-    timer.restart (intervalMs);
-
-    if (readLevel != nullptr)
-        light.setValue (readLevel());
-}

@@ -2,15 +2,12 @@
 
 // The front panel's overload light: a film strip of 70 frames that lights up with the processor's
 // voice level (13 and above lights the last frame), each new level reached over three updates so
-// the light glides rather than flickers. The front panel feeds it every 33 ms (see LevelFeed); it
+// the light glides rather than flickers. The front panel feeds it every 33 ms from its timer; it
 // repaints only when its frame changes. The strip is cut into frames once, at construction; without
 // its image the light draws nothing but still follows the level. Message thread only.
 
-#include "VK_Shared_Lib/gui/seams/VK_Clock.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <vector>
 
 class OverloadGraphic : public juce::Component
@@ -28,22 +25,6 @@ public:
 
     int getFrameIndex() const noexcept { return frameIndex; }
     float getShownLevel() const noexcept { return shownLevel; }
-
-    /** Reads a level every 33 ms on the editor's clock and hands it to the light, until destroyed. */
-    class LevelFeed
-    {
-    public:
-        LevelFeed (OverloadGraphic& light, std::function<float()> readLevel);
-
-        static constexpr int intervalMs = 33;
-
-    private:
-        void tick();
-
-        OverloadGraphic& light;
-        std::function<float()> readLevel;
-        vantik::gui::LongTimer timer;
-    };
 
     static constexpr const char* imageName = "KR2_OverloadLight.png";
     /** The level that lights the last frame. */

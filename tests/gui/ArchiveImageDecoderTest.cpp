@@ -54,6 +54,62 @@ TEST (ArchiveImageDecoder, DecodesWhatTheArtworkWriterWrites)
     }
 }
 
+TEST (ArchiveImageDecoder, UndoesEveryRowFilter)
+{
+    // Rows of random filtered samples, their filter types in turn 0 to 4, so that each follows each;
+    // the framework's own PNG reader decodes the same bytes for comparison.
+    juce::Random random (7);
+    for (int channels : { 3, 4 })
+        for (int w : { 1, 2, 13 })
+        {
+            const int h = 26;
+            std::vector<std::uint8_t> rows;
+            for (int y = 0; y < h; ++y)
+            {
+                rows.push_back (std::uint8_t ((y + y / 5) % 5));
+                for (int i = 0; i < w * channels; ++i)
+                    rows.push_back (std::uint8_t (random.nextInt (256)));
+            }
+            const auto png = krvtest::handMadePng (w, h, channels, rows);
+            const auto expected = juce::ImageFileFormat::loadFrom (png.data(), png.size());
+            const auto decoded = ArchiveImageDecoder::decode (png.data(), png.size(), plenty);
+            ASSERT_TRUE (expected.isValid());
+            ASSERT_TRUE (decoded.isValid()) << channels << " channels, " << w << " wide";
+            ASSERT_EQ (decoded.getBounds(), expected.getBounds());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ (decoded.getPixelAt (x, y), expected.getPixelAt (x, y))
+                        << channels << " channels, " << w << " wide, filter " << int (rows[size_t (y * (w * channels + 1))]) << " at " << x << "," << y;
+        }
+}
+
+TEST (ArchiveImageDecoder, DataThatPassTheChecksButDoNotMakeTheRowsAreRefused)
+{
+    // Every chunk is sound; only the inflated rows disagree with the header.
+    const int w = 3, h = 4, stride = w * 4 + 1;
+    const std::vector<std::uint8_t> good (size_t (stride * h), 0);
+    struct Case { const char* what; std::vector<std::uint8_t> rows; };
+    auto unknownFilter = good;
+    unknownFilter[size_t (2 * stride)] = 5;
+    auto oneByteOver = good;
+    oneByteOver.push_back (0);
+    const Case cases[] {
+        { "a row with filter type 5", unknownFilter },
+        { "a byte short", { good.begin(), good.end() - 1 } },
+        { "a byte over", oneByteOver },
+        { "no rows", {} },
+    };
+    const auto sound = krvtest::handMadePng (w, h, 4, good);
+    ASSERT_TRUE (ArchiveImageDecoder::decode (sound.data(), sound.size(), plenty).isValid());
+    for (auto& c : cases)
+    {
+        const auto png = krvtest::handMadePng (w, h, 4, c.rows);
+        const auto checked = ArchiveImageDecoder::check (png.data(), png.size(), plenty);
+        EXPECT_TRUE (checked.isValid()) << c.what << ": the chunks are sound";
+        EXPECT_FALSE (ArchiveImageDecoder::decode (png.data(), png.size(), plenty).isValid()) << c.what;
+    }
+}
+
 TEST (ArchiveImageDecoder, TruncationsAndBitFlipsGiveNullImagesOrValidOnes)
 {
     const auto png = encode (gradient (juce::Image::ARGB, 9, 6));

@@ -4,6 +4,7 @@
 #include "gui/ImageHandler.h"
 #include "support/CPTTestArchives.h"
 #include "support/InstalledArchive.h"
+#include "VK_Shared_Lib/CPT/vklCPTFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,26 @@ std::set<juce::String> namesBuiltByRule()
         names.insert (juce::String ("Backgrounds/") + skin + "/KR2_Main_Section.png");
     }
     return names;
+}
+
+/** The image as the decoder gives it from the archive entry's bytes, without the handler. */
+juce::Image decodedDirectly (const juce::File& archiveFile, const juce::String& name)
+{
+    vantik::vkl::CPTFile archive (archiveFile.getFullPathName());
+    const auto data = archive.readEntry (name);
+    return data != nullptr ? ArchiveImageDecoder::decode (data->getData(), data->getSize(), ImageHandler::maxPixels) : juce::Image();
+}
+
+/** True when both images have the same size, format and pixels, byte for byte. */
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), size_t (a.getWidth() * pa.pixelStride)) != 0)
+            return false;
+    return true;
 }
 
 bool isBuiltIn (const juce::String& name)
@@ -193,6 +215,64 @@ TEST (ImageHandler, RequestsShareOneImageAndNamesAreCaseSensitive)
     EXPECT_FALSE (handler.getImage ("Backgrounds").isValid()) << "a folder";
 }
 
+TEST (ImageHandler, HandedOutImagesAreTheDecodersImagesWhoeverReadsThemFirst)
+{
+    // Every image but two of the skins' backgrounds, requested at once; then read by four threads
+    // together while the handler's pool may still be inflating them.
+    ImageHandler handler (builtArchive);
+    ASSERT_TRUE (handler.hasArchive());
+    std::vector<std::pair<juce::String, juce::Image>> images;
+    for (auto& art : krv::artwork::getArchiveImages())
+        if (art.name.endsWith (".png") && ! art.name.startsWith ("Backgrounds/Light/") && ! art.name.startsWith ("Backgrounds/Black/"))
+            images.emplace_back (art.name, handler.getImage (art.name));
+
+    std::vector<std::thread> readers;
+    std::vector<std::vector<juce::uint32>> seen (4);
+    for (size_t r = 0; r < seen.size(); ++r)
+        readers.emplace_back ([&images, &seen, r]
+        {
+            for (size_t k = 0; k < images.size(); ++k)
+            {
+                auto& image = images[(k + r * 7) % images.size()].second;
+                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+                juce::uint32 sum = 0;
+                for (int y = 0; y < image.getHeight(); y += 3)
+                    sum = sum * 31 + juce::uint32 (pixels.getPixelColour (image.getWidth() / 2, y).getARGB());
+                seen[r].push_back (sum);
+            }
+        });
+    for (auto& t : readers)
+        t.join();
+
+    for (auto& [name, image] : images)
+    {
+        ASSERT_TRUE (image.isValid()) << name;
+        EXPECT_TRUE (samePixels (image, decodedDirectly (builtArchive, name))) << name;
+    }
+    for (size_t r = 1; r < seen.size(); ++r)
+        for (size_t k = 0; k < images.size(); ++k)
+            EXPECT_EQ (seen[r][k], seen[0][(k + r * 7) % images.size()]) << images[(k + r * 7) % images.size()].first;
+}
+
+TEST (ImageHandler, ImagesStayWholeAfterTheirHandlerIsGone)
+{
+    // The handler goes while its pool has barely started; the images inflate when first read.
+    const juce::StringArray names { "KR2_TuningKnob.png", "KR2_TuningKnobShadow.png", "KR2_Knob.png", "KR2_Fader.png", "Backgrounds/Dark/KR2_Background.png" };
+    std::vector<juce::Image> images;
+    {
+        ImageHandler handler (builtArchive);
+        for (auto& name : names)
+            images.push_back (handler.getImage (name));
+    }
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_TRUE (samePixels (images[size_t (i)], decodedDirectly (builtArchive, names[i]))) << names[i];
+
+    // A copy made before anything read the pixels is a whole copy too.
+    ImageHandler handler (builtArchive);
+    const auto copy = handler.getImage ("KR2_BendWheel.png").createCopy();
+    EXPECT_TRUE (samePixels (copy, decodedDirectly (builtArchive, "KR2_BendWheel.png")));
+}
+
 TEST (ImageHandler, TakesFilesOutIntoAPrivateFolderOnly)
 {
     krvtest::InstalledArchive installed (builtArchive);
@@ -296,6 +376,27 @@ TEST (ImageHandlerDamage, ImagesThatClaimAHugeSizeAreNotDecoded)
     ASSERT_TRUE (handler.hasArchive());
     EXPECT_FALSE (handler.getImage ("huge.png").isValid());
     EXPECT_FALSE (handler.getImage ("garbage.png").isValid());
+}
+
+TEST (ImageHandlerDamage, ImageDataThatPassEveryCheckButDoNotInflateGiveATransparentImage)
+{
+    // Sound chunks and checksums; the third row's filter type is 5. The handler hands the image out
+    // before inflating it, so it stays an image of its size, with nothing drawn on it.
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < 4; ++y)
+    {
+        rows.push_back (y == 2 ? 5 : 0);
+        for (int i = 0; i < 3 * 4; ++i)
+            rows.push_back (0xff);
+    }
+    krvtest::TempArchiveFile temp;
+    ImageHandler handler (temp.write (krv::cpt::buildArchive ({ { "odd.png", krvtest::handMadePng (3, 4, 4, rows) } }, {}).bytes));
+    const auto image = handler.getImage ("odd.png");
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 3, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ (image.getPixelAt (x, y), juce::Colours::transparentBlack) << x << "," << y;
 }
 
 TEST (ImageHandlerDamage, AnArchiveCutShortAfterOpeningGivesNullImages)

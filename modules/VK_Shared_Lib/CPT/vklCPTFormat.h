@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -92,10 +93,42 @@ namespace vantik::vkl::cpt
         detail::applyToGroups (data, numBytes, key, xteaEncipher);
     }
 
-    /** Deciphers the whole 8-byte groups of a block in place. */
+    /** Deciphers the whole 8-byte groups of a block in place. The same as xteaDecipher on each group,
+        but with the cycles outside and the groups inside: the groups do not depend on each other, so
+        the compiler works on several of them at once. */
     inline void decipherBlock (std::uint8_t* data, std::size_t numBytes, const std::uint32_t key[4]) noexcept
     {
-        detail::applyToGroups (data, numBytes, key, xteaDecipher);
+        constexpr std::uint32_t delta = 0x9E3779B9u;
+        constexpr std::size_t lanes = 64;
+        std::uint32_t v0[lanes], v1[lanes];
+
+        for (std::size_t start = 0; start + 8 <= numBytes; start += lanes * 8)
+        {
+            const auto n = std::min (lanes, (numBytes - start) / 8);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                v0[i] = detail::readBigEndian (data + start + 8 * i);
+                v1[i] = detail::readBigEndian (data + start + 8 * i + 4);
+            }
+
+            std::uint32_t sum = delta * 32u;
+            for (int cycle = 0; cycle < 32; ++cycle)
+            {
+                const auto k1 = sum + key[(sum >> 11) & 3];
+                for (std::size_t i = 0; i < n; ++i)
+                    v1[i] -= (((v0[i] << 4) ^ (v0[i] >> 5)) + v0[i]) ^ k1;
+                sum -= delta;
+                const auto k0 = sum + key[sum & 3];
+                for (std::size_t i = 0; i < n; ++i)
+                    v0[i] -= (((v1[i] << 4) ^ (v1[i] >> 5)) + v1[i]) ^ k0;
+            }
+
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                detail::writeBigEndian (data + start + 8 * i, v0[i]);
+                detail::writeBigEndian (data + start + 8 * i + 4, v1[i]);
+            }
+        }
     }
 
     /** The key of an enciphered archive, derived from the 32-bit seed in block 0.

@@ -673,7 +673,7 @@ void VKJuce_UPB_BrowserActions::finishRename (RenameJob& job)
     if (collections != nullptr)
         collections->setToValue (0, true);
 
-    parts.savingMenu.setSaveMenuVTs();
+    parts.savingMenu.collectionRenamed (job.oldName, job.newName);
 
     if (collections != nullptr)
     {

@@ -471,6 +471,22 @@ void VKJuce_UPB_Saving::setSaveMenuVTs()
         list->updatePaintedRows();
 }
 
+void VKJuce_UPB_Saving::collectionRenamed (const juce::String& oldName, const juce::String& newName)
+{
+    const bool meantForTheOldOne = pendingMetadata[collectionID].toString() == oldName;
+    setSaveMenuVTs();
+
+    if (! meantForTheOldOne)
+        return;
+
+    // The old name is no longer in the list, so the rebuilt list found nothing to choose again and
+    // would fall back to "NO TAG" (and the pending collection with it) on its next update.
+    collectionList.cancelPendingUpdate();
+    collectionList.selectedTags = { newName };
+    collectionList.updatePaintedRows();
+    pendingMetadata.setProperty (collectionID, newName, nullptr);
+}
+
 void VKJuce_UPB_Saving::refreshListboxes()
 {
     for (auto* list : lists())

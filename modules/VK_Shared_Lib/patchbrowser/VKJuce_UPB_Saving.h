@@ -102,6 +102,9 @@ public:
     void clearTextBoxes();
     /** Refills the four tag lists from the library and selects the chosen tags again. */
     void setSaveMenuVTs();
+    /** The same after a collection was renamed: a next save meant for the old collection goes to the
+        new one, which the collection list then shows chosen. */
+    void collectionRenamed (const juce::String& oldName, const juce::String& newName);
     void refreshListboxes();
     /** Asks for the directory of the next save. */
     void chooseDirectory();

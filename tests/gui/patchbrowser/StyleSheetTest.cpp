@@ -38,6 +38,7 @@ TEST (UPB_StyleSheet, DefaultsAndWhiteText)
 TEST (UPB_StyleSheet, FontsScaleWithTheSharedMultiplierReadAtEachCall)
 {
     FontScaleGuard guard;
+    UPB_StyleSheet::fontSizeMultiplier = 1.0f; // an open editor sets it from its settings
     const auto before = UPB_StyleSheet::getRegularFont();
 
     struct Case { float scale, regular, oswald; };

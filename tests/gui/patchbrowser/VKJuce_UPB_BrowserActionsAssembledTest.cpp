@@ -98,5 +98,43 @@ TEST_F (BrowserActionsAssembled, RenamingACollectionKeepsEachFilesOwnCurves)
     }
     EXPECT_FALSE (userFolder().getChildFile ("Deep Bass.xml").exists()) << "rewritten in place, not rebuilt from the name";
 }
+TEST_F (BrowserActionsAssembled, AfterARenameTheNextSaveKeepsTheNewCollection)
+{
+    const auto sub = krvtest::writePatch (userFolder(), "Sub.xml", patchWithCurves ("Sub", "Bass", 0.4));
+    krvtest::writePatch (userFolder(), "Lead.xml", patchWithCurves ("Lead", "Leads", 0.7));
+    processor = std::make_unique<KRVAudioProcessor>();
+    auto browser = makeBrowser();
+    auto& pending = browser->savingMenu.pendingMetadata;
+    auto& list = browser->savingMenu.collectionList;
+    const auto rename = [&] (const char* newName, const char* oldName)
+    {
+        browser->library.collectionList.onRename (newName, oldName);
+        ASSERT_TRUE (pumpUntil ([&] { return ! browser->renameCollectionTask.isTaskActive(); }, 20000));
+        pump (20);
+    };
+    const auto chosenInTheList = [&]
+    {
+        return list.getNumSelectedRows() == 1 ? list.listTree.getChild (list.getSelectedRow()).getType().toString() : juce::String ("(none)");
+    };
+
+    // The pending save of a renamed patch follows the rename, and saving writes the new collection.
+    library().selectPatch ("Sub", true);
+    ASSERT_TRUE (pumpUntil ([&] { return pending["collection"].toString() == "Bass"; }));
+    rename ("Bass 2", "Bass");
+    ASSERT_EQ (readPatch (sub).getChildWithName ("metadata")["collection"].toString(), "Bass 2");
+    EXPECT_EQ (pending["collection"].toString(), "Bass 2");
+    EXPECT_EQ (chosenInTheList(), "Bass 2");
+    browser->saveActions (userFolder().getFullPathName());
+    pump (20);
+    EXPECT_EQ (readPatch (sub).getChildWithName ("metadata")["collection"].toString(), "Bass 2");
+    EXPECT_EQ (library().findPatch ("Sub")["collection"].toString(), "Bass 2");
+
+    // One meant for another collection keeps it.
+    library().selectPatch ("Lead", true);
+    ASSERT_TRUE (pumpUntil ([&] { return pending["collection"].toString() == "Leads"; }));
+    rename ("Bass 3", "Bass 2");
+    EXPECT_EQ (pending["collection"].toString(), "Leads");
+    EXPECT_EQ (chosenInTheList(), "Leads");
+}
 } // namespace
 } // namespace krvgui

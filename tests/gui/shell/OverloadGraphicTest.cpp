@@ -1,7 +1,8 @@
 // The overload light: its three-step glide towards a level, the frame it draws (read from a film
 // strip whose frames carry their index in their colour), and the
-// real processor's voice level under a loud chord, fed every 33 ms on the test clock.
+// real processor's voice level under a loud chord, fed as the front panel feeds it: every 33 ms of sound.
 
+#include "gui/shell/KRV_Main_Section.h"
 #include "gui/shell/OverloadGraphic.h"
 #include "harness/DiagnosticImages.h"
 #include "harness/EditorProcessorFixture.h"
@@ -69,7 +70,7 @@ TEST (OverloadGraphic, DrawsItsCurrentFrameStretchedOverItsArea)
     EXPECT_EQ (krvgui::countPixels (krvgui::render (dark), { 0, 0, 8, 8 }, [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
 }
 
-/** The real processor playing, and the light fed with its voice level on the test clock. */
+/** The real processor playing, and the light fed with its voice level after every 33 ms of sound. */
 struct OverloadOnProcessor : krvgui::EditorProcessorFixture
 {
     OverloadOnProcessor()
@@ -94,22 +95,20 @@ struct OverloadOnProcessor : krvgui::EditorProcessorFixture
         }
     }
 
-    /** Plays in steps of the feed's interval, moving the clock along. */
+    /** Plays in steps of the front panel's feed interval, handing the light the level after each. */
     void playAndFeed (int ticks)
     {
         for (int t = 0; t < ticks; ++t)
         {
-            play (OverloadGraphic::LevelFeed::intervalMs);
-            clock.advance (OverloadGraphic::LevelFeed::intervalMs);
+            play (KRV_Main_Section::overloadFeedIntervalMs);
+            light.setValue (processor->getPublishedVoiceLevel());
         }
     }
 
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 480;
 
-    krvgui::TestClock clock;
     OverloadGraphic light { krvgui::filmStrip (70, 4, false) };
-    OverloadGraphic::LevelFeed feed { light, [this] { return processor->getPublishedVoiceLevel(); } };
 };
 
 TEST_F (OverloadOnProcessor, ALoudChordLightsItAndSilenceLetsItGoDark)

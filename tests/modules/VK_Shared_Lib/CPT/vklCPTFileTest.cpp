@@ -51,6 +51,34 @@ TEST (XteaCipher, BlockGroupsAreBigEndianWords)
     EXPECT_TRUE (std::equal (plain, plain + 8, block.begin()));
 }
 
+TEST (XteaCipher, DecipheringABlockIsDecipheringEachGroup)
+{
+    // Whole blocks, a run of groups that does not fill the last batch, and a tail shorter than a group.
+    const std::uint32_t key[4] { 0xdeadbeef, 0x01234567, 0x89abcdef, 0x0badf00d };
+    for (std::size_t size : { fmt::blockSize, std::size_t (8 * 64 + 8), std::size_t (8 * 3 + 5), std::size_t (7) })
+    {
+        std::vector<std::uint8_t> block (size);
+        for (std::size_t i = 0; i < size; ++i)
+            block[i] = std::uint8_t (i * 131 + 17);
+
+        auto expected = block;
+        for (std::size_t at = 0; at + 8 <= size; at += 8)
+        {
+            auto word = [&] (std::size_t i) { return std::uint32_t (expected[i]) << 24 | std::uint32_t (expected[i + 1]) << 16 | std::uint32_t (expected[i + 2]) << 8 | expected[i + 3]; };
+            std::uint32_t v[2] { word (at), word (at + 4) };
+            fmt::xteaDecipher (v, key);
+            for (int k = 0; k < 4; ++k)
+            {
+                expected[at + std::size_t (k)] = std::uint8_t (v[0] >> (24 - 8 * k));
+                expected[at + 4 + std::size_t (k)] = std::uint8_t (v[1] >> (24 - 8 * k));
+            }
+        }
+
+        fmt::decipherBlock (block.data(), block.size(), key);
+        EXPECT_EQ (block, expected) << size << " bytes";
+    }
+}
+
 krv::cpt::Options optionsFor (bool enciphered)
 {
     krv::cpt::Options o;
