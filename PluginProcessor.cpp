@@ -519,7 +519,14 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
     else if (property == SN::GlobalTempo)
         storeTempo ((double) value);
     else if (property == SN::CurrentReverbPreset)
-        applyReverbPreset ((int) value);
+    {
+        // An undo or redo of a preset brings back the reverb's values with it (they are part of the
+        // same step): applying a preset over them would lose a knob turned before, and record a new
+        // step that ends the redo history.
+        const auto* undo = parameterState.undoManager;
+        if (undo == nullptr || ! undo->isPerformingUndoRedo())
+            applyReverbPreset ((int) value);
+    }
     else if (property == SN::BendRangeLock)
         lockParameters (bendRangeLockIDs, (bool) value);
 }

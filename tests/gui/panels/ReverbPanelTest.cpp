@@ -106,6 +106,35 @@ TEST_F (ReverbPanel, APresetIsOneUndoStepOfItsOwn)
     EXPECT_EQ ((int) state().state["unrelatedEdit"], 1) << "the earlier edit is not taken back with the preset";
 }
 
+TEST_F (ReverbPanel, UndoingAPresetGivesBackTheKnobsAsTheyWereAndRedoThePreset)
+{
+    // A knob turned by hand, then a preset: undo gives back the turned knob, not the older preset.
+    const auto stored = [this] (const char* id) { return (float) state().state.getChildWithProperty ("id", id)["value"]; };
+    mouse.click (preset()); // preset 1, so that the one before the next is a real preset
+    ASSERT_EQ (storedPreset(), 1);
+    undo().beginNewTransaction();
+    param ("ReverbSize").setValueNotifyingHost (0.123f);
+    const auto turned = real ("ReverbSize");
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return stored ("ReverbSize") == turned; }));
+
+    mouse.click (preset());
+    ASSERT_EQ (storedPreset(), 2);
+    const auto presetSize = real ("ReverbSize");
+    ASSERT_NE (presetSize, turned);
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return stored ("ReverbSize") == presetSize; }));
+
+    undo().undo();
+    EXPECT_EQ (storedPreset(), 1);
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return real ("ReverbSize") == turned; })) << real ("ReverbSize");
+    krvgui::pump (50);
+    EXPECT_EQ (real ("ReverbSize"), turned) << "nothing puts the older preset back afterwards";
+    EXPECT_EQ (panel.presetDisplay.getValue(), 2.0);
+
+    undo().redo();
+    EXPECT_EQ (storedPreset(), 2);
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return real ("ReverbSize") == presetSize; }));
+}
+
 TEST_F (ReverbPanel, ThePadlockCoversTheKnobsButNotThePresetDisplay)
 {
     mouse.click (centreOf (panel.lockSwitch.button));
