@@ -99,55 +99,57 @@ Checked check (const void* data, size_t size, juce::int64 maxPixels)
 
     Checked result;
     bool sawEnd = false;
-    juce::MemoryOutputStream compressed (result.compressed, false);
-
-    for (size_t at = 8; ! sawEnd;)
     {
-        if (size - at < 12)
-            return {};
-        const auto length = readBigEndian (bytes + at);
-        if (length > size - at - 12)
-            return {};
+        // The stream writes into result's block and trims it to what it wrote when it goes.
+        juce::MemoryOutputStream compressed (result.compressed, false);
 
-        const auto* type = bytes + at + 4;
-        const auto* body = bytes + at + 8;
-        if (crc32 (type, length + 4) != readBigEndian (body + length))
-            return {};
+        for (size_t at = 8; ! sawEnd;)
+        {
+            if (size - at < 12)
+                return {};
+            const auto length = readBigEndian (bytes + at);
+            if (length > size - at - 12)
+                return {};
 
-        if (std::memcmp (type, "IHDR", 4) == 0)
-        {
-            if (result.channels != 0 || length != 13)
+            const auto* type = bytes + at + 4;
+            const auto* body = bytes + at + 8;
+            if (crc32 (type, length + 4) != readBigEndian (body + length))
                 return {};
-            const auto width = readBigEndian (body);
-            const auto height = readBigEndian (body + 4);
-            const int bitDepth = body[8], colourType = body[9], compression = body[10], filter = body[11], interlace = body[12];
-            const int channels = colourType == 6 ? 4 : (colourType == 2 ? 3 : 0);
-            if (bitDepth != 8 || channels == 0 || compression != 0 || filter != 0 || interlace != 0)
-                return {};
-            if (width == 0 || height == 0 || juce::int64 (width) * height > maxPixels)
-                return {};
-            result.width = int (width);
-            result.height = int (height);
-            result.channels = channels;
+
+            if (std::memcmp (type, "IHDR", 4) == 0)
+            {
+                if (result.channels != 0 || length != 13)
+                    return {};
+                const auto width = readBigEndian (body);
+                const auto height = readBigEndian (body + 4);
+                const int bitDepth = body[8], colourType = body[9], compression = body[10], filter = body[11], interlace = body[12];
+                const int channels = colourType == 6 ? 4 : (colourType == 2 ? 3 : 0);
+                if (bitDepth != 8 || channels == 0 || compression != 0 || filter != 0 || interlace != 0)
+                    return {};
+                if (width == 0 || height == 0 || juce::int64 (width) * height > maxPixels)
+                    return {};
+                result.width = int (width);
+                result.height = int (height);
+                result.channels = channels;
+            }
+            else if (std::memcmp (type, "IDAT", 4) == 0)
+            {
+                if (result.channels == 0)
+                    return {};
+                compressed.write (body, length);
+            }
+            else if (std::memcmp (type, "IEND", 4) == 0)
+            {
+                sawEnd = true;
+            }
+            else if ((type[0] & 0x20) == 0)
+            {
+                return {}; // a critical chunk this decoder does not know (a palette, say)
+            }
+            at += size_t (length) + 12;
         }
-        else if (std::memcmp (type, "IDAT", 4) == 0)
-        {
-            if (result.channels == 0)
-                return {};
-            compressed.write (body, length);
-        }
-        else if (std::memcmp (type, "IEND", 4) == 0)
-        {
-            sawEnd = true;
-        }
-        else if ((type[0] & 0x20) == 0)
-        {
-            return {}; // a critical chunk this decoder does not know (a palette, say)
-        }
-        at += size_t (length) + 12;
     }
 
-    compressed.flush();
     // The zlib header: deflate with a window of at most 32 KB, no preset dictionary, its check bits right.
     const auto* z = static_cast<const juce::uint8*> (result.compressed.getData());
     if (result.channels == 0 || result.compressed.getSize() < 2 || (z[0] & 0x0f) != 8 || (z[0] >> 4) > 7

@@ -5,18 +5,13 @@ namespace vantik::gui
 ButtonAttachment::ButtonAttachment (juce::RangedAudioParameter& p, juce::Button& b, juce::UndoManager* um)
     : parameter (p), button (b), undoManager (um), follower (p, [this] (float) { showHeldValue(); })
 {
-    sendInitialUpdate();
+    showHeldValue();
     button.addListener (this);
 }
 
 ButtonAttachment::~ButtonAttachment()
 {
     button.removeListener (this);
-}
-
-void ButtonAttachment::sendInitialUpdate()
-{
-    showHeldValue();
 }
 
 void ButtonAttachment::showHeldValue()

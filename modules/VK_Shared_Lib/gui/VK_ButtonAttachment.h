@@ -2,9 +2,9 @@
 
 // The road from a switch (any juce::Button that toggles) to its host parameter: the button is on
 // while the parameter's real value is 0.5 or above. A click writes the real value 1 or 0 as one
-// complete gesture, opening an undo transaction first; a change of the parameter elsewhere (automation, patches, MIDI
-// controllers) sets the button's toggle state, notifying the button's own listeners but writing
-// nothing back.
+// complete gesture, opening an undo transaction first; a change of the parameter elsewhere
+// (automation, patches, MIDI controllers) sets the button's toggle state, notifying the button's
+// own listeners but writing nothing back.
 //
 // Threads: built, used and destroyed on the message thread. Changes announced on another thread
 // reach the button through a ParameterFollower, which never posts from the announcing thread, and
@@ -23,9 +23,6 @@ class ButtonAttachment : private juce::Button::Listener
 public:
     ButtonAttachment (juce::RangedAudioParameter& parameter, juce::Button& button, juce::UndoManager* undoManager);
     ~ButtonAttachment() override;
-
-    /** Sets the button from what the parameter holds now. */
-    void sendInitialUpdate();
 
 private:
     void buttonClicked (juce::Button*) override;
