@@ -5,6 +5,7 @@
 // The browser's state tree "GUIProperties" and an alert manager (with its parent) come with it.
 
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_AlertManager.h"
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchList.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UniversalPatchManager.h"
 #include "harness/GuiHarness.h"
 #include "modules/VK_Shared_Lib/patchbrowser/PatchTestSupport.h"
@@ -27,6 +28,16 @@ struct FixturePatch
     bool favourite;
     int alpha; ///< -1: not of the alpha set
 };
+
+/** Fills a patch list as the program-change view shows it: every patch of the manager's library,
+    A to Z, with the program-change drag on. */
+inline void listForProgramChange (VKJuce_UPB_PatchList& patches, VKJuce_UniversalPatchManager& manager)
+{
+    for (const auto& n : manager.mdlManager.mdLib)
+        patches.setPatchData (n["name"], n["path"], 0, -1);
+    patches.sortPatchData (PatchSortType::AtoZ);
+    patches.showProgChange = true;
+}
 
 class PatchLibraryFixture : public krvtest::PatchStorageTest
 {

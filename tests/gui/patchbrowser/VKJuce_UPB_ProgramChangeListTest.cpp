@@ -27,10 +27,7 @@ struct SlotRig
         : patches ("Patch_VT", gui, "patchLBState", manager, &manager.mdlManager, alerts),
           slots (manager.progChangeSlots, alerts, manager)
     {
-        for (const auto& n : manager.mdlManager.mdLib)
-            patches.setPatchData (n["name"], n["path"], 0, -1);
-        patches.sortPatchData (PatchSortType::AtoZ);
-        patches.showProgChange = true;
+        listForProgramChange (patches, manager);
         patches.setSize (300, (patches.listTree.getNumChildren() + 1) * patches.getRowHeight());
         patches.updateContent();
 

@@ -20,10 +20,7 @@ struct DragWindow : juce::Component, juce::DragAndDropContainer
         : patches ("Patch_VT", gui, "patchLBState", manager, &manager.mdlManager, alerts),
           slots (manager.progChangeSlots, alerts, manager)
     {
-        for (const auto& n : manager.mdlManager.mdLib)
-            patches.setPatchData (n["name"], n["path"], 0, -1);
-        patches.sortPatchData (PatchSortType::AtoZ);
-        patches.showProgChange = true;
+        listForProgramChange (patches, manager);
         addAndMakeVisible (patches);
         addAndMakeVisible (slots);
         patches.setBounds (0, 0, 300, 300);
