@@ -26,8 +26,19 @@ KRVAudioProcessorEditor::KRVAudioProcessorEditor (KRVAudioProcessor& p)
     addChildComponent (*root);
     root->setBounds (0, 0, (int) nativeWidth, (int) nativeHeight);
 
-    setSize ((int) settingsTree->getProperty ("width", (int) nativeWidth / 2),
-             (int) settingsTree->getProperty ("height", (int) nativeHeight / 2));
+    // The stored size as it is when it lies within the resize limits; otherwise (a size stored on a
+    // larger screen, a damaged settings file: 0, negative, text) the nearest size the limits and the
+    // view's proportions allow, so the window is always usable.
+    const auto storedWidth = (int) settingsTree->getProperty ("width", (int) nativeWidth / 2);
+    const auto storedHeight = (int) settingsTree->getProperty ("height", (int) nativeHeight / 2);
+    const auto* limits = getConstrainer();
+    const auto within = [] (int v, int lowest, int highest) { return v >= lowest && v <= highest; };
+    if (limits == nullptr
+        || (within (storedWidth, limits->getMinimumWidth(), limits->getMaximumWidth())
+            && within (storedHeight, limits->getMinimumHeight(), limits->getMaximumHeight())))
+        setSize (storedWidth, storedHeight);
+    else
+        setBoundsConstrained ({ 0, 0, storedWidth, storedHeight });
 
     commandManager.registerAllCommandsForTarget (root.get());
     commandManager.setFirstCommandTarget (root.get());

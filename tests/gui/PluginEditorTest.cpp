@@ -76,6 +76,26 @@ TEST_F (EditorWindow, AHostResizeIsStoredAndTheNextEditorOpensAtThatSize)
     EXPECT_EQ (again.getHeight(), 1355);
 }
 
+TEST_F (EditorWindow, AStoredSizeOutsideTheLimitsOrDamagedOpensAUsableWindow)
+{
+    screen->area = { 0, 0, 1440, 900 };
+    struct Case { juce::var width, height; };
+    for (auto c : { Case { 0, 0 }, Case { -300, 200 }, Case { "wide", "tall" }, Case { 99999, 99999 }, Case { 1335, 905 } })
+    {
+        SCOPED_TRACE (c.width.toString() + " x " + c.height.toString());
+        setSetting ("width", c.width);
+        setSetting ("height", c.height);
+        auto& e = openEditor();
+        EXPECT_GE (e.getWidth(), 423);
+        EXPECT_GE (e.getHeight(), 268);
+        EXPECT_LE (e.getWidth(), root().getMaximumEditorSize().x);
+        EXPECT_LE (e.getHeight(), root().getMaximumEditorSize().y);
+        EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 2670.0 / 1809.0, 0.01);
+        EXPECT_GT (e.getScaleTransform().mat00, 0.0f);
+        closeEditor();
+    }
+}
+
 TEST_F (EditorWindow, KeepsTheAspectRatioOfTheViewWhenConstrained)
 {
     screen->area = { 0, 0, 1440, 900 };

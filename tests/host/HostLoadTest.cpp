@@ -532,12 +532,14 @@ TEST_P (HostedEditor, OpensResizesKeepingItsAspectAndReopensAtTheStoredSize)
 
         // The window is dragged to a size of another shape.
         window.editor->setSize (opened.getWidth() > 800 ? 700 : 1000, 700);
-        pumpFor (50);
 
         // JUCE's VST3 hosting asks the plug-in for the nearest size it allows; its LV2 hosting only
         // tells the plug-in the new size, and the plug-in fits itself into it.
         if (juce::String (GetParam()) == "VST3")
-            EXPECT_TRUE (isViewRatio (window.editor->getLocalBounds())) << window.editor->getLocalBounds().toString();
+            EXPECT_TRUE (pumpUntilTrue ([&] { return isViewRatio (window.editor->getLocalBounds()); }))
+                << window.editor->getLocalBounds().toString();
+        else
+            pumpFor (50);
     }
 
     // The plug-in stored the size it took: the next editor opens at it, in the view's shape.

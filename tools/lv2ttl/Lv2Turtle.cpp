@@ -240,27 +240,45 @@ Result fixUiDescription (const juce::String& ttl)
     Result result;
     result.text = ttl;
 
-    const auto extensionData = ttl.indexOf ("lv2:extensionData");
-    const auto optionalFeature = ttl.indexOf ("lv2:optionalFeature");
-    if (extensionData < 0 || optionalFeature < 0)
-        return result;
-
-    auto removeItem = [&] (juce::String& text, int from, const juce::String& item)
+    // The list of a block: from its predicate to the ';' that ends it.
+    auto block = [] (const juce::String& text, const char* predicate) -> juce::Range<int>
     {
-        const auto end = text.indexOfChar (from, ';');
-        const auto at = text.indexOf (from, item);
-        if (at >= 0 && (end < 0 || at < end))
-            text = text.replaceSection (at, item.length(), {});
+        const auto start = text.indexOf (predicate);
+        const auto end = start < 0 ? -1 : text.indexOfChar (start, ';');
+        return start < 0 || end < 0 ? juce::Range<int>() : juce::Range<int> (start, end);
+    };
+    auto removeItem = [&] (const char* predicate, const juce::String& item)
+    {
+        const auto range = block (result.text, predicate);
+        const auto at = result.text.indexOf (range.getStart(), item);
+        if (at >= 0 && at < range.getEnd())
+            result.text = result.text.replaceSection (at, item.length(), {});
+    };
+    auto stillHas = [&] (const char* predicate, const char* item)
+    {
+        const auto range = block (result.text, predicate);
+        return result.text.substring (range.getStart(), range.getEnd()).contains (item);
     };
 
-    // A resizable editor offers ui:resize as a feature; only then is noUserResize wrong.
-    const auto optionalEnd = ttl.indexOfChar (optionalFeature, ';');
-    const auto resizable = ttl.substring (optionalFeature, optionalEnd).contains ("ui:resize");
+    if (block (ttl, "lv2:extensionData").isEmpty() || block (ttl, "lv2:optionalFeature").isEmpty())
+    {
+        result.errors.add ("the editor's extension data or optional features are not where they are looked for");
+        return result;
+    }
 
-    // The later block first, so the earlier position stays valid.
-    removeItem (result.text, optionalFeature, "\t\topts:interface ,\n");
+    // A resizable editor offers ui:resize as a feature; only then is noUserResize wrong.
+    const auto optional = block (ttl, "lv2:optionalFeature");
+    const auto resizable = ttl.substring (optional.getStart(), optional.getEnd()).contains ("ui:resize");
+
+    // Each block is looked up again after the other changed, so neither position goes stale.
+    removeItem ("lv2:optionalFeature", "\t\topts:interface ,\n");
     if (resizable)
-        removeItem (result.text, extensionData, "\t\tui:noUserResize ,\n");
+        removeItem ("lv2:extensionData", "\t\tui:noUserResize ,\n");
+
+    if (stillHas ("lv2:optionalFeature", "opts:interface"))
+        result.errors.add ("opts:interface is still an optional feature of the editor");
+    if (resizable && stillHas ("lv2:extensionData", "ui:noUserResize"))
+        result.errors.add ("the resizable editor is still described as ui:noUserResize");
 
     return result;
 }

@@ -65,7 +65,7 @@ int main (int argc, char** argv)
                                 [&] (const juce::String& t) { return krv::lv2::fixPluginDescription (t, parameters); }, list);
     const auto manifestOk = rewrite (bundle.getChildFile ("manifest.ttl"),
                                      [&] (const juce::String& t) { return krv::lv2::fixManifest (t, JucePlugin_LV2URI); }, list);
-    const auto ui = bundle.getChildFile ("ui.ttl");
-    const auto uiOk = ! ui.exists() || rewrite (ui, [] (const juce::String& t) { return krv::lv2::fixUiDescription (t); }, list);
+    // The plug-in has an editor, so its bundle describes it.
+    const auto uiOk = rewrite (bundle.getChildFile ("ui.ttl"), [] (const juce::String& t) { return krv::lv2::fixUiDescription (t); }, list);
     return dspOk && manifestOk && uiOk ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "gui/ImageHandler.h"
 #include "harness/EditorProcessorFixture.h"
 #include "harness/GuiHarness.h"
+#include "support/InstalledArchive.h"
 
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
@@ -16,23 +17,6 @@
 
 namespace krvgui
 {
-/** The built resource archive installed for the fixture's life (the shared image handler reopened). */
-struct InstalledArchive
-{
-    InstalledArchive()
-    {
-        Paths::getResourceArchiveFile().getParentDirectory().createDirectory();
-        juce::File (KRV_RESOURCE_ARCHIVE).copyFileTo (Paths::getResourceArchiveFile());
-        ImageHandler::reopenShared();
-    }
-
-    ~InstalledArchive()
-    {
-        Paths::getResourceArchiveFile().deleteFile();
-        ImageHandler::reopenShared();
-    }
-};
-
 struct EditorFixture : EditorProcessorFixture
 {
     /** A screen large enough for the stored size of either view. */
@@ -59,7 +43,8 @@ struct EditorFixture : EditorProcessorFixture
     /** A child's rectangle in the root's native coordinates. */
     juce::Rectangle<int> inRoot (juce::Component& c) { return root().getLocalArea (&c, c.getLocalBounds()); }
 
-    InstalledArchive archive;
+    /** The built resource archive, installed for the fixture's life (the shared image handler reopened). */
+    krvtest::InstalledArchive archive { juce::File (KRV_RESOURCE_ARCHIVE) };
     std::optional<FixedScreenArea> screen { std::in_place };
     std::unique_ptr<KRVAudioProcessorEditor> editor;
 };

@@ -48,12 +48,27 @@ struct XvfbEditor : XvfbDesktopWithProcessor
                                              juce::MouseInputSource::defaultPressure, 0.0f, time);
     }
 
-    InstalledArchive archive;
+    krvtest::InstalledArchive archive { juce::File (KRV_RESOURCE_ARCHIVE) };
     FixedScreenArea screen;
     std::unique_ptr<KRVAudioProcessorEditor> editor;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 } // namespace
+
+TEST_F (XvfbEditor, TheSettingsButtonOpensOneSettingsWindowAtATime)
+{
+    auto& frontPanel = openOnDesktop().getRoot().getFrontPanel();
+    frontPanel.settingsButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return frontPanel.getSettingsWindow() != nullptr && frontPanel.getSettingsWindow()->isShowing(); }));
+    juce::Component::SafePointer<juce::Component> first (frontPanel.getSettingsWindow()),
+        firstDialogue (frontPanel.getSettingsWindow()->getContentComponent());
+
+    // A second click replaces the first window: the first (and its dialogue) is destroyed.
+    frontPanel.settingsButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return first == nullptr && frontPanel.getSettingsWindow() != nullptr; }));
+    EXPECT_EQ (firstDialogue.getComponent(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return frontPanel.getSettingsWindow()->isShowing(); }));
+}
 
 TEST_F (XvfbEditor, ResizesKeepingTheAspectSwitchesViewsAndSkinsAndCloses)
 {
@@ -69,7 +84,7 @@ TEST_F (XvfbEditor, ResizesKeepingTheAspectSwitchesViewsAndSkinsAndCloses)
         settings().setProperty (StateNodes::ExtendMode, c.extended, nullptr);
 
         // The window's corner is dragged to a size of another shape: the ratio holds, the size is stored.
-        e.setBoundsConstrained (e.getBounds().withSize (900, 900));
+        e.setBoundsConstrained (e.getBounds().withSize (700, 700));
         pump (20);
         EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), c.ratio, 0.01);
         EXPECT_EQ ((int) settings()["width"], e.getWidth());

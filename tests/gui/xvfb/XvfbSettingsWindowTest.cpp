@@ -1,5 +1,6 @@
 // The settings dialog's window on a real display: titled "Settings", not resizable, owning its
-// dialogue; opening a second one destroys the first; Escape closes (hides) it.
+// dialogue; Escape closes (hides) it. (That the front panel's second opening replaces the first is
+// checked with the whole editor, in the editor's Xvfb tests.)
 
 #include "gui/shell/KRV_SettingsLayout.h"
 #include "harness/XvfbFixture.h"
@@ -37,13 +38,6 @@ TEST_F (XvfbSettingsWindow, OpensOneWindowThatEscapeCloses)
     auto* dialogue = dynamic_cast<vantik::gui::PluginSettingsDialogue*> (window->getContentComponent());
     ASSERT_NE (dialogue, nullptr);
     EXPECT_EQ (dialogue->window.component.rows.size(), 8u);
-
-    // A second opening replaces the first window: the first (and its dialogue) is destroyed.
-    juce::Component::SafePointer<juce::Component> first (window.get()), firstDialogue (dialogue);
-    openDialog();
-    EXPECT_EQ (first.getComponent(), nullptr);
-    EXPECT_EQ (firstDialogue.getComponent(), nullptr);
-    ASSERT_TRUE (krvgui::pumpUntil ([this] { return window->isShowing(); }));
 
     // Escape closes the window.
     window->toFront (true);

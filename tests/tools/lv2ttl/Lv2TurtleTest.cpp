@@ -227,4 +227,16 @@ TEST (Lv2Turtle, AResizableEditorIsNotDescribedAsFixedSize)
     const auto fixed = krv::lv2::fixUiDescription (uiTtl ("ui:noUserResize")).text;
     EXPECT_TRUE (fixed.contains ("\t\tui:noUserResize ,\n\t\tui:resize ;"));
     EXPECT_FALSE (fixed.contains ("\t\topts:interface ,\n\t\topts:options"));
+
+    EXPECT_TRUE (krv::lv2::fixUiDescription (uiTtl ("ui:resize")).errors.isEmpty());
+
+    // A description in a shape the fix does not know is an error, not a silent pass.
+    struct Case { const char* what; juce::String ttl; };
+    const Case cases[] {
+        { "opts:interface last in its list", uiTtl ("ui:resize").replace ("\t\topts:interface ,\n\t\topts:options ;", "\t\topts:options ,\n\t\topts:interface ;") },
+        { "no optional features", uiTtl ("ui:resize").replace ("lv2:optionalFeature", "lv2:otherFeature") },
+        { "no extension data", uiTtl ("ui:resize").replace ("lv2:extensionData", "lv2:otherData") },
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE (krv::lv2::fixUiDescription (c.ttl).errors.isEmpty()) << c.what;
 }
