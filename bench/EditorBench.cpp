@@ -62,10 +62,10 @@ void BM_EditorOpen (benchmark::State& state)
         benchmark::DoNotOptimize (image);
 
         state.PauseTiming();
+        ImageHandler::getShared().waitForInflaters(); // images requested but not painted are inflated too
         openMb = residentMegabytes() - before;
         editor.reset();
         image = {};
-        ImageHandler::getShared().waitForInflaters(); // images still inflating when the editor closed
         juce::ImageCache::releaseUnusedImages();
         closedMb = residentMegabytes() - before;
         state.ResumeTiming();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,7 +29,8 @@ namespace
 
     /** An image's pixels, inflated after the image was handed out: whoever first needs them (a worker
         of the handler's pool, or a painter reading them) inflates them, and everyone else waits until
-        they are whole. Image data that passed every check but do not inflate give a transparent image.
+        they are whole. Image data that passed every check but do not inflate give a blank image
+        (transparent, or black without an alpha channel).
         The image owns them; the pool's queue only refers to them, so an image let go of takes its
         pixels with it, whether or not they were inflated. */
     struct LatePixels
@@ -48,7 +50,16 @@ namespace
             auto expected = pending;
             if (state.compare_exchange_strong (expected, running, std::memory_order_acquire))
             {
-                if (! ArchiveImageDecoder::inflate (source, pixels, lineStride, pixelStride))
+                bool whole = false;
+                try
+                {
+                    whole = ArchiveImageDecoder::inflate (source, pixels, lineStride, pixelStride);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    // Out of memory for the inflater: a blank image, and no waiter left hanging.
+                }
+                if (! whole)
                     std::memset (pixels, 0, size_t (lineStride) * size_t (height));
                 source = {};
                 state.store (done, std::memory_order_release);

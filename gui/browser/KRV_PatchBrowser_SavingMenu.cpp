@@ -1,13 +1,9 @@
 #include "KRV_PatchBrowser_SavingMenu.h"
 
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_Placement.h"
+
 namespace
 {
-/** Places a child at fractions of its parent's size, each product rounded to the nearest pixel. */
-void placeRelative (juce::Component& child, double w, double h, double x, double y, double width, double height)
-{
-    child.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (width * w), juce::roundToInt (height * h));
-}
-
 /** A text field in its cell, inset by the margin on every side. */
 void placeInset (juce::Component& field, int x, int y, int w, int h, int margin)
 {

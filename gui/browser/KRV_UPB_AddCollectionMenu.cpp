@@ -1,13 +1,6 @@
 #include "KRV_UPB_AddCollectionMenu.h"
 
-namespace
-{
-/** Places a child at fractions of its parent's size, each product rounded to the nearest pixel. */
-void placeRelative (juce::Component& child, double w, double h, double x, double y, double width, double height)
-{
-    child.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (width * w), juce::roundToInt (height * h));
-}
-} // namespace
+#include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_Placement.h"
 
 void KRV_UPB_AddCollectionMenu::resized()
 {

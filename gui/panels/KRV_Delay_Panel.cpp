@@ -113,16 +113,14 @@ void KRV_Delay_Panel::prePatchChange (VKJuce_UniversalPatchManager*)
 
 void KRV_Delay_Panel::resized()
 {
-    auto local = [this] (juce::Rectangle<int> r) { return getLocalArea (&editor, r); };
-
-    delayAmount.slider.setBounds (local (Area::amount));
-    delayFeedback.slider.setBounds (local (Area::feedback));
-    delayTimeL.slider.setBounds (local (Area::timeL));
-    delayTimeR.slider.setBounds (local (Area::timeR));
-    delayState.button.setBounds (local (Area::state));
-    delayMode.button.setBounds (local (Area::mode));
-    delayLink.button.setBounds (local (Area::link));
-    delaySync.button.setBounds (local (Area::sync));
-    lockSwitch.button.setBounds (local (Area::padlock));
+    place (delayAmount.slider, Area::amount);
+    place (delayFeedback.slider, Area::feedback);
+    place (delayTimeL.slider, Area::timeL);
+    place (delayTimeR.slider, Area::timeR);
+    place (delayState.button, Area::state);
+    place (delayMode.button, Area::mode);
+    place (delayLink.button, Area::link);
+    place (delaySync.button, Area::sync);
+    place (lockSwitch.button, Area::padlock);
     lockOverlay.setBounds (getLocalBounds().reduced (5));
 }

@@ -53,6 +53,7 @@ KRV_Filter_Panel::KRV_Filter_Panel (juce::AudioProcessorValueTreeState& state, K
 
     envTypeListener.attachToValueTreeParameter (parameters.getParameter (ParameterIDs::EnvType),
                                                 [this] (float v) { envTypeChanged (v); }, true);
+    releaseLockIsAnEdit = true;
 
     setEnvSliderSkew (filterAttack, 0.001f, 12.0f);
     setEnvSliderSkew (filterDecay, 0.008f, 48.0f);
@@ -84,15 +85,15 @@ void KRV_Filter_Panel::envTypeChanged (float value)
     filterRelease.slider.setEnabled (! locked);
     releaseOverlay.setVisible (locked);
 
-    // Recorded with the change that caused it, except when that change is itself an undo or redo.
+    // Recorded with the change that caused it, except when that change is itself an undo or redo,
+    // and except when the panel is only being built (opening the editor is not an edit).
     auto* undo = parameters.undoManager;
     const bool replaying = undo != nullptr && undo->isPerformingUndoRedo();
-    processorData.setProperty (Constants::StateNodes::ReleaseLock, locked, replaying ? nullptr : undo);
+    processorData.setProperty (Constants::StateNodes::ReleaseLock, locked, replaying || ! releaseLockIsAnEdit ? nullptr : undo);
 }
 
 void KRV_Filter_Panel::resized()
 {
-    auto place = [this] (juce::Component& c, juce::Rectangle<int> native) { c.setBounds (getLocalArea (&editor, native)); };
     place (filterFrequency.slider, frequencyArea);
     place (filterEmphasis.slider, emphasisArea);
     place (filterContour.slider, contourArea);
@@ -105,5 +106,5 @@ void KRV_Filter_Panel::resized()
     place (filterModState.button, modStateArea);
     place (keyboardControl1.button, keyboard1Area);
     place (keyboardControl2.button, keyboard2Area);
-    releaseOverlay.setBounds (getLocalArea (&editor, releaseArea).expanded (releaseOverlayGrowth));
+    releaseOverlay.setBounds (nativeToLocal (releaseArea).expanded (releaseOverlayGrowth));
 }

@@ -39,6 +39,8 @@ public:
 
 private:
     void envTypeChanged (float value);
+    /** False while the constructor brings the lock up to date, which records no undo step. */
+    bool releaseLockIsAnEdit = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRV_Filter_Panel)
 };

@@ -56,12 +56,10 @@ void KRV_MIDI_Panel::followDestination (VK_ModdedComponentWrapper& knob, const s
 
 void KRV_MIDI_Panel::resized()
 {
-    auto local = [this] (juce::Rectangle<int> r) { return getLocalArea (&editor, r); };
-
-    velocityAmount.slider.setBounds (local (velocityKnobArea));
-    aftertouchAmount.slider.setBounds (local (aftertouchKnobArea));
-    velocityDestination.display.setBounds (local (velocityDisplayArea));
-    aftertouchDestination.display.setBounds (local (aftertouchDisplayArea));
+    place (velocityAmount.slider, velocityKnobArea);
+    place (aftertouchAmount.slider, aftertouchKnobArea);
+    place (velocityDestination.display, velocityDisplayArea);
+    place (aftertouchDestination.display, aftertouchDisplayArea);
 }
 
 void KRV_MIDI_Panel::transformChanged (juce::AffineTransform t)

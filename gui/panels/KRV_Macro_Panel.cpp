@@ -136,15 +136,13 @@ void KRV_Macro_Panel::mouseDown (const juce::MouseEvent& e)
 
 void KRV_Macro_Panel::resized()
 {
-    auto local = [this] (juce::Rectangle<int> r) { return getLocalArea (&editor, r); };
-
     for (size_t i = 0; i < macros.size(); ++i)
     {
         auto& m = *macros[i];
-        m.clickArea = local (layout[i].clickArea);
-        m.slider.setBounds (local (layout[i].knob));
-        m.handle.setBounds (local (layout[i].handle));
-        m.display.setBounds (local (layout[i].display));
+        m.clickArea = nativeToLocal (layout[i].clickArea);
+        place (m.slider, layout[i].knob);
+        place (m.handle, layout[i].handle);
+        place (m.display, layout[i].display);
     }
 }
 

@@ -26,6 +26,6 @@ KRV_Output_Panel::~KRV_Output_Panel()
 
 void KRV_Output_Panel::resized()
 {
-    outputGain.slider.setBounds (getLocalArea (&editor, gainArea));
-    outputPan.slider.setBounds (getLocalArea (&editor, panArea));
+    place (outputGain.slider, gainArea);
+    place (outputPan.slider, panArea);
 }

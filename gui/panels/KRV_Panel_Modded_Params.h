@@ -59,6 +59,8 @@ public:
 
     /** A rectangle of the native editor layout in this panel's coordinates. */
     juce::Rectangle<int> nativeToLocal (juce::Rectangle<int> nativeArea) const;
+    /** Gives a child its rectangle of the native editor layout. */
+    void place (juce::Component& child, juce::Rectangle<int> nativeArea) const { child.setBounds (nativeToLocal (nativeArea)); }
 
     KRV_XMod_Panel& xmodPanel;
 

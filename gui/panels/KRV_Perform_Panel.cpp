@@ -150,7 +150,6 @@ void KRV_Perform_Panel::showFlag (const juce::Identifier& property)
 
 void KRV_Perform_Panel::resized()
 {
-    auto place = [this] (juce::Component& c, juce::Rectangle<int> native) { c.setBounds (getLocalArea (&editor, native)); };
     place (pitchBendWheel, pitchBendArea);
     place (modWheel.filmStrip, modWheelArea);
     place (vintage.slider, vintageArea);
@@ -161,5 +160,5 @@ void KRV_Perform_Panel::resized()
     place (undoButton, undoArea);
     place (redoButton, redoArea);
     place (bendRangeOverlay, rangeArea);
-    decayOverlay.setBounds (getLocalArea (&editor, decayArea).expanded (decayOverlayGrowth));
+    decayOverlay.setBounds (nativeToLocal (decayArea).expanded (decayOverlayGrowth));
 }

@@ -107,17 +107,15 @@ void KRV_Reverb_Panel::transformChanged (juce::AffineTransform t)
 
 void KRV_Reverb_Panel::resized()
 {
-    auto local = [this] (juce::Rectangle<int> r) { return getLocalArea (&editor, r); };
-
-    reverbSize.slider.setBounds (local (Area::size));
-    reverbDecay.slider.setBounds (local (Area::decay));
-    reverbDamping.slider.setBounds (local (Area::damping));
-    reverbMix.slider.setBounds (local (Area::mix));
-    reverbPreDelay.slider.setBounds (local (Area::preDelay));
-    reverbModFreq.slider.setBounds (local (Area::modFreq));
-    reverbModDepth.slider.setBounds (local (Area::modDepth));
-    reverbState.button.setBounds (local (Area::state));
-    lockSwitch.button.setBounds (local (Area::padlock));
+    place (reverbSize.slider, Area::size);
+    place (reverbDecay.slider, Area::decay);
+    place (reverbDamping.slider, Area::damping);
+    place (reverbMix.slider, Area::mix);
+    place (reverbPreDelay.slider, Area::preDelay);
+    place (reverbModFreq.slider, Area::modFreq);
+    place (reverbModDepth.slider, Area::modDepth);
+    place (reverbState.button, Area::state);
+    place (lockSwitch.button, Area::padlock);
     lockOverlay.setBounds (getLocalBounds().reduced (5));
-    presetDisplay.setBounds (local (Area::preset));
+    place (presetDisplay, Area::preset);
 }

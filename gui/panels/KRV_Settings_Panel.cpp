@@ -86,7 +86,6 @@ void KRV_Settings_Panel::initialisePanModeSwitches()
 
 void KRV_Settings_Panel::resized()
 {
-    auto place = [this] (juce::Component& c, juce::Rectangle<int> native) { c.setBounds (getLocalArea (&editor, native)); };
     place (unisonState.button, unisonArea);
     place (detuneSpread.slider, detuneArea);
     place (panSpread.slider, panSpreadArea);

@@ -50,10 +50,9 @@ void KRV_Vca_Panel::setEnvSliderSkew (VK_ModdedComponentWrapper& wrapper, float 
 
 void KRV_Vca_Panel::resized()
 {
-    auto place = [this] (juce::Component& c, juce::Rectangle<int> native) { c.setBounds (getLocalArea (&editor, native)); };
     place (vcaAttack.slider, attackArea);
     place (vcaDecay.slider, decayArea);
     place (vcaSustain.slider, sustainArea);
     place (vcaRelease.slider, releaseArea);
-    releaseOverlay.setBounds (getLocalArea (&editor, releaseArea).expanded (releaseOverlayGrowth));
+    releaseOverlay.setBounds (nativeToLocal (releaseArea).expanded (releaseOverlayGrowth));
 }

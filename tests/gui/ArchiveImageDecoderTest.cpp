@@ -124,7 +124,9 @@ TEST (ArchiveImageDecoder, TruncationsAndBitFlipsGiveNullImagesOrValidOnes)
             // Every flip is caught by a signature, a length or a checksum, except in ancillary chunks.
             const auto image = ArchiveImageDecoder::decode (damaged.data(), damaged.size(), plenty);
             if (image.isValid())
+            {
                 EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 9, 6)) << at << ":" << bit;
+            }
         }
 }
 

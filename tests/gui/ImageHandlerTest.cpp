@@ -131,7 +131,9 @@ TEST (ImageHandler, FilmStripsHaveTheirFrameCounts)
         ASSERT_TRUE (image.isValid()) << s.name;
         EXPECT_EQ (image.getHeight() % s.frames, 0) << s.name;
         if (s.squareFrames)
+        {
             EXPECT_EQ (image.getHeight() / s.frames, image.getWidth()) << s.name;
+        }
     }
 
     // A shadow strip is cut with its knob strip's frame size.
@@ -257,6 +259,8 @@ TEST (ImageHandler, HandedOutImagesAreTheDecodersImagesWhoeverReadsThemFirst)
 TEST (ImageHandler, ImagesStayWholeAfterTheirHandlerIsGone)
 {
     // The handler goes while its pool has barely started; the images inflate when first read.
+    // (Images of this archive that earlier tests read are still cached: let them go first.)
+    juce::ImageCache::releaseUnusedImages();
     const juce::StringArray names { "KR2_TuningKnob.png", "KR2_TuningKnobShadow.png", "KR2_Knob.png", "KR2_Fader.png", "Backgrounds/Dark/KR2_Background.png" };
     std::vector<juce::Image> images;
     {
@@ -268,6 +272,8 @@ TEST (ImageHandler, ImagesStayWholeAfterTheirHandlerIsGone)
         EXPECT_TRUE (samePixels (images[size_t (i)], decodedDirectly (builtArchive, names[i]))) << names[i];
 
     // A copy made before anything read the pixels is a whole copy too.
+    images.clear();
+    juce::ImageCache::releaseUnusedImages();
     ImageHandler handler (builtArchive);
     const auto copy = handler.getImage ("KR2_BendWheel.png").createCopy();
     EXPECT_TRUE (samePixels (copy, decodedDirectly (builtArchive, "KR2_BendWheel.png")));

@@ -24,6 +24,9 @@ public:
     ButtonAttachment (juce::RangedAudioParameter& parameter, juce::Button& button, juce::UndoManager* undoManager);
     ~ButtonAttachment() override;
 
+    /** True while a change announced on another thread waits for the message thread. */
+    bool isPending() const noexcept { return follower.isPending(); }
+
 private:
     void buttonClicked (juce::Button*) override;
     void showHeldValue();

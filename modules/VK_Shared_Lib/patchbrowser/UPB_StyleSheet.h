@@ -43,6 +43,13 @@ public:
     /** "Oswald", plain, 39 x the font scale at the moment of the call. */
     static juce::Font getOswaldFont();
 
+    /** The item height of the browser's popups under the editor's transform: the y of the point
+        (50, 50) under it, times the font scale. */
+    static float popupItemHeight (const juce::AffineTransform& t)
+    {
+        return (50.0f * t.mat10 + 50.0f * t.mat11 + t.mat12) * fontSizeMultiplier;
+    }
+
     /** Unscaled heights of the two fonts. */
     static constexpr float regularFontHeight = 29.0f;
     static constexpr float oswaldFontHeight  = 39.0f;

@@ -59,6 +59,10 @@ VKJuce_UPB_BrowserActions::~VKJuce_UPB_BrowserActions()
 {
     // A rename still running finishes into nothing: its job holds only its own data.
     parts.renameCollectionTask.completion = nullptr;
+
+    // An audition held while the browser goes (the host closed the editor) does not keep sounding.
+    if (soundingAuditionNote >= 0)
+        parts.patchManager.auditionKeyboardState.noteOff (1, soundingAuditionNote, 0.5f);
 }
 
 //==============================================================================
@@ -220,10 +224,11 @@ void VKJuce_UPB_BrowserActions::finishSaveAs (const juce::File& chosen)
 
 void VKJuce_UPB_BrowserActions::saveInto (const juce::String& directory)
 {
-    saveActions (directory);
+    const auto saved = saveActions (directory);
     showLoadMenu (true);
 
-    if (! isListedOrInside (juce::File (directory), parts.patchManager.patchFolders))
+    // After a failed save (already reported) there is no new patch whose folder could be listed.
+    if (saved.wasOk() && ! isListedOrInside (juce::File (directory), parts.patchManager.patchFolders))
         askToAddSaveDirectory();
 }
 
@@ -341,8 +346,10 @@ juce::Result VKJuce_UPB_BrowserActions::saveActions (const juce::String& directo
     if (parts.onPatchSaved)
         parts.onPatchSaved();
 
-    metadataLibrary.writeToFile();
-    metadataLibrary.populateVTFromFile();
+    // Read back only what was written: a library file that cannot be written must not empty the
+    // library or take it back to before the change.
+    if (metadataLibrary.writeToFile())
+        metadataLibrary.populateVTFromFile();
 
     if (library.updatePatches)
         library.updatePatches();
@@ -419,7 +426,7 @@ void VKJuce_UPB_BrowserActions::loadInitPatch()
 //==============================================================================
 float VKJuce_UPB_BrowserActions::popupItemHeight (const juce::AffineTransform& t)
 {
-    return (50.0f * t.mat10 + 50.0f * t.mat11 + t.mat12) * UPB_StyleSheet::fontSizeMultiplier;
+    return UPB_StyleSheet::popupItemHeight (t);
 }
 
 void VKJuce_UPB_BrowserActions::applyPopupTransform()
@@ -662,8 +669,10 @@ void VKJuce_UPB_BrowserActions::finishRename (RenameJob& job)
         if (job.renamedPaths.contains (node[pathID].toString()))
             node.setProperty (collectionID, job.newName, nullptr);
 
-    metadataLibrary.writeToFile();
-    metadataLibrary.populateVTFromFile();
+    // Read back only what was written: a library file that cannot be written must not empty the
+    // library or take it back to before the change.
+    if (metadataLibrary.writeToFile())
+        metadataLibrary.populateVTFromFile();
 
     if (library.updatePatches)
         library.updatePatches();

@@ -101,6 +101,8 @@ public:
         access.refresh = [&l, &b] { l.refreshTask.startRescan (b.patchManager); };
         access.isProgChangeShown = [&l] { return l.isProgramChangeViewShown(); };
         access.setProgChangeShown = [&l] (bool shown) { l.setProgramChangeView (shown); };
+        access.setProgChangeTransform = [&l] (const juce::AffineTransform& t) { l.programChangeList.setPopupTransform (t); };
+        access.updateProgChangeList = [&l] { l.programChangeList.triggerAsyncUpdate(); };
 
         auto actions = std::make_unique<VKJuce_UPB_BrowserActions> (
             Parts { b, b.patchManager, b.guiProperties, b.alertManager, b.savingMenu, b.bottomBar, b.addCollectionMenu,
@@ -182,6 +184,8 @@ public:
     void setFontSize (float scale);
     /** The item height of the browser's popups for the editor's transform at the current font scale. */
     static float popupItemHeight (const juce::AffineTransform& popupTransform);
+    /** Gives every popup of the browser's parts the item height for the browser's popup transform. */
+    void applyPopupTransform();
 
     //==============================================================================
     /** Writes the favourite mark into the node's patch file (at its "path") and into every copy
@@ -220,7 +224,6 @@ private:
     void saveInto (const juce::String& directory);
     void askToAddSaveDirectory();
     void finishRename (RenameJob& job);
-    void applyPopupTransform();
     void warn (const juce::String& message);
     juce::ValueTree guiState() const;
     juce::String currentPatchName() const;

@@ -7,6 +7,7 @@
 // look-and-feel. Message thread only.
 
 #include "VKJuce_UPB_MDL_Manager.h"
+#include "VK_Shared_Lib/gui/VK_SliderAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,7 +25,7 @@ public:
         juce::Slider knob;
         juce::Label label;
         /** Filled by the browser; declared last, so it goes before the knob it is attached to. */
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        std::unique_ptr<vantik::gui::SliderAttachment> attachment;
     };
 
     /** Builds the four entries and joins the library's listeners (once). */

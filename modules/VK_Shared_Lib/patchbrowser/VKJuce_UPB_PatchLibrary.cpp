@@ -2,6 +2,7 @@
 
 #include "UPB_StyleSheet.h"
 #include "VKJuce_UPB_AddCollectionMenu.h"
+#include "VKJuce_UPB_Placement.h"
 #include "VKJuce_UPB_GUIState.h"
 #include "VKJuce_UPB_LookAndFeel.h"
 #include "VKJuce_UPB_Saving.h"
@@ -26,12 +27,6 @@ juce::StringArray selectedItems (const juce::ValueTree& listTree)
         if ((bool) child[selectedID])
             items.add (child.getType().toString());
     return items;
-}
-
-/** Places a child at fractions of the panel's size, each product rounded to the nearest pixel. */
-void placeRelative (juce::Component& child, double w, double h, double x, double y, double width, double height)
-{
-    child.setBounds (juce::roundToInt (x * w), juce::roundToInt (y * h), juce::roundToInt (width * w), juce::roundToInt (height * h));
 }
 } // namespace
 

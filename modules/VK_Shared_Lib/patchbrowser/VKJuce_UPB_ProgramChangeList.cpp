@@ -254,7 +254,7 @@ void VKJuce_UPB_ProgramChangeList::setPopupTransform (juce::AffineTransform tran
 
 float VKJuce_UPB_ProgramChangeList::getPopupItemHeight() const
 {
-    return (50.0f * popupTransform.mat10 + 50.0f * popupTransform.mat11 + popupTransform.mat12) * UPB_StyleSheet::fontSizeMultiplier;
+    return UPB_StyleSheet::popupItemHeight (popupTransform);
 }
 
 bool VKJuce_UPB_ProgramChangeList::shouldAskBeforeOverwriting() const

@@ -114,7 +114,7 @@ public:
           patchManager (manager),
           metadataLibrary (&manager.mdlManager),
           directories (manager.patchFolders),
-          guiProperties (takeGUIProperties (manager)),
+          guiProperties (VKJuce_UPB_GUIState::getOrCreate (manager)),
           macroSection (metadataLibrary),
           patchInfo (metadataLibrary),
           library (directories, manager, guiProperties, alertManager),
@@ -145,26 +145,12 @@ public:
     void setPopupTransform (const juce::AffineTransform& t)
     {
         popupTransform = t;
-        const auto h = popupItemHeight();
-
-        addCollectionMenu.listBox.popup.itemHeight = h;
-        library.collectionList.popup.itemHeight = h;
-        library.patchList.popup.itemHeight = h;
-        for (auto* fill : { &savingMenu.authorFill, &savingMenu.macroFill1, &savingMenu.macroFill2,
-                            &savingMenu.macroFill3, &savingMenu.macroFill4 })
-            fill->popup.itemHeight = h;
-
-        library.programChangeList.setPopupTransform (t);
-        library.sortPopup.itemHeight = h;
+        browserActions->applyPopupTransform();
     }
 
     /** The item height of the browser's popups: the y of the point (50, 50) under the popup
         transform, times the browser font scale. */
-    float popupItemHeight() const
-    {
-        return (50.0f * popupTransform.mat10 + 50.0f * popupTransform.mat11 + popupTransform.mat12)
-               * UPB_StyleSheet::fontSizeMultiplier;
-    }
+    float popupItemHeight() const { return UPB_StyleSheet::popupItemHeight (popupTransform); }
 
     //==============================================================================
     // Operations of the save and load pages, called by the patch strip, the editor root and the
@@ -248,14 +234,6 @@ private:
     {
         if (f)
             f (std::forward<Args> (args)...);
-    }
-
-    /** The patch manager's GUI state tree, created with its defaults by the first browser. */
-    static std::shared_ptr<juce::ValueTree> takeGUIProperties (VKJuce_UniversalPatchManager& manager)
-    {
-        if (manager.guiProperties == nullptr)
-            manager.guiProperties = VKJuce_UPB_GUIState::generateDefaultGUIProperties (manager.patchFolders);
-        return manager.guiProperties;
     }
 
     bool guiFlag (const juce::Identifier& key) const { return (bool) guiProperties->getProperty (key); }
@@ -357,8 +335,8 @@ private:
             auto& entry = macroSection.getEntry (n);
             const auto id = "macro" + juce::String (n);
             entry.attachment.reset();
-            if (parameters.getParameter (id) != nullptr)
-                entry.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, id, entry.knob);
+            if (auto* parameter = parameters.getParameter (id))
+                entry.attachment = std::make_unique<vantik::gui::SliderAttachment> (parameter, entry.knob, parameters.undoManager, false, true);
         }
     }
 

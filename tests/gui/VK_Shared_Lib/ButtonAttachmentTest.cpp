@@ -78,9 +78,10 @@ TEST_F (ButtonAttachmentTest, TheSwitchShowsWhatTheParameterHoldsWhenTheLockMove
         processor->lockParameters ({ "Osc1State" }, c.lockedWhenAnnounced);
         std::thread host ([this, announced] { param ("Osc1State").setValueNotifyingHost (announced); });
         host.join();
+        ASSERT_TRUE (attachment->isPending());
         processor->lockParameters ({ "Osc1State" }, c.lockedWhenArriving);
-        krvgui::pump (3 * vantik::gui::ParameterFollower::collectIntervalMs);
-        ASSERT_TRUE (krvgui::pumpUntil ([&] { return button.getToggleState() == (norm ("Osc1State") >= 0.5f); }));
+        ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! attachment->isPending(); }));
+        EXPECT_EQ (button.getToggleState(), norm ("Osc1State") >= 0.5f);
 
         EXPECT_EQ (norm ("Osc1State") == announced, ! c.lockedWhenAnnounced)
             << "announced " << (c.lockedWhenAnnounced ? "locked" : "unlocked") << ", arrived " << (c.lockedWhenArriving ? "locked" : "unlocked");

@@ -105,7 +105,9 @@ TEST_F (ProductSaveMenu, ExtendedViewShowsAllEightFieldsWithoutAPageButton)
         EXPECT_GE (a->getX(), menu->timbresHeader.getRight());
         for (auto* b : fields)
             if (a != b)
+            {
                 EXPECT_FALSE (a->getBounds().intersects (b->getBounds()));
+            }
     }
     EXPECT_EQ (menu->macroBar1.getY(), (int) (0.7 * 700) + (int) (0.05 * 70.0));
     EXPECT_EQ (menu->macroBar3.getY(), (int) (0.9 * 700) + (int) (0.05 * 70.0));

@@ -55,8 +55,7 @@ TEST_F (FilterVca, EveryControlSitsOnItsParameterAndItsPlace)
     auto& filter = makeFilterPanel();
     auto& vca = makeVcaPanel();
 
-    struct Case { juce::Component& control; const char* id; juce::Rectangle<int> native; };
-    const Case cases[] = {
+    expectNamedAndPlaced ({
         { filter.filterFrequency.slider, "FilterFrequency", { 1814, 503, 189, 189 } },
         { filter.filterEmphasis.slider, "FilterEmphasis", { 2000, 503, 189, 189 } },
         { filter.filterContour.slider, "FilterContour", { 2188, 503, 189, 189 } },
@@ -75,12 +74,7 @@ TEST_F (FilterVca, EveryControlSitsOnItsParameterAndItsPlace)
         { vca.vcaSustain.slider, "VcaSustain", { 2188, 934, 189, 189 } },
         { vca.vcaRelease.slider, "VcaRelease", { 2378, 934, 189, 189 } },
         { vca.releaseOverlay, "", { 2373, 929, 199, 199 } },
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (c.control.getName(), juce::String (c.id));
-        EXPECT_EQ (onEditor (c.control), c.native) << c.id;
-    }
+    });
     for (auto* s : { &filter.filterType, &filter.envType, &filter.filterModState, &filter.keyboardControl1, &filter.keyboardControl2 })
     {
         EXPECT_TRUE (s->button.reducedHitArea) << s->button.getName();
@@ -129,9 +123,10 @@ TEST_F (FilterVca, EnvelopeTypeZeroSwitchesTheReleaseKnobsOffAndPublishesTheLock
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return envTypeStored(); }));
     undo().clearUndoHistory();
 
-    // At construction everything already matches envelope type 0.
+    // At construction everything already matches envelope type 0, and building the panels is no undo step.
     auto& filter = makeFilterPanel();
     auto& vca = makeVcaPanel();
+    EXPECT_FALSE (undo().canUndo());
     auto matches = [&] (bool locked) {
         return filter.filterRelease.slider.isEnabled() == ! locked && vca.vcaRelease.slider.isEnabled() == ! locked
             && filter.releaseOverlay.isVisible() == locked && vca.releaseOverlay.isVisible() == locked && releaseLock() == locked;

@@ -45,8 +45,7 @@ TEST_F (OutputPerform, EveryControlSitsOnItsParameterAndItsPlace)
     auto& output = makeOutputPanel();
     auto& perform = makePerformPanel();
 
-    struct Case { juce::Component& control; const char* id; juce::Rectangle<int> native; };
-    const Case cases[] = {
+    expectNamedAndPlaced ({
         { output.outputGain.slider, "OutputGain", { 2458, 1674, 140, 140 } },
         { output.outputPan.slider, "OutputPan", { 2294, 1674, 140, 140 } },
         { perform.pitchBendWheel, "PitchBend", { 194, 1552, 57, 237 } },
@@ -60,12 +59,7 @@ TEST_F (OutputPerform, EveryControlSitsOnItsParameterAndItsPlace)
         { perform.redoButton, "", { 288, 1417, 39, 23 } },
         { perform.bendRangeOverlay, "", { 108, 1569, 51, 51 } },
         { perform.decayOverlay, "", { 278, 1475, 60, 60 } },
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (c.control.getName(), juce::String (c.id));
-        EXPECT_EQ (onEditor (c.control), c.native) << c.id;
-    }
+    });
 
     for (auto* knob : { &output.outputGain.slider, &output.outputPan.slider, &perform.vintage.slider })
         EXPECT_EQ (&knob->getLookAndFeel(), knob == &perform.vintage.slider ? &perform.smallKnobLookAndFeel : &output.smallKnobLookAndFeel);

@@ -12,6 +12,7 @@
 #include "harness/EditorProcessorFixture.h"
 #include "harness/GuiHarness.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace krvgui
@@ -91,6 +92,24 @@ struct PanelFixture : EditorProcessorFixture
 
     /** A rectangle of the panel's child in the editor's coordinates (where the user sees it). */
     juce::Rectangle<int> onEditor (juce::Component& c) { return editor.getLocalArea (&c, c.getLocalBounds()); }
+
+    /** A control, the parameter it is named after ("" for none) and its rectangle of the native layout. */
+    struct Placement
+    {
+        juce::Component& control;
+        const char* id;
+        juce::Rectangle<int> native;
+    };
+
+    /** Each control carries its name and sits at its rectangle on the editor. */
+    void expectNamedAndPlaced (std::initializer_list<Placement> placements)
+    {
+        for (const auto& p : placements)
+        {
+            EXPECT_EQ (p.control.getName(), juce::String (p.id));
+            EXPECT_EQ (onEditor (p.control), p.native) << p.id;
+        }
+    }
 
     /** The centre of a native rectangle, as a point of the editor for the mouse. */
     static juce::Point<float> centreOf (juce::Rectangle<int> native) { return native.getCentre().toFloat(); }

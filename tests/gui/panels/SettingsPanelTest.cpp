@@ -49,8 +49,7 @@ TEST_F (Settings, EveryControlSitsOnItsParameterAndItsPlace)
 {
     auto& panel = make();
 
-    struct Case { juce::Component& control; const char* id; juce::Rectangle<int> native; };
-    const Case cases[] = {
+    expectNamedAndPlaced ({
         { panel.unisonState.button, "UnisonState", { 2551, 1485, 40, 40 } },
         { panel.detuneSpread.slider, "DetuneSpread", { 2458, 1539, 140, 140 } },
         { panel.panSpread.slider, "PanSpread", { 2294, 1542, 140, 140 } },
@@ -60,12 +59,7 @@ TEST_F (Settings, EveryControlSitsOnItsParameterAndItsPlace)
         { panel.keyboardModeSwitches[2].button, "PolyState", modeAreas[2] },
         { panel.panModeSwitches[0].button, "PanMode", { 2292, 1530, 52, 49 } },
         { panel.panModeSwitches[1].button, "PanMode", { 2384, 1530, 52, 49 } },
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (c.control.getName(), juce::String (c.id));
-        EXPECT_EQ (onEditor (c.control), c.native) << c.id;
-    }
+    });
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (panel.keyboardModeSwitches[i].groupIndex, i);
     EXPECT_EQ (&panel.detuneSpread.slider.getLookAndFeel(), &panel.smallKnobLookAndFeel);

@@ -136,5 +136,22 @@ TEST_F (BrowserActionsAssembled, AfterARenameTheNextSaveKeepsTheNewCollection)
     EXPECT_EQ (pending["collection"].toString(), "Leads");
     EXPECT_EQ (chosenInTheList(), "Leads");
 }
+TEST_F (BrowserActionsAssembled, ARenameWhoseLibraryFileCannotBeWrittenKeepsTheLibraryAsRenamed)
+{
+    krvtest::writePatch (userFolder(), "Sub.xml", patchWithCurves ("Sub", "Bass", 0.4));
+    krvtest::writePatch (userFolder(), "Lead.xml", patchWithCurves ("Lead", "Leads", 0.7));
+    processor = std::make_unique<KRVAudioProcessor>();
+    auto browser = makeBrowser();
+    // The library file's folder cannot be made: a plain file stands in its way.
+    const auto blocker = userFolder().getSiblingFile ("blocker");
+    ASSERT_TRUE (blocker.create());
+    library().libraryFilePath = blocker.getChildFile ("library.vantik").getFullPathName();
+
+    browser->library.collectionList.onRename ("Bass 2", "Bass");
+    ASSERT_TRUE (pumpUntil ([&] { return ! browser->renameCollectionTask.isTaskActive(); }, 20000));
+    pump (20);
+    EXPECT_EQ (library().findPatch ("Sub")["collection"].toString(), "Bass 2");
+    EXPECT_EQ (library().findPatch ("Lead")["collection"].toString(), "Leads");
+}
 } // namespace
 } // namespace krvgui

@@ -76,8 +76,8 @@ TEST_F (MacroStripWithProcessor, AKnobAttachedToItsMacroMovesTheHostParameterAnd
     VKJuce_UPB_MDL_Manager library (nullptr, juce::File());
     auto strip = std::make_unique<VKJuce_UPB_MacroSection> (&library);
     for (int i = 1; i <= 4; ++i)
-        strip->getEntry (i).attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            state(), "macro" + juce::String (i), strip->getEntry (i).knob);
+        strip->getEntry (i).attachment = std::make_unique<vantik::gui::SliderAttachment> (
+            &param ("macro" + juce::String (i)), strip->getEntry (i).knob, &undo(), false, true);
 
     strip->getEntry (3).knob.setValue (0.75, juce::sendNotificationSync);
     EXPECT_NEAR (param ("macro3").getValue(), 0.75f, 1e-6f);
