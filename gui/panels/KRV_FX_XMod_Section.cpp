@@ -1,23 +1,11 @@
 #include "KRV_FX_XMod_Section.h"
 
 #include "PluginProcessor.h"
+#include "gui/shell/KRV_ComponentTraversal.h"
 
 namespace
 {
 juce::Image blankImage() { return juce::Image (juce::Image::ARGB, 1, 1, true); }
-
-/** Calls fn on every descendant of parent that is a T, depth first, in child order. */
-template <typename T>
-void forEachDescendant (juce::Component& parent, const std::function<void (T&)>& fn)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* t = dynamic_cast<T*> (child))
-            fn (*t);
-
-        forEachDescendant<T> (*child, fn);
-    }
-}
 } // namespace
 
 KRV_FX_XMod_Section::FXPanelWrapper::FXPanelWrapper (juce::AudioProcessorValueTreeState& state, KRV_XMod_Panel& xmod,
@@ -69,7 +57,7 @@ KRV_FX_XMod_Section::~KRV_FX_XMod_Section()
 void KRV_FX_XMod_Section::forEachReportingSlider (const std::function<void (vantik::gui::Slider&)>& fn)
 {
     for (auto* panel : std::initializer_list<juce::Component*> { &fxPanelWrapper.reverbPanel, &fxPanelWrapper.delayPanel, &midiPanel })
-        forEachDescendant<vantik::gui::Slider> (*panel, fn);
+        callOnAllChildren<vantik::gui::Slider> (panel, [&fn] (vantik::gui::Slider* s) { fn (*s); });
 }
 
 void KRV_FX_XMod_Section::setParameterDisplay (vantik::gui::Slider::Listener* display)

@@ -102,7 +102,7 @@ void KRV_GUI::initialisePatchBrowser()
         settingsTree->setProperty (StateNodes::BrowserVisibility, false, nullptr);
     };
 
-    patchBrowser.setFontSize (1.0f + 0.1f * (float) settingsTree->getProperty (StateNodes::UPBFontSize, 0));
+    showBrowserFontSize (settingsTree->getProperty (StateNodes::UPBFontSize, 0));
 }
 
 void KRV_GUI::computeMaximumEditorSize()
@@ -177,7 +177,13 @@ bool KRV_GUI::isExtendedView() const
 void KRV_GUI::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (property == StateNodes::UPBFontSize)
-        patchBrowser.setFontSize (1.0f + 0.1f * (float) tree.getProperty (property));
+        showBrowserFontSize (tree.getProperty (property));
+}
+
+void KRV_GUI::showBrowserFontSize (const juce::var& setting)
+{
+    // The setting counts tenths above the browser's own size.
+    patchBrowser.setFontSize (1.0f + 0.1f * (float) setting);
 }
 
 void KRV_GUI::paint (juce::Graphics& g)

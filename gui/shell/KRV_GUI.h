@@ -91,6 +91,7 @@ private:
     void initUserSettingsListener();
     void addMacroGUIStateListeners();
     void settingChanged (juce::ValueTree& tree, const juce::Identifier& property);
+    void showBrowserFontSize (const juce::var& setting);
     void toggleSetting (const juce::Identifier& property);
     void computeMaximumEditorSize();
     void initialisePatchBrowser();
