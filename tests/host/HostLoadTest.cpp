@@ -1,7 +1,6 @@
 // A minimal host built on JUCE's own plug-in hosting: it loads the built VST3 and LV2 bundles,
 // checks their identity and buses, plays them, and round-trips their state as a host would.
 
-#include "support/TestSupport.h"
 #include "synth/AudioMeasure.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +11,9 @@
 #include <functional>
 #include <map>
 
-namespace krvgui
-{
-/** Makes X errors harmless (the editor tests' XErrors.cpp): without a window manager a window's
-    first property change raises one, and a console program has no JUCE handler for it. */
+/** Makes X errors harmless (XErrors.cpp): without a window manager a window's first property change
+    raises one, and a console program has no JUCE handler for it. */
 void installNoOpXErrorHandler();
-} // namespace krvgui
 
 namespace
 {
@@ -459,6 +455,23 @@ bool hasDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+bool pumpUntilTrue (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpFor (10);
+    }
+    return true;
+}
+
 /** The plug-in's editor as a host shows it: in a window of the host's own on the desktop. */
 struct HostWindow
 {
@@ -469,8 +482,8 @@ struct HostWindow
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
         editor->setVisible (true);
-        krvtest::pumpUntil ([this] { return editor->isShowing(); }, 5000);
-        krvtest::pump (50);
+        pumpUntilTrue ([this] { return editor->isShowing(); });
+        pumpFor (50);
     }
 
     ~HostWindow()
@@ -479,11 +492,11 @@ struct HostWindow
         // posting a callback that holds a raw pointer to itself: one still queued when the editor
         // goes would run on a deleted object. Let every notice and callback of the last resize run
         // while the editor still exists, then close it.
-        krvtest::pump (100);
+        pumpFor (100);
         if (editor != nullptr)
             editor->removeFromDesktop();
         editor.reset();
-        krvtest::pump (20);
+        pumpFor (20);
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -523,10 +536,10 @@ TEST_P (HostedEditor, OpensResizesKeepingItsAspectAndReopensAtTheStoredSize)
         // JUCE's VST3 hosting asks the plug-in for the nearest size it allows; its LV2 hosting only
         // tells the plug-in the new size, and the plug-in fits itself into it.
         if (juce::String (GetParam()) == "VST3")
-            EXPECT_TRUE (krvtest::pumpUntil ([&] { return isViewRatio (window.editor->getLocalBounds()); }, 5000))
+            EXPECT_TRUE (pumpUntilTrue ([&] { return isViewRatio (window.editor->getLocalBounds()); }))
                 << window.editor->getLocalBounds().toString();
         else
-            krvtest::pump (50);
+            pumpFor (50);
     }
 
     // The plug-in stored the size it took: the next editor opens at it, in the view's shape.
@@ -955,7 +968,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    krvgui::installNoOpXErrorHandler();
+    installNoOpXErrorHandler();
     vst3Path = argv[1];
     lv2Path = argv[2];
     if (argc == 4)
