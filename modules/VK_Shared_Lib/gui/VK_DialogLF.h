@@ -4,6 +4,8 @@
 // gradient buttons with a thin outline, and popup-menu items whose tick is an orange dot. Installed
 // on the dialog only (never as the process-wide default). Message thread only.
 
+#include "VK_StyleSheet.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vantik::gui
@@ -30,7 +32,7 @@ public:
     /** The fill of a button's background for its state. */
     juce::ColourGradient buttonFill (juce::Colour backgroundColour, float height, bool isMouseOver, bool isDown) const;
 
-    juce::Colour accentColour { 0xfffe5000 };
-    juce::Colour backgroundColour { 0xff1f201f };
+    juce::Colour accentColour { StyleSheet::Orange };
+    juce::Colour backgroundColour { StyleSheet::DarkGrey };
 };
 } // namespace vantik::gui

@@ -131,8 +131,6 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
         logo = std::move (image);
     }
 
-    lookAndFeel.setColour (juce::ScrollBar::thumbColourId, StyleSheet::Orange);
-
     titleLabel.setJustificationType (juce::Justification::topRight);
     titleLabel.setText (titleFor (processor), juce::dontSendNotification);
     addAndMakeVisible (titleLabel);

@@ -11,6 +11,7 @@
 // elsewhere shows when the dialog is opened again. Message thread only.
 
 #include "VK_DialogLF.h"
+#include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,10 +25,11 @@ class PluginSettingsComponent : public juce::Component,
                                 public juce::ValueTree::Listener
 {
 public:
+    /** The component's names for the two modifier settings: the shared settings' own identifiers. */
     struct StateNodes
     {
-        static inline const juce::Identifier MacroAmountModifier { "macroAmountAdjustmentModifier" };
-        static inline const juce::Identifier SteppedVCOTuneModifier { "steppedVcoTuneModifier" };
+        static inline const juce::Identifier& MacroAmountModifier = Constants::StateNodes::MacroAmountModifier;
+        static inline const juce::Identifier& SteppedVCOTuneModifier = Constants::StateNodes::SteppedVCOTuneModifier;
     };
 
     /** One row of the table: the item texts (the stored value is the index into them), the row's

@@ -3,6 +3,7 @@
 
 #include "PanelWalker.h"
 #include "StripFixture.h"
+#include "support/TestSupport.h"
 
 #include "gui/panels/KRV_Reverb_Panel.h"
 
@@ -126,7 +127,7 @@ TEST_F (ReverbPanel, UndoingAPresetGivesBackTheKnobsAsTheyWereAndRedoThePreset)
     undo().undo();
     EXPECT_EQ (storedPreset(), 1);
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return real ("ReverbSize") == turned; })) << real ("ReverbSize");
-    krvgui::pump (50);
+    ASSERT_TRUE (krvtest::drainMessages());
     EXPECT_EQ (real ("ReverbSize"), turned) << "nothing puts the older preset back afterwards";
     EXPECT_EQ (panel.presetDisplay.getValue(), 2.0);
 

@@ -4,6 +4,7 @@
 // the release knobs of envelope type 0.
 
 #include "harness/EditorFixture.h"
+#include "support/TestSupport.h"
 
 using namespace krvgui;
 namespace StateNodes = Constants::StateNodes;
@@ -158,7 +159,7 @@ TEST_F (FrontPanel, LearningUncoversTheReleaseKnobsOfEnvelopeTypeZero)
         learn.setProperty (StateNodes::MidiLearn, c.learnAtOpening, nullptr);
         openEditor();
         auto& f = frontPanel();
-        pump (20); // the panels hear the envelope type asynchronously
+        ASSERT_TRUE (krvtest::drainMessages()); // whatever the opening posted has run
 
         auto covered = [&] (bool expected)
         {
