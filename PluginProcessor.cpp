@@ -128,6 +128,12 @@ KRVAudioProcessor::KRVAudioProcessor()
 
 KRVAudioProcessor::~KRVAudioProcessor()
 {
+    {
+        // Waits for a callback of ours that the message thread is running; later ones do nothing.
+        const std::lock_guard<std::mutex> lock (asyncGuard->mutex);
+        asyncGuard->alive = false;
+    }
+
     tempoPublisher.stopTimer();
     propertiesWriter.cancelPendingUpdate();
     for (auto* tree : watchedTrees)
@@ -238,11 +244,7 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
         if (juce::MessageManager::existsAndIsCurrentThread())
             tellEveryValue();
         else
-            juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KRVAudioProcessor> (this), tellEveryValue]
-                                             {
-                                                 if (weakThis != nullptr)
-                                                     tellEveryValue();
-                                             });
+            callAsyncWhileAlive (tellEveryValue);
     }
 }
 
@@ -770,11 +772,17 @@ void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (juce::MessageManager::existsAndIsCurrentThread())
         restoreTrees();
     else
-        juce::MessageManager::callAsync ([weakThis = juce::WeakReference<KRVAudioProcessor> (this), restoreTrees]
-                                         {
-                                             if (weakThis != nullptr)
-                                                 restoreTrees();
-                                         });
+        callAsyncWhileAlive (restoreTrees);
+}
+
+void KRVAudioProcessor::callAsyncWhileAlive (std::function<void()> fn)
+{
+    juce::MessageManager::callAsync ([guard = asyncGuard, fn = std::move (fn)]
+                                     {
+                                         const std::lock_guard<std::mutex> lock (guard->mutex);
+                                         if (guard->alive)
+                                             fn();
+                                     });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -20,6 +20,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <functional>
+#include <memory>
+#include <mutex>
+
 /** The instrument's audio processor: the host creates one per plug-in instance. */
 class KRVAudioProcessor : public juce::AudioProcessor,
                           public KorvalindeAudioProcessorBase,
@@ -279,6 +283,18 @@ private:
     /** Runs the deferred callbacks that other threads left for this block (audio thread). */
     void runPendingCallbacks();
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (KRVAudioProcessor)
+    /** Runs fn on the message thread later, only while this processor lives. A host may destroy the
+        processor on its own thread while the message thread (under LV2, the plug-in's own) is about
+        to run a callback: checking a weak reference there races with the destructor. Here the
+        destructor waits for a callback that is running, and every later one does nothing. */
+    void callAsyncWhileAlive (std::function<void()> fn);
+
+    struct AsyncGuard
+    {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    const std::shared_ptr<AsyncGuard> asyncGuard = std::make_shared<AsyncGuard>();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRVAudioProcessor)
 };

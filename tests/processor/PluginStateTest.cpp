@@ -476,3 +476,35 @@ TEST_F (PluginState, ASaveOffTheMessageThreadWritesNoTreeOfTheMessageThread)
     EXPECT_TRUE (krvtest::pumpUntil ([] { return Paths::getPluginPropertiesFile().existsAsFile(); }));
     p.getValueTreeState().state.removeListener (&changes);
 }
+
+TEST_F (PluginState, AHostThatRestoresAndDestroysOnItsOwnThreadLeavesNoCallbackBehind)
+{
+    // As JUCE's LV2 wrapper does in a host of its own: the processor is made, restored and destroyed
+    // on the host's thread while the message thread keeps running the trees' restore. A callback
+    // must either finish before the destructor goes on or never touch the processor (the sanitizer
+    // build reports a use after free otherwise).
+    juce::MemoryBlock state;
+    {
+        KRVAudioProcessor p;
+        set (p, ParameterIDs::FilterFrequency, 0.3f);
+        state = save (p);
+    }
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 12; ++i)
+        {
+            auto p = std::make_unique<KRVAudioProcessor>();
+            p->setStateInformation (state.getData(), (int) state.getSize());
+            if (i % 2 == 0)
+                std::this_thread::yield();
+            p.reset();
+        }
+        done = true;
+    });
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    host.join();
+    EXPECT_TRUE (krvtest::drainMessages());
+}
