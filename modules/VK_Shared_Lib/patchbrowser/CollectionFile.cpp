@@ -52,9 +52,40 @@ WriteResult write (const juce::File& target, const juce::String& name, const juc
     return result;
 }
 
+Contents readContents (const juce::File& file)
+{
+    Contents contents;
+    const VK_GzipHandler::Limits limits;
+    juce::MemoryBlock content;
+
+    if (! VK_GzipHandler::readContentFromFile (file, limits, content))
+        return contents;
+
+    auto root = VK_GzipHandler::readRootFromData (content.getData(), content.getSize(), limits, contents.patches);
+
+    if (! root.hasType (rootType))
+        return contents;
+
+    if (contents.patches > maxPatches)
+    {
+        contents.status = Contents::Status::tooManyPatches;
+        contents.tree = root;
+        return contents;
+    }
+
+    auto tree = VK_GzipHandler::readValueTreeFromData (content.getData(), content.getSize(), limits);
+
+    if (! tree.hasType (rootType))
+        return contents;
+
+    contents.status = Contents::Status::ok;
+    contents.tree = tree;
+    return contents;
+}
+
 juce::ValueTree read (const juce::File& file)
 {
-    auto tree = VK_GzipHandler::getValueTreeFromFile (file);
-    return tree.hasType (rootType) ? tree : juce::ValueTree();
+    auto contents = readContents (file);
+    return contents.status == Contents::Status::ok ? contents.tree : juce::ValueTree();
 }
 } // namespace CollectionFile

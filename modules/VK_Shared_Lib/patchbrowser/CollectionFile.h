@@ -42,7 +42,36 @@ namespace CollectionFile
         content (atomically: a failed write leaves the old file). */
     WriteResult write (const juce::File& target, const juce::String& name, const juce::Array<juce::File>& patchFiles);
 
-    /** The collection tree of a file, or the invalid tree when the file cannot be read or its root
-        is not a collection. */
+    /** Most patches one collection file may hold. Collections hold tens to a few hundred patches;
+        a thousand complete patches (about 620 trees each) still read within the container's bounds,
+        and importing them takes seconds. A file announcing more is refused before it is decoded. */
+    constexpr int maxPatches = 1000;
+
+    /** What reading a collection file found. */
+    struct Contents
+    {
+        enum class Status
+        {
+            /** `tree` is the whole collection. */
+            ok,
+            /** The file cannot be read, or its root is not a collection: `tree` is invalid. */
+            unreadable,
+            /** The file holds more than maxPatches patches: `tree` is only the root with its
+                properties, nothing of the patches was read. */
+            tooManyPatches
+        };
+
+        Status status = Status::unreadable;
+        juce::ValueTree tree;
+        /** The number of patches the file holds (ok and tooManyPatches). */
+        juce::int64 patches = 0;
+    };
+
+    /** Reads a collection file within the container's bounds; the number of patches is checked
+        from the root alone, before any patch is decoded. */
+    Contents readContents (const juce::File& file);
+
+    /** The collection tree of a file, or the invalid tree when the file cannot be read, its root
+        is not a collection, or it holds more than maxPatches patches. */
     juce::ValueTree read (const juce::File& file);
 }

@@ -200,14 +200,96 @@ juce::String toPatchText (const juce::ValueTree& patch)
     return {};
 }
 
+bool hasOnlyXmlNames (const juce::ValueTree& tree)
+{
+    if (! juce::XmlElement::isValidXmlName (tree.getType().toString()))
+        return false;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! juce::XmlElement::isValidXmlName (tree.getPropertyName (i).toString()))
+            return false;
+
+    for (const auto& child : tree)
+        if (! hasOnlyXmlNames (child))
+            return false;
+
+    return true;
+}
+
 bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
 {
     // The framework would replace an empty folder of that name; a folder is never replaced.
-    if (file.isDirectory())
+    if (file.isDirectory() || ! patch.isValid() || ! hasOnlyXmlNames (patch))
         return false;
 
     auto xml = patch.createXml();
     return xml != nullptr && xml->writeTo (file);
+}
+
+namespace
+{
+    /** Characters drawn together with the one before them: combining marks, variation selectors,
+        skin-tone modifiers, tag characters and the zero-width joiner. */
+    bool attachesToPrevious (juce::juce_wchar c) noexcept
+    {
+        return (c >= 0x0300 && c <= 0x036f) || (c >= 0x1ab0 && c <= 0x1aff) || (c >= 0x1dc0 && c <= 0x1dff)
+            || (c >= 0x20d0 && c <= 0x20ff) || (c >= 0xfe20 && c <= 0xfe2f) || (c >= 0xfe00 && c <= 0xfe0f)
+            || (c >= 0x3099 && c <= 0x309a) || c == 0x200d || (c >= 0x1f3fb && c <= 0x1f3ff)
+            || (c >= 0xe0020 && c <= 0xe007f) || (c >= 0xe0100 && c <= 0xe01ef);
+    }
+
+    /** The longest start of the text that takes at most maxBytes bytes of UTF-8, ending between
+        two characters; where that would part a character from the marks that follow it, the
+        character goes too (unless nothing else would be left). */
+    juce::String cutToBytes (const juce::String& text, int maxBytes)
+    {
+        if ((int) text.getNumBytesAsUTF8() <= maxBytes)
+            return text;
+
+        auto p = text.getCharPointer();
+        const auto* start = p.getAddress();
+        const char* cut = start;  // end of the longest start that fits
+        const char* base = start; // where the character whose marks follow began
+        juce::juce_wchar last = 0;
+
+        for (;;)
+        {
+            const auto* here = p.getAddress();
+            const auto c = p.getAndAdvance();
+
+            if (c == 0)
+                break;
+
+            if (p.getAddress() - start > maxBytes)
+            {
+                // A joiner binds the next character too: it never ends the cut.
+                if ((attachesToPrevious (c) || last == 0x200d) && base > start)
+                    cut = base;
+                break;
+            }
+
+            if (! attachesToPrevious (c) && last != 0x200d)
+                base = here;
+
+            cut = p.getAddress();
+            last = c;
+        }
+
+        return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (cut));
+    }
+}
+
+juce::String legalFileNameStem (const juce::String& name, int maxBytes)
+{
+    juce::String leaf;
+    for (auto c : juce::File::createLegalFileName (name))
+        if (c >= 0x20 && c != 0x7f)
+            leaf += juce::String::charToString (c);
+
+    leaf = leaf.trim().trimCharactersAtStart (". ").trim();
+
+    // File names are limited in bytes, not in characters: 128 characters of emoji take 512.
+    return cutToBytes (leaf, maxBytes).trimEnd();
 }
 
 juce::Result patchFileFor (const juce::String& folderPath, const juce::String& patchName, juce::File& result)
@@ -218,13 +300,7 @@ juce::Result patchFileFor (const juce::String& folderPath, const juce::String& p
         return juce::Result::fail ("The patch folder \"" + folderPath + "\" is not a full path.");
 
     const juce::File folder (folderPath);
-
-    juce::String leaf;
-    for (auto c : juce::File::createLegalFileName (patchName))
-        if (c >= 0x20 && c != 0x7f)
-            leaf += juce::String::charToString (c);
-
-    leaf = leaf.trim().trimCharactersAtStart (". ").trim();
+    const auto leaf = legalFileNameStem (patchName);
 
     if (leaf.isEmpty())
         return juce::Result::fail ("The patch name \"" + patchName + "\" cannot be used as a file name.");

@@ -38,14 +38,29 @@ namespace VKJuce_PatchFileIO
     /** The XML text of a patch tree exactly as it is written to disk. */
     juce::String toPatchText (const juce::ValueTree& patch);
 
+    /** True when every type and property name in the tree is a valid XML name. The framework's
+        XML writer puts names into the text as they are, so a name holding markup (quotes, "<",
+        ">", "&", blanks) would write a different document than the tree: such a tree is never written. */
+    bool hasOnlyXmlNames (const juce::ValueTree& tree);
+
     /** Writes a patch tree to the file in the patch text form, replacing a file of that name
-        whole. False when nothing could be written; the old file is then left as it was. */
+        whole. False when nothing could be written (also for a tree with a name that is not a valid
+        XML name); the old file is then left as it was. */
     bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
 
-    /** The file a patch of this name is saved as in the folder: the name made a legal file name
-        (path separators and other characters that are not allowed are dropped, leading dots and
-        surrounding blanks removed) with ".xml" appended. Fails for a folder that is not an absolute
-        path, for a name that leaves nothing (empty, ".", ".."), and whenever the result would not
-        lie directly inside the folder. */
+    /** Longest name part of a patch file, in bytes of UTF-8. With ".xml", and the temporary sibling
+        a file is written through (the name, "_temp", up to eight hexadecimal digits and ".xml"),
+        this stays within the 255 bytes a file name may take. */
+    constexpr int maxFileNameStemBytes = 200;
+
+    /** A name made a legal file name without extension: path separators and other characters that
+        are not allowed are dropped, leading dots and surrounding blanks removed, and the result cut
+        to at most maxBytes bytes of UTF-8 between two characters (a character keeps the combining
+        marks that follow it, or goes with them). Empty when nothing is left. */
+    juce::String legalFileNameStem (const juce::String& name, int maxBytes = maxFileNameStemBytes);
+
+    /** The file a patch of this name is saved as in the folder: legalFileNameStem of the name
+        with ".xml" appended. Fails for a folder that is not an absolute path, for a name that
+        leaves nothing (empty, ".", ".."), and whenever the result would not lie directly inside the folder. */
     juce::Result patchFileFor (const juce::String& folderPath, const juce::String& patchName, juce::File& result);
 }

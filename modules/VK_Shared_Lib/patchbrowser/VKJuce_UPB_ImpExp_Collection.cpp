@@ -126,6 +126,10 @@ void VKJuce_UPB_ImpExp_Collection::showErrorMessage (WarningMessage code, juce::
                       + "\nTo avoid overwriting patches, please rename or remove the existing collection and try importing again.";
             break;
         case noCollectionSelected: message = "Please select a collection from the list."; break;
+        case tooManyPatches:
+            message = "The imported collection holds " + first + " patches, more than the "
+                      + juce::String (CollectionFile::maxPatches) + " a collection can hold.\nNothing has been imported.";
+            break;
         default: return;
     }
 
@@ -133,6 +137,13 @@ void VKJuce_UPB_ImpExp_Collection::showErrorMessage (WarningMessage code, juce::
 }
 
 //==============================================================================
+juce::File VKJuce_UPB_ImpExp_Collection::exportStartFor (const juce::String& collection)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto name = VKJuce_PatchFileIO::legalFileNameStem (collection);
+    return name.isEmpty() ? desktop : desktop.getChildFile (name);
+}
+
 juce::File VKJuce_UPB_ImpExp_Collection::exportTargetFor (const juce::File& chosen)
 {
     return chosen.getParentDirectory().getChildFile (chosen.getFileNameWithoutExtension() + CollectionFile::extension());
@@ -148,7 +159,7 @@ void VKJuce_UPB_ImpExp_Collection::exportCollection (bool fromCollectionMenu)
 
     vantik::gui::FileChooserPresenter::Request request;
     request.title = "Export your collection: " + selectedCollection;
-    request.initialFileOrDirectory = juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile (selectedCollection);
+    request.initialFileOrDirectory = exportStartFor (selectedCollection);
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectDirectories
                     | juce::FileBrowserComponent::warnAboutOverwriting;
 
@@ -247,17 +258,28 @@ void VKJuce_UPB_ImpExp_Collection::importCollection()
 
 void VKJuce_UPB_ImpExp_Collection::importFromFile (const juce::File& file)
 {
-    const auto collection = CollectionFile::read (file);
+    if (importTask.isTaskActive() || importTask.isThreadRunning())
+        return;
 
-    if (! collection.isValid())
+    const auto contents = CollectionFile::readContents (file);
+
+    if (contents.status == CollectionFile::Contents::Status::unreadable)
     {
         showErrorMessage (corruptedFile, {}, {});
         return;
     }
 
+    const auto& collection = contents.tree;
+
     if (const auto instrument = collection[CollectionFile::instrumentProperty].toString(); instrument != CollectionFile::instrumentName)
     {
         showErrorMessage (differentInstrument, instrument, {});
+        return;
+    }
+
+    if (contents.status == CollectionFile::Contents::Status::tooManyPatches)
+    {
+        showErrorMessage (tooManyPatches, juce::String (contents.patches), {});
         return;
     }
 
@@ -278,55 +300,104 @@ void VKJuce_UPB_ImpExp_Collection::importFromFile (const juce::File& file)
     }
 
     importedCount = 0;
-    int invalid = 0, duplicates = 0;
-    std::set<juce::String> namesInThisFile;
 
-    for (const auto& patch : collection)
+    auto job = std::make_shared<ImportJob>();
+    job->collection = collection;
+    job->userDirectory = userDirectory;
+    if (library != nullptr)
+        for (const auto& node : library->mdLib)
+            job->libraryNames.insert (node[nameID].toString());
+
+    auto* progress = static_cast<VKJuce_JobProgress*> (&importTask);
+    importTask.job = [job, progress] { runImport (*job, progress); };
+
+    juce::Component::SafePointer<VKJuce_UPB_ImpExp_Collection> safeThis (this);
+    importTask.completion = [safeThis, job]
     {
-        if (VKJuce_UPB_MDL_Manager::testForInvalidPatch (patch, juce::File()))
+        if (safeThis == nullptr)
+            return; // the files are whole; the next scan of the folders finds them
+
+        safeThis->importedCount = job->imported;
+        if (safeThis->importCompletionCallback != nullptr)
+            safeThis->importCompletionCallback (job->imported, job->invalid, job->duplicates);
+    };
+
+    importTask.launchThread (5);
+}
+
+void VKJuce_UPB_ImpExp_Collection::runImport (ImportJob& job, VKJuce_JobProgress* progress)
+{
+    std::set<juce::String> namesSoFar;
+    const auto total = job.collection.getNumChildren();
+
+    for (int i = 0; i < total; ++i)
+    {
+        // Between files: a file begun is always finished.
+        if (progress != nullptr && progress->shouldStop())
         {
-            ++invalid;
-            continue;
+            job.stopped = true;
+            return;
         }
 
-        const auto metadata = patch.getChildWithName (metadataType);
-        const auto patchName = metadata[nameID].toString();
-
-        // Known to the library, or met earlier in this file.
-        if ((library != nullptr && library->testForDuplicatePatch (metadata)) || namesInThisFile.count (patchName) > 0)
+        switch (importPatch (job.collection.getChild (i), job.userDirectory, job.libraryNames, namesSoFar))
         {
-            ++duplicates;
-            continue;
+            case PatchOutcome::imported:  ++job.imported; break;
+            case PatchOutcome::invalid:   ++job.invalid; break;
+            case PatchOutcome::duplicate: ++job.duplicates; break;
         }
 
-        // One legal file name, directly inside the user directory; a name that leaves none is invalid.
-        juce::File target;
-        if (VKJuce_PatchFileIO::patchFileFor (userDirectory.getFullPathName(), patchName, target).failed())
-        {
-            ++invalid;
-            continue;
-        }
+        if (progress != nullptr)
+            progress->setProgress ((double) (i + 1) / (double) total);
+    }
+}
 
-        // Never replaces a file: one already there (another patch of a similar name) is left alone.
-        if (target.exists())
-        {
-            ++duplicates;
-            continue;
-        }
+VKJuce_UPB_ImpExp_Collection::PatchOutcome VKJuce_UPB_ImpExp_Collection::importPatch (const juce::ValueTree& patch,
+                                                                                       const juce::File& folder,
+                                                                                       const std::set<juce::String>& libraryNames,
+                                                                                       std::set<juce::String>& namesSoFar)
+{
+    // The framework writes element and attribute names into the text as they are: a name with
+    // markup in it would write another document than the one checked here.
+    if (VKJuce_UPB_MDL_Manager::testForInvalidPatch (patch, juce::File()) || ! VKJuce_PatchFileIO::hasOnlyXmlNames (patch))
+        return PatchOutcome::invalid;
 
-        if (VKJuce_PatchFileIO::writePatchFile (patch, target))
-        {
-            ++importedCount;
-            namesInThisFile.insert (patchName);
-        }
-        else
-        {
-            ++invalid;
-        }
+    const auto patchName = patch.getChildWithName (metadataType)[nameID].toString();
+
+    // Known to the library, or met earlier in this file.
+    if (libraryNames.count (patchName) > 0 || namesSoFar.count (patchName) > 0)
+        return PatchOutcome::duplicate;
+
+    // One legal file name, directly inside the folder; a name that leaves none is invalid.
+    juce::File target;
+    if (VKJuce_PatchFileIO::patchFileFor (folder.getFullPathName(), patchName, target).failed())
+        return PatchOutcome::invalid;
+
+    // Never replaces a file: one already there (another patch of a similar name) is left alone.
+    if (target.exists())
+        return PatchOutcome::duplicate;
+
+    // What the library's scan would refuse to read is not imported either.
+    auto xml = patch.createXml();
+    if (xml == nullptr || (juce::int64) xml->toString().getNumBytesAsUTF8() > VKJuce_PatchFileIO::maxPatchFileBytes)
+        return PatchOutcome::invalid;
+
+    if (! VKJuce_PatchFileIO::writePatchFile (patch, target))
+        return PatchOutcome::invalid;
+
+    // Kept only when the file reads back, as a scan reads it, to exactly the tree checked above
+    // (its values as the text they were written as).
+    auto error = juce::Result::ok();
+    const auto written = VKJuce_PatchFileIO::readPatchFile (target, error);
+
+    if (! written.isValid() || ! written.isEquivalentTo (juce::ValueTree::fromXml (*xml))
+        || VKJuce_UPB_MDL_Manager::testForInvalidPatch (written, target))
+    {
+        target.deleteFile();
+        return PatchOutcome::invalid;
     }
 
-    if (importCompletionCallback != nullptr)
-        importCompletionCallback (importedCount, invalid, duplicates);
+    namesSoFar.insert (patchName);
+    return PatchOutcome::imported;
 }
 
 //==============================================================================

@@ -9,9 +9,17 @@
 // Imports treat the collection file as outside input: each patch is written under its name made
 // into one legal file name directly inside the user directory, an existing file is never replaced
 // (it is skipped and counted as a duplicate), and a name that comes twice in one file counts as a
-// duplicate the second time.
+// duplicate the second time. A patch whose tree holds a name that is not a valid XML name, or
+// whose file the library's scan would refuse, is invalid and not written; every written file is
+// read back and kept only when it holds exactly the patch that was checked.
+//
+// Threads: the file is read and checked on the message thread (bounded: at most
+// CollectionFile::maxPatches patches); the patches are then written by the "IMPORTING..." task's
+// worker, which works on the collection tree and copies taken before it starts, and touches
+// nothing else. The completion callback follows on the message thread, also after a stop.
 
 #include "CollectionFile.h"
+#include "VKJuce_AlertWithThread.h"
 #include "VKJuce_UPB_AlertManager.h"
 #include "VKJuce_UPB_ListHeader.h"
 #include "VKJuce_UPB_MDL_Manager.h"
@@ -21,6 +29,18 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+
+namespace ThreadTasks
+{
+/** "IMPORTING...": writes the patches of a collection file into the user directory. */
+class ImportCollectionTask final : public JobTask
+{
+public:
+    using JobTask::JobTask;
+    ~ImportCollectionTask() override { stopJobAndWait(); }
+};
+} // namespace ThreadTasks
 
 class VKJuce_UPB_ImpExp_Collection : public juce::Component
 {
@@ -32,8 +52,37 @@ public:
         corruptedFile = 1,
         noUserDirectory = 2,
         collectionExists = 3,
-        noCollectionSelected = 4
+        noCollectionSelected = 4,
+        /** The file holds more than CollectionFile::maxPatches patches; `first` is their number. */
+        tooManyPatches = 5
     };
+
+    /** One import: what the worker works on, taken on the message thread before it starts, and
+        the counts it reaches, read on the message thread after it ended. */
+    struct ImportJob
+    {
+        /** The collection as read from the file; only the worker reads it once the job started. */
+        juce::ValueTree collection;
+        juce::File userDirectory;
+        /** The patch names the library knew when the import started. */
+        std::set<juce::String> libraryNames;
+
+        int imported = 0, invalid = 0, duplicates = 0;
+        /** The job saw a stop request before its last patch. */
+        bool stopped = false;
+    };
+
+    /** What happened to one patch of an import. */
+    enum class PatchOutcome { imported, invalid, duplicate };
+
+    /** Writes the job's patches one after another, counting each; a stop request is honoured
+        between patches (progress may be null). Any thread; touches only the job and the files. */
+    static void runImport (ImportJob& job, VKJuce_JobProgress* progress);
+
+    /** Checks one patch of a collection and writes it as a new file in the folder. namesSoFar
+        holds the names imported before it from the same file and gains this one when it is written. */
+    static PatchOutcome importPatch (const juce::ValueTree& patch, const juce::File& folder,
+                                     const std::set<juce::String>& libraryNames, std::set<juce::String>& namesSoFar);
 
     /** The list of collections: one row per child of the collection tree, drawn as a browser list row. */
     class ExportListBox : public juce::ListBox,
@@ -76,7 +125,9 @@ public:
     void writeExportFile (juce::File file);
     /** Gathers the selected collection and writes it into the file (what an export does with the chosen file). */
     void exportTo (const juce::File& target);
-    /** Imports a collection file (what importCollection does with the chosen file). */
+    /** Imports a collection file (what importCollection does with the chosen file): checks it,
+        then starts the import task, whose completion calls importCompletionCallback. Nothing
+        happens while an import runs. */
     void importFromFile (const juce::File& file);
     /** Asks, then moves the patch files of the selected collection to the trash. */
     void deleteCollection();
@@ -111,10 +162,17 @@ public:
 
     std::unique_ptr<vantik::gui::FileChooserPresenter::Handle> exportChooser, importChooser;
 
+    /** The initial file of the export chooser for a collection: on the desktop, named after the
+        collection as a legal file name (the desktop itself when nothing of the name is left). */
+    static juce::File exportStartFor (const juce::String& collection);
+
     ExportListBox listBox;
     VKJuce_UPB_ListHeader header { "IMPORT/EXPORT COLLECTION" };
     VKJuce_UPB_ListHeader footer { "" };
     juce::TextButton exportButton { "Export" }, importButton { "Import" }, deleteButton { "Delete" };
+
+    /** Writes the patches of an import; destroyed first, so a running job ends before anything else goes. */
+    ThreadTasks::ImportCollectionTask importTask { "IMPORTING...", true, false, 3000, {}, alertManager };
 
 private:
     void moveCollectionToTrash();

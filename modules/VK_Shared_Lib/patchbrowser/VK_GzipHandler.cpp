@@ -93,6 +93,13 @@ public:
         return pos == end;
     }
 
+    /** Decodes the root's type and properties and the number of children it announces, and
+        stops there. */
+    bool decodeRoot (juce::ValueTree& result, juce::int64& numChildren)
+    {
+        return countNode() && readTreeHeader (result) && readCount (numChildren, 4);
+    }
+
 private:
     const juce::uint8* pos;
     const juce::uint8* end;
@@ -300,11 +307,9 @@ private:
         }
     }
 
-    bool readTree (juce::ValueTree& tree, int depth)
+    /** A tree's type and its properties. */
+    bool readTreeHeader (juce::ValueTree& tree)
     {
-        if (depth > limits.maxDepth || ! countNode())
-            return false;
-
         juce::String type;
 
         if (! readName (type))
@@ -330,6 +335,14 @@ private:
             if constexpr (build)
                 tree.setProperty (juce::Identifier (name), std::move (value), nullptr);
         }
+
+        return true;
+    }
+
+    bool readTree (juce::ValueTree& tree, int depth)
+    {
+        if (depth > limits.maxDepth || ! countNode() || ! readTreeHeader (tree))
+            return false;
 
         juce::int64 numChildren;
 
@@ -494,20 +507,65 @@ juce::ValueTree VK_GzipHandler::getValueTreeFromFile (juce::File file)
 
 juce::ValueTree VK_GzipHandler::getValueTreeFromFile (juce::File file, const Limits& limits)
 {
-    if (file == juce::File() || ! isRegularFile (file))
+    try
+    {
+        juce::MemoryBlock content;
+
+        if (! readContentFromFile (file, limits, content))
+            return {};
+
+        return readValueTreeFromData (content.getData(), content.getSize(), limits);
+    }
+    catch (const std::bad_alloc&)
+    {
         return {};
+    }
+}
+
+juce::ValueTree VK_GzipHandler::readRootFromData (const void* data, size_t numBytes, const Limits& limits, juce::int64& numChildren)
+{
+    numChildren = 0;
+
+    if (data == nullptr || numBytes == 0)
+        return {};
+
+    try
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        juce::ValueTree root;
+        juce::int64 count = 0;
+
+        if (! TreeDecoder<false> (bytes, numBytes, limits).decodeRoot (root, count)
+            || ! TreeDecoder<true> (bytes, numBytes, limits).decodeRoot (root, count))
+            return {};
+
+        numChildren = count;
+        return root;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+bool VK_GzipHandler::readContentFromFile (juce::File file, const Limits& limits, juce::MemoryBlock& dest)
+{
+    dest.reset();
+
+    if (file == juce::File() || ! isRegularFile (file))
+        return false;
 
     try
     {
         const auto size = file.getSize();
 
         if (size <= 0 || size > limits.maxFileBytes)
-            return {};
+            return false;
 
         juce::FileInputStream in (file);
 
         if (! in.openedOk())
-            return {};
+            return false;
 
         // Read the opened file to its end, at most one byte beyond the limit. The stream's own
         // length query looks at the path again, which may name a newer file by now.
@@ -526,19 +584,17 @@ juce::ValueTree VK_GzipHandler::getValueTreeFromFile (juce::File file, const Lim
         }
 
         if ((juce::int64) compressed.getSize() > limits.maxFileBytes)
-            return {};
+            return false;
 
-        juce::MemoryBlock content;
-
-        if (! decompressZlib (compressed.getData(), compressed.getSize(), limits.maxContentBytes, content))
-            return {};
-
-        return readValueTreeFromData (content.getData(), content.getSize(), limits);
+        if (decompressZlib (compressed.getData(), compressed.getSize(), limits.maxContentBytes, dest))
+            return true;
     }
     catch (const std::bad_alloc&)
     {
-        return {};
     }
+
+    dest.reset();
+    return false;
 }
 
 bool VK_GzipHandler::isRegularFile (const juce::File& file)

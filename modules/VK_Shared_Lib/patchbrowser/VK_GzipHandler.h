@@ -57,6 +57,17 @@ public:
     static juce::ValueTree readValueTreeFromData (const void* data, size_t numBytes);
     static juce::ValueTree readValueTreeFromData (const void* data, size_t numBytes, const Limits& limits);
 
+    /** Reads a file written by writeValueTreeToFile up to the decompressed content (the binary
+        value-tree form), within the limits' file and content sizes. False, with dest empty, when
+        the path names no regular file or the file is damaged, foreign or beyond those limits. */
+    static bool readContentFromFile (juce::File file, const Limits& limits, juce::MemoryBlock& dest);
+
+    /** Only the root of the binary value-tree form: its type and properties (without children),
+        and in numChildren the number of children it announces, without reading any of them. The
+        invalid tree when the root itself is not well formed. Lets a reader refuse content by its
+        size before decoding the rest. */
+    static juce::ValueTree readRootFromData (const void* data, size_t numBytes, const Limits& limits, juce::int64& numChildren);
+
     /** Inflates one complete zlib stream into dest. False when the stream is damaged, cut
         short, needs a preset dictionary, or would decompress to more than maxContentBytes. */
     static bool decompressZlib (const void* data, size_t numBytes, juce::int64 maxContentBytes, juce::MemoryBlock& dest);

@@ -97,6 +97,39 @@ struct CollectionFixture : ::testing::Test
             }
     }
 
+    /** Imports the file as the Import button does and waits until the import task has ended
+        (at once when the file was refused). */
+    void importFile (const juce::File& file, VKJuce_UPB_ImpExp_Collection* into = nullptr)
+    {
+        auto& target = into != nullptr ? *into : panel;
+        chooser.answers.push_back ({ file });
+        target.importCollection();
+        ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! target.importTask.isTaskActive(); }, 120000));
+    }
+
+    /** The names of the files below the user folder, sorted. */
+    juce::StringArray userFiles() const
+    {
+        juce::StringArray names;
+        for (const auto& f : user.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*"))
+            names.add (f.getRelativePathFrom (user));
+        names.sort (false);
+        return names;
+    }
+
+    /** A collection file of that name holding the patches. */
+    juce::File writeCollection (const juce::String& name, const juce::Array<juce::ValueTree>& patches)
+    {
+        juce::ValueTree tree (CollectionFile::rootType);
+        tree.setProperty (CollectionFile::nameProperty, name, nullptr);
+        tree.setProperty (CollectionFile::instrumentProperty, "Korvalinde2", nullptr);
+        for (const auto& p : patches)
+            tree.appendChild (p, nullptr);
+        const auto file = root.getChildFile (name + ".krv2Col");
+        writeRawCollection (tree, file);
+        return file;
+    }
+
     VKJuce_UPB_Alert* alert() { return alerts.alerts.empty() ? nullptr : alerts.alerts.back().get(); }
     juce::String alertMessage() { return alert() != nullptr ? alert()->messageText : juce::String ("<no alert>"); }
 
@@ -194,8 +227,7 @@ TEST_F (CollectionFixture, ExportThenImportRoundTripsThePatches)
     VKJuce_UPB_ImpExp_Collection otherPanel (&otherLibrary, {}, otherDirs, alerts);
     otherPanel.importCompletionCallback = [this] (int i, int v, int d) { completions.push_back ({ i, v, d }); };
 
-    chooser.answers.push_back ({ file });
-    otherPanel.importCollection();
+    importFile (file, &otherPanel);
     EXPECT_EQ (chooser.requests.back().title, "Import a collection");
     EXPECT_EQ (chooser.requests.back().filePatterns, "*.krv2Col");
     ASSERT_EQ (completions.size(), 1u);
@@ -389,8 +421,7 @@ TEST_F (CollectionFixture, AHostileCollectionWritesOnlyDirectlyIntoTheUserFolder
     writeRawCollection (tree, file);
 
     const auto outsideBefore = snapshot (factory);
-    chooser.answers.push_back ({ file });
-    panel.importCollection();
+    importFile (file);
 
     ASSERT_EQ (completions.size(), 1u);
     // Imported: evil, tmpevil, hidden, the long name cut to 128 characters, the first Twice, Entity.
@@ -433,8 +464,7 @@ TEST_F (CollectionFixture, DeeplyNestedOrOversizedCollectionFilesAreRefusedAsCor
     const auto file = root.getChildFile ("deep.krv2Col");
     writeRawCollection (deep, file);
 
-    chooser.answers.push_back ({ file });
-    panel.importCollection();
+    importFile (file);
     EXPECT_EQ (alertMessage(), "The imported file is corrupted and cannot be read.");
     EXPECT_TRUE (completions.empty());
     EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
@@ -495,4 +525,333 @@ TEST_F (CollectionFixture, DeletingACollectionMovesItsFilesToTheTrashAndReportsW
     EXPECT_TRUE (desktop.trashed.contains (a) && desktop.trashed.contains (b));
     EXPECT_EQ (panel.listBox.getNumRows(), 2) << "the list was rebuilt (the missing patch keeps Pads)";
     library.listeners.remove (&listener);
+}
+
+//==============================================================================
+TEST_F (CollectionFixture, ExportStartsOnTheDesktopUnderALegalFileNameMadeFromTheCollection)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto emoji = juce::String::charToString (0x1f3b9);
+
+    struct Case { juce::String collection; juce::File start; };
+    const Case cases[] = {
+        { "Pads", desktop.getChildFile ("Pads") },
+        { "../../Escaped", desktop.getChildFile ("Escaped") },
+        { "/etc/cron.d", desktop.getChildFile ("etccron.d") },
+        { "..", desktop },
+        { "a\\b:c", desktop.getChildFile ("abc") },
+        { juce::String::repeatedString (emoji, 200), desktop.getChildFile (juce::String::repeatedString (emoji, 50)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.collection.substring (0, 20));
+        panel.selectedCollection = c.collection;
+        chooser.answers.push_back ({}); // cancelled
+        panel.exportCollection (true);
+        ASSERT_FALSE (chooser.requests.empty());
+        const auto start = chooser.requests.back().initialFileOrDirectory;
+        EXPECT_EQ (start, c.start);
+        EXPECT_TRUE (start == desktop || start.getParentDirectory() == desktop) << start.getFullPathName();
+        EXPECT_EQ (chooser.requests.back().title, "Export your collection: " + c.collection);
+    }
+}
+
+//==============================================================================
+TEST_F (CollectionFixture, PatchesHoldingNamesThatAreNotXmlNamesAreInvalidAndWriteNothing)
+{
+    addPatch (makePatch ("My Lead", "Mine"), factory); // the user's own patch
+
+    // The reproduction: a type that closes the element and writes another patch's metadata.
+    const juce::String injected = "metadata name=\"My Lead\" author=\"Tester\" collection=\"Mine\" notes=\"\" category=\"\" "
+                                  "types=\"\" timbres=\"\" favourite=\"0\" instrument=\"Korvalinde2\"/><junk";
+    auto childOfType = [] (const juce::String& type) {
+        return [type] (juce::ValueTree& p) { p.appendChild (juce::ValueTree (type), nullptr); };
+    };
+    auto metadataProperty = [] (const juce::String& name) {
+        return [name] (juce::ValueTree& p) { p.getChildWithName (metaDataID).setProperty (name, "1", nullptr); };
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> spoil;
+        bool fileRefused = false; // the collection file itself cannot be read
+    };
+    const Case cases[] = {
+        { "markup in an extra child's type", childOfType (injected) },
+        { "a blank and < in a type", childOfType ("a b<c") },
+        { "> in a type, deeper down", [] (juce::ValueTree& p) { p.getChildWithName (paramDataID).appendChild (juce::ValueTree ("PARAM>x"), nullptr); } },
+        { "markup in the patch's own type", [] (juce::ValueTree& p) {
+              juce::ValueTree spoiled ("patch x=\"1\"");
+              spoiled.copyPropertiesAndChildrenFrom (p, nullptr);
+              p = spoiled;
+          } },
+        { "markup in a property name", metadataProperty ("x=\"1\" name") },
+        { "a quote in a property name", metadataProperty ("a\"b") },
+        { "an apostrophe in a property name", metadataProperty ("a'b") },
+        { "< in a property name", metadataProperty ("a<b") },
+        { "> in a property name", metadataProperty ("a>b") },
+        { "& in a property name", metadataProperty ("a&b") },
+        { "a blank in a property name", metadataProperty ("has space") },
+        { "a digit first", metadataProperty ("1st") },
+        { "an empty type", childOfType ({}), true },
+        { "an empty property name", metadataProperty ({}), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto spoiled = makePatch ("Aaa", "Hostile");
+        c.spoil (spoiled);
+        auto good = makePatch ("Good", "Hostile");
+        good.getChildWithName (metaDataID).setProperty (notesID, "Markup in values stays text: \"q\" 'a' <b> & >", nullptr);
+
+        completions.clear();
+        importFile (writeCollection ("Hostile", { spoiled, good }));
+
+        if (c.fileRefused)
+        {
+            EXPECT_EQ (alertMessage(), "The imported file is corrupted and cannot be read.");
+            EXPECT_TRUE (completions.empty());
+            EXPECT_EQ (userFiles(), juce::StringArray());
+            dismissAlerts();
+            continue;
+        }
+
+        ASSERT_EQ (completions.size(), 1u);
+        EXPECT_EQ (completions[0], (Completion { 1, 1, 0 }));
+        EXPECT_EQ (userFiles(), juce::StringArray { "Good.xml" });
+
+        // The next scan finds the user's own patch and the imported one, nothing else.
+        juce::Array<juce::File> scanned;
+        const auto scan = library.scanPatchFolders (nullptr, { factory, user }, scanned, {});
+        EXPECT_TRUE (scan.duplicateFiles.isEmpty()) << scan.duplicateFiles.getFirst().getFullPathName();
+        EXPECT_TRUE (scan.invalidFiles.isEmpty()) << scan.invalidFiles.getFirst().getFullPathName();
+        EXPECT_EQ (scan.library.getChildWithProperty (nameID, "My Lead")[pathID].toString(),
+                   factory.getChildFile ("My Lead.xml").getFullPathName());
+
+        auto error = juce::Result::ok();
+        EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Good.xml"), error).isEquivalentTo (good));
+
+        user.getChildFile ("Good.xml").deleteFile();
+    }
+}
+
+TEST_F (CollectionFixture, AWrittenPatchIsKeptOnlyWhenItReadsBackAsThePatchThatWasChecked)
+{
+    // Complete and with proper names, but its element is not "patch": a scan would refuse the file.
+    auto notAPatch = juce::ValueTree ("Patch");
+    notAPatch.copyPropertiesAndChildrenFrom (makePatch ("Capital", "Odd"), nullptr);
+
+    importFile (writeCollection ("Odd", { notAPatch, makePatch ("Fine", "Odd") }));
+
+    ASSERT_EQ (completions.size(), 1u);
+    EXPECT_EQ (completions[0], (Completion { 1, 1, 0 }));
+    EXPECT_EQ (userFiles(), juce::StringArray { "Fine.xml" });
+}
+
+TEST_F (CollectionFixture, NamesLongerThanAFileNameImportUnderANameCutInBytesAndScan)
+{
+    const auto emoji = juce::String::charToString (0x1f3b9);
+    const auto emojiName = juce::String::repeatedString (emoji, 200);        // 800 bytes
+    const auto accentName = juce::String::repeatedString ("e" + juce::String::charToString (0x301), 100);
+    const auto hugeName = juce::String::repeatedString ("n", 10 * 1024 * 1024); // its file would be too large to scan
+
+    importFile (writeCollection ("Long", { makePatch (emojiName, "Long"), makePatch (accentName, "Long"), makePatch (hugeName, "Long") }));
+
+    ASSERT_EQ (completions.size(), 1u);
+    EXPECT_EQ (completions[0], (Completion { 2, 1, 0 }));
+    EXPECT_EQ (userFiles().joinIntoString ("|"), juce::String::repeatedString ("e" + juce::String::charToString (0x301), 64) + ".xml|"
+                                                      + juce::String::repeatedString (emoji, 50) + ".xml");
+
+    // What imported scans, under its full name.
+    juce::Array<juce::File> scanned;
+    const auto scan = library.scanPatchFolders (nullptr, { user }, scanned, {});
+    EXPECT_TRUE (scan.invalidFiles.isEmpty()) << scan.invalidFiles.getFirst().getFileName().substring (0, 40);
+    EXPECT_TRUE (scan.library.getChildWithProperty (nameID, emojiName).isValid());
+    EXPECT_TRUE (scan.library.getChildWithProperty (nameID, accentName).isValid());
+}
+
+//==============================================================================
+TEST_F (CollectionFixture, TheImportRunsOnAWorkerBehindAProgressAlertAndReportsWhenItEnds)
+{
+    juce::Array<juce::ValueTree> patches;
+    for (int i = 0; i < 50; ++i)
+        patches.add (makePatch ("Patch " + juce::String (i), "Fifty", i / 50.0));
+    const auto file = writeCollection ("Fifty", patches);
+
+    chooser.answers.push_back ({ file });
+    panel.importCollection();
+
+    // Nothing reported yet: the patches are written on the worker and the report comes later, on
+    // the message thread.
+    EXPECT_TRUE (completions.empty());
+    EXPECT_TRUE (panel.importTask.isTaskActive());
+    ASSERT_NE (panel.importTask.getAlert(), nullptr);
+    EXPECT_EQ (panel.importTask.getAlert()->titleText, "IMPORTING...");
+    EXPECT_TRUE (panel.importTask.getAlert()->showProgressBar);
+
+    // A second import while one runs is not started.
+    chooser.answers.push_back ({ file });
+    panel.importCollection();
+
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! completions.empty(); }, 60000));
+    EXPECT_EQ (completions, (std::vector<Completion> { { 50, 0, 0 } }));
+    EXPECT_EQ (panel.importedCount, 50);
+    EXPECT_EQ (panel.importTask.getProgress(), 1.0);
+    EXPECT_EQ (userFiles().size(), 50);
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return alerts.alerts.empty(); }));
+    EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFiles, "*"), 50) << "no temporary file left";
+}
+
+TEST_F (CollectionFixture, CollectionsOfMoreThanAThousandPatchesAreRefusedSayingWhy)
+{
+    auto minimal = [] (int count) {
+        juce::Array<juce::ValueTree> patches;
+        for (int i = 0; i < count; ++i)
+            patches.add (juce::ValueTree ("patch"));
+        return patches;
+    };
+
+    // More children than the container's node limit lets anyone decode: written byte by byte.
+    auto beyondTheNodeLimit = [this] {
+        juce::MemoryOutputStream content;
+        content.writeString (CollectionFile::rootType.toString());
+        content.writeCompressedInt (2);
+        content.writeString ("name");
+        juce::var ("Huge").writeToStream (content);
+        content.writeString ("instrument");
+        juce::var ("Korvalinde2").writeToStream (content);
+        content.writeCompressedInt (1200000);
+        for (int i = 0; i < 1200000; ++i)
+        {
+            content.writeString ("patch");
+            content.writeCompressedInt (0);
+            content.writeCompressedInt (0);
+        }
+        juce::MemoryOutputStream packed;
+        {
+            juce::GZIPCompressorOutputStream zip (packed, -1);
+            zip.write (content.getData(), content.getDataSize());
+        }
+        const auto file = root.getChildFile ("Huge.krv2Col");
+        file.replaceWithData (packed.getData(), packed.getDataSize());
+        return file;
+    };
+
+    struct Case { const char* what; std::function<juce::File()> file; int patches; };
+    const Case cases[] = {
+        { "one more than allowed", [&] { return writeCollection ("Over", minimal (CollectionFile::maxPatches + 1)); }, CollectionFile::maxPatches + 1 },
+        { "100,000 minimal patches", [&] { return writeCollection ("Flood", minimal (100000)); }, 100000 },
+        { "beyond the node limit", beyondTheNodeLimit, 1200000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        importFile (c.file());
+        EXPECT_EQ (alertMessage(), "The imported collection holds " + juce::String (c.patches)
+                                       + " patches, more than the 1000 a collection can hold.\nNothing has been imported.");
+        EXPECT_EQ (alert()->titleText, "WARNING");
+        EXPECT_TRUE (completions.empty());
+        EXPECT_FALSE (panel.importTask.isTaskActive());
+        EXPECT_EQ (userFiles(), juce::StringArray());
+        dismissAlerts();
+    }
+
+    // As many as allowed are imported (these minimal ones are all invalid, so none is written).
+    importFile (writeCollection ("Full", minimal (CollectionFile::maxPatches)));
+    EXPECT_EQ (completions, (std::vector<Completion> { { 0, CollectionFile::maxPatches, 0 } }));
+
+    // Another instrument's file is refused as such, however large.
+    juce::ValueTree foreign (CollectionFile::rootType);
+    foreign.setProperty (CollectionFile::nameProperty, "Theirs", nullptr);
+    foreign.setProperty (CollectionFile::instrumentProperty, "Other Synth", nullptr);
+    for (const auto& p : minimal (2000))
+        foreign.appendChild (p, nullptr);
+    const auto foreignFile = root.getChildFile ("Theirs.krv2Col");
+    writeRawCollection (foreign, foreignFile);
+    importFile (foreignFile);
+    EXPECT_EQ (alertMessage(), "The imported file belongs to a different instrument: Other Synth");
+}
+
+TEST_F (CollectionFixture, AStoppedImportFinishesTheFileItBeganAndReportsWhatItWrote)
+{
+    juce::Array<juce::ValueTree> patches;
+    for (int i = 0; i < 400; ++i)
+        patches.add (makePatch ("Patch " + juce::String (i), "Many", i / 400.0));
+
+    // The job itself: a stop seen after the third patch leaves exactly three whole files.
+    {
+        struct StopAfter final : VKJuce_JobProgress
+        {
+            int left = 3;
+            bool shouldStop() const override { return left <= 0; }
+            void setProgress (double) override { --left; }
+        } progress;
+
+        VKJuce_UPB_ImpExp_Collection::ImportJob job;
+        job.collection = juce::ValueTree (CollectionFile::rootType);
+        for (int i = 0; i < 10; ++i)
+            job.collection.appendChild (patches[i].createCopy(), nullptr);
+        job.userDirectory = user;
+
+        VKJuce_UPB_ImpExp_Collection::runImport (job, &progress);
+        EXPECT_TRUE (job.stopped);
+        EXPECT_EQ (job.imported, 3);
+        EXPECT_EQ (userFiles(), (juce::StringArray { "Patch 0.xml", "Patch 1.xml", "Patch 2.xml" }));
+        for (const auto& f : user.findChildFiles (juce::File::findFiles, false))
+            f.deleteFile();
+    }
+
+    // Through the task: the user dismisses the progress alert.
+    chooser.answers.push_back ({ writeCollection ("Many", patches) });
+    panel.importCollection();
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return panel.importTask.getAlert() == nullptr || panel.importTask.getAlert()->isCurrentlyModal(); }, 10000));
+    if (auto* progressAlert = panel.importTask.getAlert())
+        progressAlert->closeAlert();
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! completions.empty(); }, 60000));
+
+    // However far it got (on a fast machine, to the end), the report matches the files, and each is whole.
+    const auto files = user.findChildFiles (juce::File::findFiles, false, "*");
+    EXPECT_EQ (completions[0].imported, files.size());
+    EXPECT_EQ (completions[0].invalid + completions[0].duplicates, 0);
+    for (const auto& f : files)
+    {
+        auto error = juce::Result::ok();
+        EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (f, error).isValid()) << f.getFileName() << ": " << error.getErrorMessage();
+    }
+    RecordProperty ("importedBeforeTheStop", completions[0].imported);
+}
+
+TEST_F (CollectionFixture, TheImportRunsWhileTheMessageThreadWorksOnTheLibrary)
+{
+    for (int i = 0; i < 20; ++i)
+        addPatch (makePatch ("Own " + juce::String (i), "Own"), factory);
+
+    juce::Array<juce::ValueTree> patches;
+    for (int i = 0; i < 300; ++i)
+        patches.add (makePatch ("Patch " + juce::String (i), "Many", i / 300.0));
+    patches.add (makePatch ("Own 3", "Many")); // known to the library when the import starts
+    chooser.answers.push_back ({ writeCollection ("Many", patches) });
+    panel.importCollection();
+    ASSERT_TRUE (panel.importTask.isTaskActive());
+
+    // Meanwhile the library changes under the message thread's hands: selections, new and removed
+    // nodes, the collection list rebuilt.
+    for (int i = 0; panel.importTask.isTaskActive() && i < 100000; ++i)
+    {
+        library.selectPatch ("Own " + juce::String (i % 20), false);
+        library.mdLib.appendChild (juce::ValueTree (MdlChildID, { { nameID, "Patch " + juce::String (i % 300) }, { collectionID, "Late" } }), nullptr);
+        if (library.mdLib.getNumChildren() > 40)
+            library.mdLib.removeChild (20, nullptr);
+        panel.populateList();
+        krvgui::pump (1);
+    }
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! completions.empty(); }, 60000));
+
+    // The import went by the library as it was when it started.
+    EXPECT_EQ (completions[0], (Completion { 300, 0, 1 }));
+    EXPECT_EQ (userFiles().size(), 300);
 }

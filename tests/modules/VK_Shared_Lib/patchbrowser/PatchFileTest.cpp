@@ -467,3 +467,100 @@ TEST_F (HostilePatchFiles, NonFiniteValuesAreSkippedAndOthersClamped)
     EXPECT_EQ (after.at ("Osc1Wave"), 0.0f);
     drainMessages();
 }
+
+//==============================================================================
+TEST (PatchFileIO, FileNamesAreCutInBytesBetweenCharactersAndTheirFilesScan)
+{
+    const auto ch = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+    const auto rep = [] (const juce::String& s, int n) { return juce::String::repeatedString (s, n); };
+
+    const auto emoji = ch (0x1f3b9), guitar = ch (0x1f3b8); // 4 bytes each
+    const auto eAcute = ch (0xe9);                    // 2 bytes
+    const auto euro = ch (0x20ac);                    // 3 bytes
+    const auto combined = "e" + ch (0x301);           // e and a combining acute: 3 bytes, drawn as one
+    const auto thumb = ch (0x1f44d) + ch (0x1f3fd);   // thumb and skin tone: 8 bytes, drawn as one
+    const auto family = ch (0x1f468) + ch (0x200d) + ch (0x1f469) + ch (0x200d) + ch (0x1f467); // joined: 18 bytes
+
+    struct Case
+    {
+        const char* what;
+        juce::String name, stem;
+    };
+
+    const Case cases[] = {
+        { "200 emoji: 128 characters are 512 bytes", rep (emoji, 200), rep (emoji, 50) },
+        { "plain letters keep 128 characters", rep ("n", 300), rep ("n", 128) },
+        { "two-byte letters", rep (eAcute, 150), rep (eAcute, 100) },
+        { "three-byte signs", "a" + rep (euro, 100), "a" + rep (euro, 66) },
+        { "exactly at the limit", rep (guitar, 50), rep (guitar, 50) },
+        { "one byte over", "x" + rep (emoji, 50), "x" + rep (emoji, 49) },
+        { "a letter keeps its combining mark or goes with it", rep (eAcute, 95) + rep (combined, 10), rep (eAcute, 95) + rep (combined, 3) },
+        { "an emoji keeps its skin tone or goes with it", "x" + rep (thumb, 30), "x" + rep (thumb, 24) },
+        { "a joined sequence is never parted", rep (emoji, 48) + family, rep (emoji, 48) },
+        { "a blank left at the end goes", rep (guitar, 49) + " " + rep (guitar, 10), rep (guitar, 49) },
+    };
+
+    juce::TemporaryFile tempFolder;
+    const auto folder = tempFolder.getFile();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto stem = VKJuce_PatchFileIO::legalFileNameStem (c.name);
+        EXPECT_EQ (stem, c.stem);
+        EXPECT_LE ((int) stem.getNumBytesAsUTF8(), VKJuce_PatchFileIO::maxFileNameStemBytes);
+
+        juce::File file;
+        ASSERT_TRUE (VKJuce_PatchFileIO::patchFileFor (folder.getFullPathName(), c.name, file).wasOk());
+        EXPECT_EQ (file, folder.getChildFile (c.stem + ".xml"));
+
+        // The file and the temporary file it is written through both fit, and it reads back.
+        auto patch = VKJuce_UniversalPatchManager::createPatchTemplate();
+        patch.getChildWithName ("metadata").setProperty ("name", c.name, nullptr);
+        patch.getChildWithName ("metadata").setProperty ("collection", "Long Names", nullptr);
+        ASSERT_TRUE (VKJuce_PatchFileIO::writePatchFile (patch, file));
+        auto error = juce::Result::ok();
+        EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (file, error).isEquivalentTo (patch)) << error.getErrorMessage();
+    }
+
+    // A scan lists every one of them as a patch of its full name.
+    VKJuce_UPB_MDL_Manager library (nullptr, juce::File());
+    juce::Array<juce::File> scanned;
+    const auto scan = library.scanPatchFolders (nullptr, { folder }, scanned, {});
+    EXPECT_TRUE (scan.invalidFiles.isEmpty()) << scan.invalidFiles.getFirst().getFileName();
+    EXPECT_EQ (scan.library.getNumChildren(), (int) std::size (cases));
+    for (const auto& c : cases)
+        EXPECT_TRUE (scan.library.getChildWithProperty ("name", c.name).isValid()) << c.what;
+    folder.deleteRecursively();
+}
+
+TEST (PatchFileIO, TreesWithNamesThatAreNotXmlNamesAreNeverWritten)
+{
+    juce::TemporaryFile tempFile (".xml");
+    const auto file = tempFile.getFile();
+
+    for (auto* name : { "a b", "a<b", "a>b", "a\"b", "a'b", "a&b", "1abc", "metadata name=\"x\"/><junk" })
+    {
+        SCOPED_TRACE (name);
+        auto asType = VKJuce_UniversalPatchManager::createPatchTemplate();
+        asType.appendChild (juce::ValueTree (name), nullptr);
+        auto asProperty = VKJuce_UniversalPatchManager::createPatchTemplate();
+        asProperty.getChildWithName ("metadata").setProperty (name, "1", nullptr);
+
+        for (const auto& tree : { asType, asProperty })
+        {
+            EXPECT_FALSE (VKJuce_PatchFileIO::hasOnlyXmlNames (tree));
+            EXPECT_FALSE (VKJuce_PatchFileIO::writePatchFile (tree, file));
+            EXPECT_FALSE (file.exists());
+        }
+    }
+
+    // Markup in values is escaped and stays a value.
+    auto patch = VKJuce_UniversalPatchManager::createPatchTemplate();
+    patch.getChildWithName ("metadata").setProperty ("notes", "a \"b\" <c> & 'd'", nullptr);
+    EXPECT_TRUE (VKJuce_PatchFileIO::hasOnlyXmlNames (patch));
+    ASSERT_TRUE (VKJuce_PatchFileIO::writePatchFile (patch, file));
+    auto error = juce::Result::ok();
+    EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (file, error).isEquivalentTo (patch));
+}

@@ -643,3 +643,40 @@ TEST_F (GzipHandlerTest, ReadersNeverSeeAHalfWrittenFile)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
 }
 } // namespace
+
+TEST_F (GzipHandlerTest, TheRootAloneIsReadWithoutItsChildren)
+{
+    // Three million children, more than the node limit allows: the root still reads, with its count.
+    auto content = ContentWriter().name ("r").cint (1).name ("p").cint (5).raw ({ 1, 42, 0, 0, 0 }).cint (3000000).bytes();
+    for (int i = 0; i < 3000000; ++i)
+        for (int b : { (int) 'a', 0, 0, 0 }) // a leaf "a"
+            content.push_back ((juce::uint8) b);
+
+    const auto f = file ("wide.vantik");
+    writeFile (f, compress (content));
+    juce::MemoryBlock read;
+    ASSERT_TRUE (VK_GzipHandler::readContentFromFile (f, {}, read));
+    EXPECT_FALSE (VK_GzipHandler::readValueTreeFromData (read.getData(), read.getSize()).isValid());
+
+    juce::int64 children = -1;
+    const auto root = VK_GzipHandler::readRootFromData (read.getData(), read.getSize(), {}, children);
+    ASSERT_TRUE (root.isValid());
+    EXPECT_EQ (root.getType().toString(), "r");
+    EXPECT_EQ ((int) root["p"], 42);
+    EXPECT_EQ (root.getNumChildren(), 0);
+    EXPECT_EQ (children, 3000000);
+
+    // A root that is not well formed, or announces more children than its bytes could hold, reads invalid.
+    for (const auto& bad : { ContentWriter().name ("").cint (0).cint (0).bytes(), ContentWriter().name ("r").cint (1).bytes(),
+                             ContentWriter().name ("r").cint (0).cint (100).leaf ("a").bytes() })
+    {
+        EXPECT_FALSE (VK_GzipHandler::readRootFromData (bad.data(), bad.size(), {}, children).isValid());
+        EXPECT_EQ (children, 0);
+    }
+
+    // A damaged or missing file yields no content.
+    writeFile (f, { 0x78, 0x9c, 1, 2, 3 });
+    EXPECT_FALSE (VK_GzipHandler::readContentFromFile (f, {}, read));
+    EXPECT_EQ (read.getSize(), 0u);
+    EXPECT_FALSE (VK_GzipHandler::readContentFromFile (file ("missing"), {}, read));
+}
