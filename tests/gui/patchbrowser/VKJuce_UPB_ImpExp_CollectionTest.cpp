@@ -107,15 +107,17 @@ struct CollectionFixture : ::testing::Test
         ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! target.importTask.isTaskActive(); }, 120000));
     }
 
-    /** The names of the files below the user folder, sorted. */
-    juce::StringArray userFiles() const
+    /** The names of the files below the user folder, sorted, separated by "|". */
+    juce::String userFiles() const
     {
         juce::StringArray names;
         for (const auto& f : user.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*"))
             names.add (f.getRelativePathFrom (user));
         names.sort (false);
-        return names;
+        return names.joinIntoString ("|");
     }
+
+    int numUserFiles() const { return user.getNumberOfChildFiles (juce::File::findFiles); }
 
     /** A collection file of that name holding the patches. */
     juce::File writeCollection (const juce::String& name, const juce::Array<juce::ValueTree>& patches)
@@ -143,6 +145,10 @@ struct CollectionFixture : ::testing::Test
     {
         int imported, invalid, duplicates;
         bool operator== (const Completion& o) const { return imported == o.imported && invalid == o.invalid && duplicates == o.duplicates; }
+        friend void PrintTo (const Completion& c, std::ostream* os)
+        {
+            *os << "{ imported " << c.imported << ", invalid " << c.invalid << ", duplicates " << c.duplicates << " }";
+        }
     };
 
     // A folder of its own: tests run in parallel processes.
@@ -614,14 +620,14 @@ TEST_F (CollectionFixture, PatchesHoldingNamesThatAreNotXmlNamesAreInvalidAndWri
         {
             EXPECT_EQ (alertMessage(), "The imported file is corrupted and cannot be read.");
             EXPECT_TRUE (completions.empty());
-            EXPECT_EQ (userFiles(), juce::StringArray());
+            EXPECT_EQ (userFiles(), "");
             dismissAlerts();
             continue;
         }
 
         ASSERT_EQ (completions.size(), 1u);
         EXPECT_EQ (completions[0], (Completion { 1, 1, 0 }));
-        EXPECT_EQ (userFiles(), juce::StringArray { "Good.xml" });
+        EXPECT_EQ (userFiles(), "Good.xml");
 
         // The next scan finds the user's own patch and the imported one, nothing else.
         juce::Array<juce::File> scanned;
@@ -634,7 +640,8 @@ TEST_F (CollectionFixture, PatchesHoldingNamesThatAreNotXmlNamesAreInvalidAndWri
         auto error = juce::Result::ok();
         EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Good.xml"), error).isEquivalentTo (good));
 
-        user.getChildFile ("Good.xml").deleteFile();
+        for (const auto& f : user.findChildFiles (juce::File::findFiles, false))
+            f.deleteFile();
     }
 }
 
@@ -648,7 +655,7 @@ TEST_F (CollectionFixture, AWrittenPatchIsKeptOnlyWhenItReadsBackAsThePatchThatW
 
     ASSERT_EQ (completions.size(), 1u);
     EXPECT_EQ (completions[0], (Completion { 1, 1, 0 }));
-    EXPECT_EQ (userFiles(), juce::StringArray { "Fine.xml" });
+    EXPECT_EQ (userFiles(), "Fine.xml");
 }
 
 TEST_F (CollectionFixture, NamesLongerThanAFileNameImportUnderANameCutInBytesAndScan)
@@ -662,7 +669,7 @@ TEST_F (CollectionFixture, NamesLongerThanAFileNameImportUnderANameCutInBytesAnd
 
     ASSERT_EQ (completions.size(), 1u);
     EXPECT_EQ (completions[0], (Completion { 2, 1, 0 }));
-    EXPECT_EQ (userFiles().joinIntoString ("|"), juce::String::repeatedString ("e" + juce::String::charToString (0x301), 64) + ".xml|"
+    EXPECT_EQ (userFiles(), juce::String::repeatedString ("e" + juce::String::charToString (0x301), 64) + ".xml|"
                                                       + juce::String::repeatedString (emoji, 50) + ".xml");
 
     // What imported scans, under its full name.
@@ -700,9 +707,8 @@ TEST_F (CollectionFixture, TheImportRunsOnAWorkerBehindAProgressAlertAndReportsW
     EXPECT_EQ (completions, (std::vector<Completion> { { 50, 0, 0 } }));
     EXPECT_EQ (panel.importedCount, 50);
     EXPECT_EQ (panel.importTask.getProgress(), 1.0);
-    EXPECT_EQ (userFiles().size(), 50);
+    EXPECT_EQ (numUserFiles(), 50) << "every patch, and no temporary file left";
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return alerts.alerts.empty(); }));
-    EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFiles, "*"), 50) << "no temporary file left";
 }
 
 TEST_F (CollectionFixture, CollectionsOfMoreThanAThousandPatchesAreRefusedSayingWhy)
@@ -756,7 +762,7 @@ TEST_F (CollectionFixture, CollectionsOfMoreThanAThousandPatchesAreRefusedSaying
         EXPECT_EQ (alert()->titleText, "WARNING");
         EXPECT_TRUE (completions.empty());
         EXPECT_FALSE (panel.importTask.isTaskActive());
-        EXPECT_EQ (userFiles(), juce::StringArray());
+        EXPECT_EQ (userFiles(), "");
         dismissAlerts();
     }
 
@@ -800,7 +806,7 @@ TEST_F (CollectionFixture, AStoppedImportFinishesTheFileItBeganAndReportsWhatItW
         VKJuce_UPB_ImpExp_Collection::runImport (job, &progress);
         EXPECT_TRUE (job.stopped);
         EXPECT_EQ (job.imported, 3);
-        EXPECT_EQ (userFiles(), (juce::StringArray { "Patch 0.xml", "Patch 1.xml", "Patch 2.xml" }));
+        EXPECT_EQ (userFiles(), "Patch 0.xml|Patch 1.xml|Patch 2.xml");
         for (const auto& f : user.findChildFiles (juce::File::findFiles, false))
             f.deleteFile();
     }
@@ -853,5 +859,5 @@ TEST_F (CollectionFixture, TheImportRunsWhileTheMessageThreadWorksOnTheLibrary)
 
     // The import went by the library as it was when it started.
     EXPECT_EQ (completions[0], (Completion { 300, 0, 1 }));
-    EXPECT_EQ (userFiles().size(), 300);
+    EXPECT_EQ (numUserFiles(), 300);
 }
