@@ -759,6 +759,7 @@ TEST_F (CollectionFixture, CollectionsOfMoreThanAThousandPatchesAreRefusedSaying
         importFile (c.file());
         EXPECT_EQ (alertMessage(), "The imported collection holds " + juce::String (c.patches)
                                        + " patches, more than the 1000 a collection can hold.\nNothing has been imported.");
+        ASSERT_NE (alert(), nullptr);
         EXPECT_EQ (alert()->titleText, "WARNING");
         EXPECT_TRUE (completions.empty());
         EXPECT_FALSE (panel.importTask.isTaskActive());
