@@ -242,6 +242,64 @@ void MatrixReverb::runLfo (float* out, int n, float freq, float depthMs) noexcep
     }
 }
 
+void MatrixReverb::advanceLfo (int n, float freq) noexcept
+{
+    const float step = lfoStep * freq;
+
+    for (int i = 0; i < n; ++i)
+    {
+        lfoPhase += step;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        else if (lfoPhase < 0.0f)
+            lfoPhase += 1.0f;
+
+        if (! (lfoPhase >= 0.0f && lfoPhase < 1.0f))
+            lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+    }
+}
+
+bool MatrixReverb::linesQuiet (int n, bool stereo, float level) const noexcept
+{
+    for (const auto* network : { &left, &right })
+    {
+        if (network == &right && ! stereo)
+            break;
+
+        for (const auto& line : network->lines)
+        {
+            if (line.buffer.empty())
+                continue;
+
+            // The n samples before the write index, which may wrap round the ring's start.
+            const std::int32_t count = std::min (n, line.size);
+            std::int32_t i = line.write - count;
+            if (i < 0)
+                i += line.size;
+
+            const float* b = line.buffer.data();
+            for (std::int32_t k = 0; k < count; ++k)
+            {
+                if (! (std::abs (b[i]) < level))
+                    return false;
+                if (++i >= line.size)
+                    i = 0;
+            }
+        }
+    }
+
+    return true;
+}
+
+std::int32_t MatrixReverb::longestRing() const noexcept
+{
+    std::int32_t longest = std::max (leftPreDelay.size, rightPreDelay.size);
+    for (const auto* network : { &left, &right })
+        for (const auto& line : network->lines)
+            longest = std::max (longest, line.size);
+    return longest;
+}
+
 //==============================================================================
 Reverb::Reverb (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& clock,
                 vantik::MacroManager& macros)
@@ -311,6 +369,16 @@ void Reverb::reset() noexcept
 {
     matrixReverb.reset();
     resetRequest.store (false);
+    resting = false;
+    quietSamples = 0;
+}
+
+bool Reverb::isQuiet (const float* x, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (! (std::abs (x[i]) < restLevel))
+            return false;
+    return true;
 }
 
 int Reverb::wetPosition (int startSample, int numSamples) noexcept
@@ -340,7 +408,27 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         if (getStateValue() != 0.0f && channels > 0)
         {
+            const bool quietInput = isQuiet (buffer.getReadPointer (0, start), n)
+                                    && (channels < 2 || isQuiet (buffer.getReadPointer (1, start), n));
+
+            if (resting && quietInput)
+            {
+                restChunk (n);
+                start += n;
+                continue;
+            }
+
+            resting = false;
             processChunk (buffer, start, n);
+
+            // Quiet input and quiet rings for longer than the longest ring: nothing louder than
+            // restLevel is left anywhere in the reverb.
+            if (quietInput && matrixReverb.linesQuiet (n, channels > 1, restLevel))
+                quietSamples += n;
+            else
+                quietSamples = 0;
+            resting = quietSamples > (std::int64_t) matrixReverb.longestRing();
+
             const auto wetLevel = getWetLevel (start, n, channels);
 
             if (! std::isfinite (wetLevel))
@@ -364,6 +452,24 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         start += n;
     }
+}
+
+void Reverb::restChunk (int numSamples)
+{
+    // The same reads and steps as processChunk, getWetLevel (silent) and addWet, without the audio.
+    auto& m = matrixReverb;
+    const float predelay = reverbPredelay.getValue();
+    for (auto* p : { &m.leftPreDelay, &m.rightPreDelay })
+    {
+        const float d = p->rate * predelay;
+        p->delay = d > 0.0f ? (std::int32_t) std::min (d, (float) p->longest) : 0;
+    }
+
+    m.advanceLfo (std::min (numSamples, MatrixReverb::wetLength), reverbModFreq.getValue());
+    reverbSize.getValue();
+
+    terminateXMod();
+    lastMixGain = reverbMix.getValue();
 }
 
 void Reverb::processChunk (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

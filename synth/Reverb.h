@@ -140,6 +140,14 @@ public:
 
     /** Fills n modulation values (seconds) from the sine LFO at freq Hz with the depth in ms. */
     void runLfo (float* out, int n, float freq, float depthMs) noexcept;
+    /** Moves the LFO's phase on by n samples at freq Hz, exactly as runLfo would. */
+    void advanceLfo (int n, float freq) noexcept;
+
+    /** True when the last n samples written into every line of the networks (the right one only
+        when stereo) are all quieter than level. */
+    bool linesQuiet (int n, bool stereo, float level) const noexcept;
+    /** Samples after which every ring (lines and pre-delays) has been written over completely. */
+    std::int32_t longestRing() const noexcept;
 
     MatrixReverb8x8 left, right;
 
@@ -166,6 +174,10 @@ public:
     static constexpr int numPresets = 5;
     /** Wet signals quieter than this (summed RMS of the channels) stop the modulators. */
     static constexpr double silenceLevel = 1.0e-5;
+    /** Input and ring samples below this count as silent for resting: what the reverb would still
+        add is some 200 dB below full scale (the engine's own denormal guards keep tails from ever
+        reaching exactly 0). */
+    static constexpr float restLevel = 1.0e-12f;
 
     Reverb (juce::AudioProcessorValueTreeState& tree, float sampleRate, vantik::ryn::mppi::TimeUnit& modulationClock,
             vantik::MacroManager& macros);
@@ -191,6 +203,12 @@ public:
 
     /** Empties both networks and both pre-delay rings and drops a pending request. */
     void reset() noexcept;
+
+    /** True while the reverb rests: its input and everything in its rings have stayed below
+        restLevel for longer than the longest ring, so chunks of quiet input are not computed (the
+        parameters, the LFO phase and the mix gain move on as if they were). Louder input wakes it
+        and it goes on from the state it rested in. */
+    bool isResting() const noexcept { return resting; }
 
     /** Where a chunk starting at startSample lives in the wet buffer: the same position when it
         fits, else a position where it does. */
@@ -218,7 +236,13 @@ public:
     MatrixReverb matrixReverb;
 
 private:
+    /** A chunk while resting: what processChunk, getWetLevel and addWet do besides the audio. */
+    void restChunk (int numSamples);
+    static bool isQuiet (const float* x, int n) noexcept;
+
     std::array<juce::ValueTree, numPresets> presets;
+    bool resting = false;
+    std::int64_t quietSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Reverb)
 };

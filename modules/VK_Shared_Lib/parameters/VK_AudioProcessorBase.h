@@ -56,6 +56,8 @@ public:
     virtual void updateParameters (int numSamples);
     /** Drains the first change queue, then the second (audio thread only). */
     virtual void processParameterChangeQueue (int numSamples);
+    /** True while a change waits in either change queue (the next drain would tick something). */
+    bool hasQueuedChanges() const noexcept { return firstChangeQueue.getNumReady() > 0 || secondChangeQueue.getNumReady() > 0; }
 
     /** Wires one engine parameter to this module and registers it. */
     void initialiseParameter (Parameter& parameter, std::function<void (float)> callback, juce::String parameterID);
