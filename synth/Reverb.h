@@ -97,11 +97,24 @@ public:
     void processBlock (const float* in, float size, const float* feedback, const float* modulation,
                        float damping, float spread, float* out, int n) noexcept;
 
+    /** Whether processBlock runs the matrix and the lines' interpolation four lines to a vector
+        (where SSE2 is there to do it): the same operations in the same order in every lane, so the
+        same bits as one line after the other; tests switch it to compare the two. */
+    static bool vectorised;
+
     std::array<SimpleDelay, numLines> lines;
 
     float lowPassState = 0.0f, lowPassCoefficient = 1.0f, lowPassCorner = -1.0f, lowPassOmega = 0.0f;
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCorner = -1.0f, highPassOmega = 0.0f;
 
+private:
+    /** processBlock's per-sample loop, one line after the other, and four lines to a vector. */
+    void runScalar (const float* in, const float* feedback, const float* modulation, float spread, const float* lengths,
+                    float* out, int n) noexcept;
+    void runVectorised (const float* in, const float* feedback, const float* modulation, float spread, const float* lengths,
+                        float* out, int n) noexcept;
+
+public:
     float inputs[numLines] {};
     float outputs[numLines] {};
     float previousOutputs[numLines] {};

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 using krvtest::peakIndex;
@@ -542,4 +544,51 @@ TEST_F (ReverbFx, RestingKeepsTheLfoPhaseAndTheMixRampInStep)
     EXPECT_TRUE (reverb.isResting());
     EXPECT_EQ (reverb.matrixReverb.lfoPhase, reference.lfoPhase);
     EXPECT_FLOAT_EQ (reverb.lastMixGain, reverb.reverbMix.getValue());
+}
+
+TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)
+{
+    // Both networks' per-sample loops, four lines to a vector and one line after the other, over
+    // noise with a swinging modulation, changing sizes, decays and dampings and blocks of odd lengths.
+    struct KeepPath
+    {
+        bool vectorised = MatrixReverb8x8::vectorised;
+        ~KeepPath() { MatrixReverb8x8::vectorised = vectorised; }
+    } keepPath;
+
+    MatrixReverb8x8 scalar, vector;
+    scalar.setSampleRate (fs);
+    vector.setSampleRate (fs);
+    juce::Random random (3);
+    std::vector<float> input (700), feedback (700), modulation (700), a (700), b (700);
+    constexpr int blocks[] = { 1, 3, 32, 64, 255, 700 };
+
+    for (int round = 0; round < 60; ++round)
+    {
+        const int n = blocks[round % (int) std::size (blocks)];
+        const float size = (float) (round % 7) / 6.0f, damping = (float) (round % 5) / 2.0f - 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            input[(size_t) i] = round % 4 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f;
+            feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
+            modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
+        }
+
+        MatrixReverb8x8::vectorised = false;
+        scalar.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, a.data(), n);
+        MatrixReverb8x8::vectorised = true;
+        vector.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, b.data(), n);
+
+        ASSERT_EQ (std::memcmp (a.data(), b.data(), (size_t) n * sizeof (float)), 0) << "round " << round;
+        for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+        {
+            const auto& p = scalar.lines[(size_t) k];
+            const auto& q = vector.lines[(size_t) k];
+            ASSERT_EQ (p.write, q.write);
+            ASSERT_EQ (std::memcmp (&p.lastOutput, &q.lastOutput, sizeof (float)), 0) << "line " << k;
+            ASSERT_EQ (std::memcmp (&scalar.previousOutputs[k], &vector.previousOutputs[k], sizeof (float)), 0);
+            ASSERT_EQ (std::memcmp (&scalar.inputs[k], &vector.inputs[k], sizeof (float)), 0);
+        }
+        ASSERT_TRUE (scalar.lines[3].buffer == vector.lines[3].buffer);
+    }
 }
