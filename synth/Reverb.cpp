@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,7 +40,10 @@ void SimpleDelay::reset() noexcept
 void MatrixReverb8x8::setSampleRate (float rate)
 {
     for (auto& line : lines)
+    {
+        line.capacity = lineCapacity;
         line.setSampleRate (rate);
+    }
 
     lowPassOmega = twoPi / rate;
     highPassOmega = twoPi / rate;
@@ -546,10 +550,18 @@ void Reverb::reset() noexcept
 
 bool Reverb::isQuiet (const float* x, int n) noexcept
 {
+    // On the bits, so that the loop runs in vectors: a magnitude at or above the level (or a NaN)
+    // has a larger pattern than the level's.
+    std::uint32_t limit = 0;
+    std::memcpy (&limit, &restLevel, sizeof limit);
+    std::uint32_t loud = 0;
     for (int i = 0; i < n; ++i)
-        if (! (std::abs (x[i]) < restLevel))
-            return false;
-    return true;
+    {
+        std::uint32_t b = 0;
+        std::memcpy (&b, x + i, sizeof b);
+        loud |= (std::uint32_t) ((b & 0x7fffffffu) >= limit);
+    }
+    return loud == 0;
 }
 
 int Reverb::wetPosition (int startSample, int numSamples) noexcept

@@ -86,6 +86,9 @@ public:
     /** Base line lengths in seconds at size 0. */
     static constexpr float lineSeconds[numLines] = { 0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f };
     static constexpr float outputGain = 0.35f;
+    /** Seconds each line holds: the longest line at full size is 0.31 s, plus the spread and at
+        most a millisecond of modulation. */
+    static constexpr float lineCapacity = 0.5f;
 
     /** New zeroed lines for the rate (allocates), then reset. */
     void setSampleRate (float rate);

@@ -299,9 +299,16 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
     if (count == 0 || count > maxVoicesTogether || numSamples <= 0)
         return false;
 
+    // The casts are kept from the last block while the list holds the same voices.
     for (int v = 0; v < count; ++v)
     {
-        together[(size_t) v] = dynamic_cast<SynthVoice*> (voices.getUnchecked (v));
+        auto* voice = voices.getUnchecked (v);
+        if (voice != castFrom[(size_t) v])
+        {
+            castFrom[(size_t) v] = voice;
+            castTo[(size_t) v] = dynamic_cast<SynthVoice*> (voice);
+        }
+        together[(size_t) v] = castTo[(size_t) v];
         if (together[(size_t) v] == nullptr)
             return false;
     }
