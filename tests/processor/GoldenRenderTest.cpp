@@ -74,6 +74,9 @@ const std::vector<Case> cases {
       { { "FilterFrequency", 2000.0f }, { "ReverbMix", 0.3f }, { "DelayFeedback", 0.5f }, { "PanSpread", 0.5f } } },
 };
 
+/** The case's name, for gtest's messages (instead of the struct's bytes, padding included). */
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
+
 using Stereo = std::array<std::vector<float>, 2>;
 
 Stereo render (const Case& c)
