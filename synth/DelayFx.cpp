@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 DelayFx::DelayFx (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& modulationClock,
                   vantik::ryn::mppi::TimeUnit& delayClock, vantik::MacroManager& macros)
@@ -162,6 +163,63 @@ void DelayFx::reset() noexcept
     rightLine.clear();
     silenceCounter = silenceLimit;
     resetRequest.store (false);
+    resting = false;
+    quietSamples = 0;
+}
+
+bool DelayFx::isSettled() const noexcept
+{
+    if (leftTimeChanged || rightTimeChanged || routing.pos_step != 0.0 || routing.prev_pos != (float) routing.pos)
+        return false;
+
+    for (const auto* line : { &leftLine, &rightLine })
+    {
+        if (line->fade_pos != 0 || line->mode != 0 || line->clear_pending != 0 || line->fade_in || line->mix.is_moving()
+            || line->feedback.is_moving())
+            return false;
+
+        // The delay begin_block would aim for is the one the line is at.
+        const float wanted = line->delay_time * line->sample_freq;
+        const auto longest = (float) std::max<std::int64_t> (line->store.len - 1, 0);
+        if (! std::isfinite (wanted) || std::clamp (wanted, 0.0f, longest) != line->delay_samples)
+            return false;
+    }
+
+    return true;
+}
+
+bool DelayFx::isQuiet (const float* x, long n) noexcept
+{
+    // On the bits, so that the loop runs in vectors: a magnitude at or above the level (or a NaN)
+    // has a larger pattern than the level's.
+    std::uint32_t limit = 0;
+    std::memcpy (&limit, &restLevel, sizeof limit);
+    std::uint32_t loud = 0;
+    for (long i = 0; i < n; ++i)
+    {
+        std::uint32_t b = 0;
+        std::memcpy (&b, x + i, sizeof b);
+        loud |= (std::uint32_t) ((b & 0x7fffffffu) >= limit);
+    }
+    return loud == 0;
+}
+
+bool DelayFx::ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexcept
+{
+    const auto& store = line.store;
+    if (store.data == nullptr || store.len <= 0)
+        return true;
+
+    // The n samples before the write position, which may wrap round the ring's start.
+    const std::int64_t count = std::min<std::int64_t> (n, store.len);
+    std::int64_t i = (line.write_pos - count) & store.mask;
+    for (std::int64_t k = 0; k < count; ++k)
+    {
+        if (! (std::abs (store.data[i]) < restLevel))
+            return false;
+        i = (i + 1) & store.mask;
+    }
+    return true;
 }
 
 void DelayFx::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -230,6 +288,18 @@ void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, i
         return;
     }
 
+    const bool quietInput = isQuiet (left, numSamples) && (right == left || isQuiet (right, numSamples));
+
+    if (resting && quietInput && isSettled())
+    {
+        // What the loop below does besides the audio, when nothing moves.
+        routing.advance (numSamples);
+        updateTimes();
+        silenceCounter += numSamples;
+        return;
+    }
+
+    resting = false;
     long done = 0;
 
     while (done < numSamples)
@@ -273,4 +343,12 @@ void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, i
     }
 
     silenceCounter += numSamples;
+
+    // Quiet input and quiet rings for longer than a ring is long: nothing louder than restLevel is
+    // left in the lines.
+    if (quietInput && ringQuiet (leftLine, numSamples) && ringQuiet (rightLine, numSamples))
+        quietSamples += numSamples;
+    else
+        quietSamples = 0;
+    resting = quietSamples > std::max (leftLine.store.len, rightLine.store.len) && isSettled();
 }

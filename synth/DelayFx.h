@@ -62,6 +62,16 @@ public:
     /** True while the lines stand still (quiet for the whole silence time). */
     bool isSkipping() const noexcept { return silenceCounter >= silenceLimit; }
 
+    /** Input and ring samples below this count as silent for resting: what the delay would still
+        add is some 200 dB below full scale (its own denormal guard keeps the rings from ever
+        holding exactly 0). */
+    static constexpr float restLevel = 1.0e-12f;
+    /** True while the delay rests: its input and both rings have stayed below restLevel for longer
+        than a ring is long, with nothing moving (times, gains, routing, clears), so chunks of quiet
+        input are not computed. Louder input or anything that moves wakes it, and it goes on from
+        the state it rested in. */
+    bool isResting() const noexcept { return resting; }
+
     /** Raised by the processor (after a patch change), served and lowered by the next chunk in
         which the delay is on. */
     std::atomic<bool> resetRequest { false };
@@ -92,6 +102,15 @@ private:
     void setFeedback (float v) noexcept;
     /** The effective tempo the current delay times were computed at. */
     double lastTempo = 120.0;
+
+    /** Nothing would move in a chunk: no time to follow, no glide, cross-fade, clear or fade-in,
+        no gain ramp, the routing at rest. */
+    bool isSettled() const noexcept;
+    static bool isQuiet (const float* x, long n) noexcept;
+    /** The last n samples written into the line's ring are all below restLevel. */
+    static bool ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexcept;
+    bool resting = false;
+    std::int64_t quietSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE (DelayFx)
 };

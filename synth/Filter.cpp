@@ -247,12 +247,13 @@ void Filter::finishLadderBatch() noexcept
 
 void Filter::runLadderBatch (Filter* const* filters, int count) noexcept
 {
-    // Eight at a time (two vectors interleaved), and four when no more than four are left.
+    // Sixteen at a time, eight when no more than eight are left, four when no more than four.
     for (int first = 0; first < count;)
     {
-        const int group = count - first > 4 ? 8 : 4;
-        FilterWrapper* ladders[8] {};
-        float* buffers[8] {};
+        const int left = count - first;
+        const int group = left > 8 ? 16 : (left > 4 ? 8 : 4);
+        FilterWrapper* ladders[16] {};
+        float* buffers[16] {};
         long n = 0;
         for (int l = 0; l < group && first + l < count; ++l)
         {
@@ -261,7 +262,9 @@ void Filter::runLadderBatch (Filter* const* filters, int count) noexcept
             buffers[l] = f->batchWork;
             n = f->batchLength; // filters are batched with others of the same sub-block length
         }
-        if (group == 8)
+        if (group == 16)
+            FilterWrapper::process_block_x16 (ladders, buffers, 4 * n);
+        else if (group == 8)
             FilterWrapper::process_block_x8 (ladders, buffers, 4 * n);
         else
             FilterWrapper::process_block_x4 (ladders, buffers, 4 * n);

@@ -67,7 +67,8 @@ public:
     /** processBlock in three steps, so that the ladders of several voices can run together: begin runs
         the pre-emphasis and the interpolation into the filter's own work buffer (false, and nothing
         done, when the ladder runs per sample with filter modulation or n is over maxBatchBlock);
-        runLadderBatch runs the ladders of filters that began, all with the same n, four at a time;
+        runLadderBatch runs the ladders of filters that began, all with the same n, side by side in
+        the lanes of vectors (up to sixteen at a time);
         finish decimates into the signal buffer (which must be set again by then) and de-emphasises.
         The result is processBlock's, bit for bit. */
     bool beginLadderBatch (long n) noexcept;

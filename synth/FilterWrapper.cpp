@@ -331,6 +331,224 @@ void processLanes (FilterWrapper* const* ladder, float* const* buffer, long n) n
 }
 } // namespace
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KRV_AVX_LADDERS 1
+
+namespace
+{
+#define KRV_AVX __attribute__ ((target ("avx")))
+
+/** softLimit4 in eight lanes. */
+KRV_AVX inline __m256 softLimit8 (__m256 y, __m256 absMask) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 a = _mm256_and_ps (_mm256_add_ps (y, one), absMask);
+    const __m256 b = _mm256_and_ps (_mm256_sub_ps (y, one), absMask);
+    const __m256 e = _mm256_sub_ps (y, _mm256_mul_ps (_mm256_sub_ps (a, b), half));
+    return _mm256_sub_ps (y, _mm256_mul_ps (_mm256_mul_ps (_mm256_and_ps (e, absMask), e), half));
+}
+
+/** The state of G groups of eight ladders, each group in the lanes of one AVX vector. */
+template <std::size_t G>
+struct AvxLanes
+{
+    __m256 g[G], h[G], k[G], target[G], smoothing[G], factor[G], drive[G];
+    __m256 gain[G], xp[G], s1[G], s2[G], s3[G], s4[G];
+
+    /** One step of every group: processLanes' step, lane by lane the same operations in the same order. */
+    KRV_AVX void step (__m256* u) noexcept
+    {
+        const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        const __m256 offset = _mm256_set1_ps (0.125f), lo = _mm256_set1_ps (-1.0f), hi = _mm256_set1_ps (1.0f);
+        const __m256 bias = _mm256_set1_ps (0.138671875f);
+
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            gain[q] = _mm256_add_ps (gain[q], _mm256_mul_ps (_mm256_sub_ps (target[q], gain[q]), smoothing[q]));
+            __m256 v = _mm256_or_ps (_mm256_and_ps (drive[q], _mm256_mul_ps (u[q], factor[q])), _mm256_andnot_ps (drive[q], u[q]));
+
+            __m256 s = _mm256_add_ps (s4[q], offset);
+            s = _mm256_max_ps (lo, _mm256_min_ps (hi, s));
+            const __m256 shaped = _mm256_sub_ps (
+                _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (_mm256_and_ps (s, absMask), _mm256_mul_ps (s, s)), s), s), bias);
+            v = _mm256_sub_ps (v, _mm256_mul_ps (k[q], shaped));
+
+            const __m256 l1 = softLimit8 (s1[q], absMask);
+            const __m256 l2 = softLimit8 (s2[q], absMask);
+            const __m256 l3 = softLimit8 (s3[q], absMask);
+            const __m256 l4 = softLimit8 (s4[q], absMask);
+
+            s1[q] = _mm256_sub_ps (_mm256_mul_ps (_mm256_add_ps (xp[q], v), g[q]), _mm256_mul_ps (h[q], l1));
+            s2[q] = _mm256_sub_ps (_mm256_mul_ps (_mm256_add_ps (s1[q], l1), g[q]), _mm256_mul_ps (h[q], l2));
+            s3[q] = _mm256_sub_ps (_mm256_mul_ps (_mm256_add_ps (s2[q], l2), g[q]), _mm256_mul_ps (h[q], l3));
+            s4[q] = _mm256_sub_ps (_mm256_mul_ps (_mm256_add_ps (s3[q], l3), g[q]), _mm256_mul_ps (h[q], l4));
+            xp[q] = v;
+            u[q] = _mm256_mul_ps (gain[q], s4[q]);
+        }
+    }
+};
+
+KRV_AVX inline __m128 loadOrZero (const float* p, long i) noexcept { return p != nullptr ? _mm_loadu_ps (p + i) : _mm_setzero_ps(); }
+
+KRV_AVX inline void storeIfThere (float* p, long i, __m128 v) noexcept
+{
+    if (p != nullptr)
+        _mm_storeu_ps (p + i, v);
+}
+
+/** processLanes with G groups of eight ladders in AVX vectors. */
+template <std::size_t G>
+KRV_AVX void processLanesAvx (FilterWrapper* const* ladder, float* const* buffer, long n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    constexpr std::size_t L = 8 * G;
+    alignas (32) float x1s[L] {}, y1s[L] {}, y2s[L] {}, y3s[L] {}, y4s[L] {}, gs[L] {}, hs[L] {}, ks[L] {};
+    alignas (32) float gains[L] {}, targets[L] {}, smooth[L] {}, factors[L];
+    alignas (32) std::uint32_t driven[L] {};
+
+    for (std::size_t l = 0; l < L; ++l)
+    {
+        factors[l] = 1.0f;
+        const FilterWrapper* f = ladder[l];
+        if (f == nullptr)
+            continue;
+        x1s[l] = f->x1;
+        y1s[l] = f->y1;
+        y2s[l] = f->y2;
+        y3s[l] = f->y3;
+        y4s[l] = f->y4;
+        gs[l] = f->g;
+        hs[l] = f->h;
+        ks[l] = f->k;
+        gains[l] = f->gain;
+        targets[l] = f->gainTarget;
+        smooth[l] = f->gainSmoothing;
+        driven[l] = f->drive ? 0xffffffffu : 0u;
+        factors[l] = f->drive ? f->driveFactor() : 1.0f;
+    }
+
+    AvxLanes<G> lanes;
+    for (std::size_t q = 0; q < G; ++q)
+    {
+        const std::size_t o = 8 * q;
+        lanes.g[q] = _mm256_load_ps (gs + o);
+        lanes.h[q] = _mm256_load_ps (hs + o);
+        lanes.k[q] = _mm256_load_ps (ks + o);
+        lanes.target[q] = _mm256_load_ps (targets + o);
+        lanes.smoothing[q] = _mm256_load_ps (smooth + o);
+        lanes.factor[q] = _mm256_load_ps (factors + o);
+        lanes.drive[q] = _mm256_load_ps (reinterpret_cast<const float*> (driven + o));
+        lanes.gain[q] = _mm256_load_ps (gains + o);
+        lanes.xp[q] = _mm256_load_ps (x1s + o);
+        lanes.s1[q] = _mm256_load_ps (y1s + o);
+        lanes.s2[q] = _mm256_load_ps (y2s + o);
+        lanes.s3[q] = _mm256_load_ps (y3s + o);
+        lanes.s4[q] = _mm256_load_ps (y4s + o);
+    }
+
+    float* io[L];
+    for (std::size_t l = 0; l < L; ++l)
+        io[l] = ladder[l] != nullptr ? buffer[l] : nullptr;
+
+    long i = 0;
+    // Four samples of each ladder at a time: two 4 x 4 transposes per group put one sample of each
+    // of its eight ladders in a vector.
+    for (; i + 4 <= n; i += 4)
+    {
+        __m256 r[4][G];
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            float* const* p = io + 8 * q;
+            __m128 a = loadOrZero (p[0], i), b = loadOrZero (p[1], i), c = loadOrZero (p[2], i), d = loadOrZero (p[3], i);
+            __m128 e = loadOrZero (p[4], i), f = loadOrZero (p[5], i), g = loadOrZero (p[6], i), h = loadOrZero (p[7], i);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            _MM_TRANSPOSE4_PS (e, f, g, h);
+            r[0][q] = _mm256_insertf128_ps (_mm256_castps128_ps256 (a), e, 1);
+            r[1][q] = _mm256_insertf128_ps (_mm256_castps128_ps256 (b), f, 1);
+            r[2][q] = _mm256_insertf128_ps (_mm256_castps128_ps256 (c), g, 1);
+            r[3][q] = _mm256_insertf128_ps (_mm256_castps128_ps256 (d), h, 1);
+        }
+        lanes.step (r[0]);
+        lanes.step (r[1]);
+        lanes.step (r[2]);
+        lanes.step (r[3]);
+        for (std::size_t q = 0; q < G; ++q)
+        {
+            float* const* p = io + 8 * q;
+            __m128 a = _mm256_castps256_ps128 (r[0][q]), b = _mm256_castps256_ps128 (r[1][q]);
+            __m128 c = _mm256_castps256_ps128 (r[2][q]), d = _mm256_castps256_ps128 (r[3][q]);
+            __m128 e = _mm256_extractf128_ps (r[0][q], 1), f = _mm256_extractf128_ps (r[1][q], 1);
+            __m128 g = _mm256_extractf128_ps (r[2][q], 1), h = _mm256_extractf128_ps (r[3][q], 1);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            _MM_TRANSPOSE4_PS (e, f, g, h);
+            storeIfThere (p[0], i, a);
+            storeIfThere (p[1], i, b);
+            storeIfThere (p[2], i, c);
+            storeIfThere (p[3], i, d);
+            storeIfThere (p[4], i, e);
+            storeIfThere (p[5], i, f);
+            storeIfThere (p[6], i, g);
+            storeIfThere (p[7], i, h);
+        }
+    }
+
+    for (; i < n; ++i)
+    {
+        alignas (32) float v[L];
+        for (std::size_t l = 0; l < L; ++l)
+            v[l] = io[l] != nullptr ? io[l][i] : 0.0f;
+        __m256 r[G];
+        for (std::size_t q = 0; q < G; ++q)
+            r[q] = _mm256_load_ps (v + 8 * q);
+        lanes.step (r);
+        for (std::size_t q = 0; q < G; ++q)
+            _mm256_store_ps (v + 8 * q, r[q]);
+        for (std::size_t l = 0; l < L; ++l)
+            if (io[l] != nullptr)
+                io[l][i] = v[l];
+    }
+
+    for (std::size_t q = 0; q < G; ++q)
+    {
+        const std::size_t o = 8 * q;
+        _mm256_store_ps (gains + o, lanes.gain[q]);
+        _mm256_store_ps (x1s + o, lanes.xp[q]);
+        _mm256_store_ps (y1s + o, lanes.s1[q]);
+        _mm256_store_ps (y2s + o, lanes.s2[q]);
+        _mm256_store_ps (y3s + o, lanes.s3[q]);
+        _mm256_store_ps (y4s + o, lanes.s4[q]);
+    }
+
+    for (std::size_t l = 0; l < L; ++l)
+        if (auto* f = ladder[l])
+        {
+            f->gain = gains[l];
+            f->x1 = x1s[l];
+            f->y1 = y1s[l];
+            f->y2 = y2s[l];
+            f->y3 = y3s[l];
+            f->y4 = y4s[l];
+        }
+}
+
+#undef KRV_AVX
+
+bool processorHasAvx() noexcept
+{
+    __builtin_cpu_init(); // this may run before the constructors that would set up the CPU check
+    return __builtin_cpu_supports ("avx") != 0;
+}
+} // namespace
+
+bool FilterWrapper::avxLadders = processorHasAvx();
+#else
+bool FilterWrapper::avxLadders = false;
+#endif
+
 void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept
 {
     processLanes<1> (ladder, buffer, n);
@@ -338,9 +556,31 @@ void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* con
 
 void FilterWrapper::process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept
 {
+#if KRV_AVX_LADDERS
+    if (avxLadders)
+    {
+        processLanesAvx<1> (ladder, buffer, n);
+        return;
+    }
+#endif
     processLanes<2> (ladder, buffer, n);
 }
+
+void FilterWrapper::process_block_x16 (FilterWrapper* const ladder[16], float* const buffer[16], long n) noexcept
+{
+#if KRV_AVX_LADDERS
+    if (avxLadders)
+    {
+        processLanesAvx<2> (ladder, buffer, n);
+        return;
+    }
+#endif
+    processLanes<2> (ladder, buffer, n);
+    processLanes<2> (ladder + 8, buffer + 8, n);
+}
 #else
+bool FilterWrapper::avxLadders = false;
+
 void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept
 {
     for (int l = 0; l < 4; ++l)
@@ -351,6 +591,13 @@ void FilterWrapper::process_block_x4 (FilterWrapper* const ladder[4], float* con
 void FilterWrapper::process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept
 {
     for (int l = 0; l < 8; ++l)
+        if (ladder[l] != nullptr)
+            ladder[l]->process_block_cpp (buffer[l], n);
+}
+
+void FilterWrapper::process_block_x16 (FilterWrapper* const ladder[16], float* const buffer[16], long n) noexcept
+{
+    for (int l = 0; l < 16; ++l)
         if (ladder[l] != nullptr)
             ladder[l]->process_block_cpp (buffer[l], n);
 }

@@ -54,8 +54,17 @@ public:
     /** process_block_cpp for up to four ladders at once, one in each lane of a vector: ladder[l] filters
         buffer[l] (n samples each). A null ladder is skipped. The same results as one ladder after the other. */
     static void process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept;
-    /** process_block_x4 for up to eight ladders, in two vectors whose steps interleave. */
+    /** process_block_x4 for up to eight ladders, in two vectors whose steps interleave (one vector
+        of eight lanes where the processor has AVX). */
     static void process_block_x8 (FilterWrapper* const ladder[8], float* const buffer[8], long n) noexcept;
+    /** process_block_x4 for up to sixteen ladders (two vectors of eight lanes where the processor
+        has AVX, otherwise eight and eight). */
+    static void process_block_x16 (FilterWrapper* const ladder[16], float* const buffer[16], long n) noexcept;
+
+    /** Whether the block forms use eight-lane AVX vectors: true where the processor has AVX (checked
+        at start). The results are the same bits either way (the same operations in the same order
+        in every lane, no fused multiply-add); tests switch it to compare the two. */
+    static bool avxLadders;
 
     /** The drive's input factor for the present feedback amount. */
     float driveFactor() const noexcept

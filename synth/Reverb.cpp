@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -35,7 +40,10 @@ void SimpleDelay::reset() noexcept
 void MatrixReverb8x8::setSampleRate (float rate)
 {
     for (auto& line : lines)
+    {
+        line.capacity = lineCapacity;
         line.setSampleRate (rate);
+    }
 
     lowPassOmega = twoPi / rate;
     highPassOmega = twoPi / rate;
@@ -87,6 +95,22 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
     for (int k = 0; k < numLines; ++k)
         lengths[k] = u * lineSeconds[k];
 
+#if defined(__SSE2__)
+    bool ready = vectorised;
+    for (const auto& line : lines)
+        ready = ready && ! line.buffer.empty();
+    if (ready)
+    {
+        runVectorised (in, feedback, modulation, spread, lengths, out, n);
+        return;
+    }
+#endif
+    runScalar (in, feedback, modulation, spread, lengths, out, n);
+}
+
+void MatrixReverb8x8::runScalar (const float* in, const float* feedback, const float* modulation, float spread,
+                                 const float* lengths, float* out, int n) noexcept
+{
     float prev[numLines], x[numLines], y[numLines];
     for (int k = 0; k < numLines; ++k)
         prev[k] = previousOutputs[k];
@@ -143,6 +167,157 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
         previousOutputs[k] = prev[k];
     }
 }
+
+#if defined(__SSE2__)
+bool MatrixReverb8x8::vectorised = true;
+
+void MatrixReverb8x8::runVectorised (const float* in, const float* feedback, const float* modulation, float spread,
+                                     const float* lengths, float* out, int n) noexcept
+{
+    // runScalar with lines 0-3 and 4-7 in the lanes of two vectors. x - y is x + (-y) exactly, so a
+    // sign flip and an addition stand for the subtractions of the transform and the swing.
+    const __m128 flipOdd = _mm_castsi128_ps (_mm_set_epi32 ((int) 0x80000000, 0, (int) 0x80000000, 0));
+    const __m128 flipHigh = _mm_castsi128_ps (_mm_set_epi32 ((int) 0x80000000, (int) 0x80000000, 0, 0));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    const __m128 twoAndHalf = _mm_set1_ps (2.5f), two = _mm_set1_ps (2.0f), oneAndHalf = _mm_set1_ps (1.5f);
+
+    alignas (16) float rates[numLines], longest[numLines];
+    float* rings[numLines];
+    std::int32_t sizes[numLines], writes[numLines];
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[(size_t) k];
+        rates[k] = line.rate;
+        longest[k] = (float) line.length;
+        rings[k] = line.buffer.data();
+        sizes[k] = line.size;
+        writes[k] = line.write;
+    }
+    const __m128 rate0 = _mm_load_ps (rates), rate1 = _mm_load_ps (rates + 4);
+    const __m128 long0 = _mm_load_ps (longest), long1 = _mm_load_ps (longest + 4);
+    const __m128 len0 = _mm_loadu_ps (lengths), len1 = _mm_loadu_ps (lengths + 4);
+
+    __m128 p0 = _mm_loadu_ps (previousOutputs), p1 = _mm_loadu_ps (previousOutputs + 4);
+    __m128 x0 = _mm_loadu_ps (inputs), x1 = _mm_loadu_ps (inputs + 4);
+    __m128 y0 = _mm_loadu_ps (outputs), y1 = _mm_loadu_ps (outputs + 4);
+
+    float hpState = highPassState, lpState = lowPassState;
+    const float hpCoef = highPassCoefficient, lpCoef = lowPassCoefficient;
+
+    // The transform's first two stages within a vector of four.
+    const auto stages12 = [&] (__m128 v) noexcept
+    {
+        v = _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)), _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
+        return _mm_add_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)), _mm_xor_ps (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
+    };
+
+    // SimpleDelay::processFrame for four lines, whose x was written already.
+    const auto frames = [&] (int first, __m128 seconds, __m128 rate, __m128 length) noexcept
+    {
+        __m128 d = _mm_mul_ps (seconds, rate);
+        d = _mm_and_ps (_mm_cmpgt_ps (d, zero), d); // not above 0 (or NaN): 0
+        const __m128 over = _mm_cmpgt_ps (d, length);
+        d = _mm_or_ps (_mm_and_ps (over, length), _mm_andnot_ps (over, d));
+
+        const __m128i whole = _mm_cvttps_epi32 (d);
+        const __m128 part = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+        const __m128 hasPart = _mm_cmpgt_ps (part, zero);
+        const __m128 f = _mm_and_ps (hasPart, _mm_sub_ps (one, part));
+
+        alignas (16) std::int32_t w[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (w), whole);
+        const int partMask = _mm_movemask_ps (hasPart);
+
+        alignas (16) float av[4], c0v[4], cv[4], ev[4];
+        for (int l = 0; l < 4; ++l)
+        {
+            const int k = first + l;
+            const std::int32_t size = sizes[k];
+            std::int32_t i = writes[k] - w[l];
+            if ((partMask >> l) & 1)
+                --i;
+            if (i < 0)
+                i += size;
+            const std::int32_t im1 = i > 0 ? i - 1 : size - 1;
+            const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
+            const std::int32_t ip2 = i + 2 < size ? i + 2 : i + 2 - size;
+            const float* b = rings[k];
+            av[l] = b[im1];
+            c0v[l] = b[i];
+            cv[l] = b[ip1];
+            ev[l] = b[ip2];
+            if (++writes[k] >= size)
+                writes[k] = 0;
+        }
+
+        const __m128 a = _mm_load_ps (av), c0 = _mm_load_ps (c0v), c = _mm_load_ps (cv), e = _mm_load_ps (ev);
+        const __m128 k1 = _mm_mul_ps (half, _mm_sub_ps (c, a));
+        const __m128 k2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (a, _mm_mul_ps (twoAndHalf, c0)), _mm_mul_ps (two, c)), _mm_mul_ps (half, e));
+        const __m128 k3 = _mm_add_ps (_mm_mul_ps (oneAndHalf, _mm_sub_ps (c0, c)), _mm_mul_ps (half, _mm_sub_ps (e, a)));
+        return _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (k3, f), k2), f), k1), f), c0);
+    };
+
+    alignas (16) float xs[numLines];
+    float lastFirst = lines[0].lastOutput; // line 0's own output before the tone filter
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 a = stages12 (p0), b = stages12 (p1);
+        const __m128 h0 = _mm_add_ps (a, b), h1 = _mm_sub_ps (a, b);
+
+        const __m128 input = _mm_set1_ps (in[i]);
+        const __m128 g = _mm_set1_ps (feedback[i]);
+        const __m128 swing = _mm_xor_ps (_mm_set1_ps (spread + modulation[i]), flipOdd);
+
+        x0 = _mm_add_ps (input, _mm_mul_ps (g, h0));
+        x1 = _mm_add_ps (input, _mm_mul_ps (g, h1));
+        _mm_store_ps (xs, x0);
+        _mm_store_ps (xs + 4, x1);
+        for (int k = 0; k < numLines; ++k)
+            rings[k][writes[k]] = xs[k];
+
+        y0 = frames (0, _mm_add_ps (len0, swing), rate0, long0);
+        y1 = frames (4, _mm_add_ps (len1, swing), rate1, long1);
+
+        // Tone filter on line 0: high-pass, then low-pass.
+        const float first = _mm_cvtss_f32 (y0);
+        lastFirst = first;
+        hpState += (first - hpState) * hpCoef;
+        const float z = first - hpState;
+        lpState += (z - lpState) * lpCoef;
+        y0 = _mm_move_ss (y0, _mm_set_ss (lpState));
+
+        p0 = y0;
+        p1 = y1;
+        out[i] = outputGain * lpState;
+    }
+
+    highPassState = hpState;
+    lowPassState = lpState;
+    _mm_storeu_ps (inputs, x0);
+    _mm_storeu_ps (inputs + 4, x1);
+    _mm_storeu_ps (outputs, y0);
+    _mm_storeu_ps (outputs + 4, y1);
+    _mm_storeu_ps (previousOutputs, p0);
+    _mm_storeu_ps (previousOutputs + 4, p1);
+
+    alignas (16) float ys[numLines];
+    _mm_store_ps (ys, y0);
+    _mm_store_ps (ys + 4, y1);
+    for (int k = 0; k < numLines; ++k)
+    {
+        lines[(size_t) k].write = writes[k];
+        lines[(size_t) k].lastOutput = k == 0 ? lastFirst : ys[k];
+    }
+}
+#else
+bool MatrixReverb8x8::vectorised = false;
+
+void MatrixReverb8x8::runVectorised (const float* in, const float* feedback, const float* modulation, float spread,
+                                     const float* lengths, float* out, int n) noexcept
+{
+    runScalar (in, feedback, modulation, spread, lengths, out, n);
+}
+#endif
 
 //==============================================================================
 void MatrixReverb::PreDelay::process (const float* in, float* out, int n) noexcept
@@ -242,6 +417,64 @@ void MatrixReverb::runLfo (float* out, int n, float freq, float depthMs) noexcep
     }
 }
 
+void MatrixReverb::advanceLfo (int n, float freq) noexcept
+{
+    const float step = lfoStep * freq;
+
+    for (int i = 0; i < n; ++i)
+    {
+        lfoPhase += step;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        else if (lfoPhase < 0.0f)
+            lfoPhase += 1.0f;
+
+        if (! (lfoPhase >= 0.0f && lfoPhase < 1.0f))
+            lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+    }
+}
+
+bool MatrixReverb::linesQuiet (int n, bool stereo, float level) const noexcept
+{
+    for (const auto* network : { &left, &right })
+    {
+        if (network == &right && ! stereo)
+            break;
+
+        for (const auto& line : network->lines)
+        {
+            if (line.buffer.empty())
+                continue;
+
+            // The n samples before the write index, which may wrap round the ring's start.
+            const std::int32_t count = std::min (n, line.size);
+            std::int32_t i = line.write - count;
+            if (i < 0)
+                i += line.size;
+
+            const float* b = line.buffer.data();
+            for (std::int32_t k = 0; k < count; ++k)
+            {
+                if (! (std::abs (b[i]) < level))
+                    return false;
+                if (++i >= line.size)
+                    i = 0;
+            }
+        }
+    }
+
+    return true;
+}
+
+std::int32_t MatrixReverb::longestRing() const noexcept
+{
+    std::int32_t longest = std::max (leftPreDelay.size, rightPreDelay.size);
+    for (const auto* network : { &left, &right })
+        for (const auto& line : network->lines)
+            longest = std::max (longest, line.size);
+    return longest;
+}
+
 //==============================================================================
 Reverb::Reverb (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& clock,
                 vantik::MacroManager& macros)
@@ -311,6 +544,24 @@ void Reverb::reset() noexcept
 {
     matrixReverb.reset();
     resetRequest.store (false);
+    resting = false;
+    quietSamples = 0;
+}
+
+bool Reverb::isQuiet (const float* x, int n) noexcept
+{
+    // On the bits, so that the loop runs in vectors: a magnitude at or above the level (or a NaN)
+    // has a larger pattern than the level's.
+    std::uint32_t limit = 0;
+    std::memcpy (&limit, &restLevel, sizeof limit);
+    std::uint32_t loud = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b = 0;
+        std::memcpy (&b, x + i, sizeof b);
+        loud |= (std::uint32_t) ((b & 0x7fffffffu) >= limit);
+    }
+    return loud == 0;
 }
 
 int Reverb::wetPosition (int startSample, int numSamples) noexcept
@@ -340,7 +591,27 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         if (getStateValue() != 0.0f && channels > 0)
         {
+            const bool quietInput = isQuiet (buffer.getReadPointer (0, start), n)
+                                    && (channels < 2 || isQuiet (buffer.getReadPointer (1, start), n));
+
+            if (resting && quietInput)
+            {
+                restChunk (n);
+                start += n;
+                continue;
+            }
+
+            resting = false;
             processChunk (buffer, start, n);
+
+            // Quiet input and quiet rings for longer than the longest ring: nothing louder than
+            // restLevel is left anywhere in the reverb.
+            if (quietInput && matrixReverb.linesQuiet (n, channels > 1, restLevel))
+                quietSamples += n;
+            else
+                quietSamples = 0;
+            resting = quietSamples > (std::int64_t) matrixReverb.longestRing();
+
             const auto wetLevel = getWetLevel (start, n, channels);
 
             if (! std::isfinite (wetLevel))
@@ -364,6 +635,24 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         start += n;
     }
+}
+
+void Reverb::restChunk (int numSamples)
+{
+    // The same reads and steps as processChunk, getWetLevel (silent) and addWet, without the audio.
+    auto& m = matrixReverb;
+    const float predelay = reverbPredelay.getValue();
+    for (auto* p : { &m.leftPreDelay, &m.rightPreDelay })
+    {
+        const float d = p->rate * predelay;
+        p->delay = d > 0.0f ? (std::int32_t) std::min (d, (float) p->longest) : 0;
+    }
+
+    m.advanceLfo (std::min (numSamples, MatrixReverb::wetLength), reverbModFreq.getValue());
+    reverbSize.getValue();
+
+    terminateXMod();
+    lastMixGain = reverbMix.getValue();
 }
 
 void Reverb::processChunk (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

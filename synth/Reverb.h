@@ -86,6 +86,9 @@ public:
     /** Base line lengths in seconds at size 0. */
     static constexpr float lineSeconds[numLines] = { 0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f };
     static constexpr float outputGain = 0.35f;
+    /** Seconds each line holds: the longest line at full size is 0.31 s, plus the spread and at
+        most a millisecond of modulation. */
+    static constexpr float lineCapacity = 0.5f;
 
     /** New zeroed lines for the rate (allocates), then reset. */
     void setSampleRate (float rate);
@@ -97,11 +100,24 @@ public:
     void processBlock (const float* in, float size, const float* feedback, const float* modulation,
                        float damping, float spread, float* out, int n) noexcept;
 
+    /** Whether processBlock runs the matrix and the lines' interpolation four lines to a vector
+        (where SSE2 is there to do it): the same operations in the same order in every lane, so the
+        same bits as one line after the other; tests switch it to compare the two. */
+    static bool vectorised;
+
     std::array<SimpleDelay, numLines> lines;
 
     float lowPassState = 0.0f, lowPassCoefficient = 1.0f, lowPassCorner = -1.0f, lowPassOmega = 0.0f;
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCorner = -1.0f, highPassOmega = 0.0f;
 
+private:
+    /** processBlock's per-sample loop, one line after the other, and four lines to a vector. */
+    void runScalar (const float* in, const float* feedback, const float* modulation, float spread, const float* lengths,
+                    float* out, int n) noexcept;
+    void runVectorised (const float* in, const float* feedback, const float* modulation, float spread, const float* lengths,
+                        float* out, int n) noexcept;
+
+public:
     float inputs[numLines] {};
     float outputs[numLines] {};
     float previousOutputs[numLines] {};
@@ -140,6 +156,14 @@ public:
 
     /** Fills n modulation values (seconds) from the sine LFO at freq Hz with the depth in ms. */
     void runLfo (float* out, int n, float freq, float depthMs) noexcept;
+    /** Moves the LFO's phase on by n samples at freq Hz, exactly as runLfo would. */
+    void advanceLfo (int n, float freq) noexcept;
+
+    /** True when the last n samples written into every line of the networks (the right one only
+        when stereo) are all quieter than level. */
+    bool linesQuiet (int n, bool stereo, float level) const noexcept;
+    /** Samples after which every ring (lines and pre-delays) has been written over completely. */
+    std::int32_t longestRing() const noexcept;
 
     MatrixReverb8x8 left, right;
 
@@ -166,6 +190,10 @@ public:
     static constexpr int numPresets = 5;
     /** Wet signals quieter than this (summed RMS of the channels) stop the modulators. */
     static constexpr double silenceLevel = 1.0e-5;
+    /** Input and ring samples below this count as silent for resting: what the reverb would still
+        add is some 200 dB below full scale (the engine's own denormal guards keep tails from ever
+        reaching exactly 0). */
+    static constexpr float restLevel = 1.0e-12f;
 
     Reverb (juce::AudioProcessorValueTreeState& tree, float sampleRate, vantik::ryn::mppi::TimeUnit& modulationClock,
             vantik::MacroManager& macros);
@@ -191,6 +219,12 @@ public:
 
     /** Empties both networks and both pre-delay rings and drops a pending request. */
     void reset() noexcept;
+
+    /** True while the reverb rests: its input and everything in its rings have stayed below
+        restLevel for longer than the longest ring, so chunks of quiet input are not computed (the
+        parameters, the LFO phase and the mix gain move on as if they were). Louder input wakes it
+        and it goes on from the state it rested in. */
+    bool isResting() const noexcept { return resting; }
 
     /** Where a chunk starting at startSample lives in the wet buffer: the same position when it
         fits, else a position where it does. */
@@ -218,7 +252,13 @@ public:
     MatrixReverb matrixReverb;
 
 private:
+    /** A chunk while resting: what processChunk, getWetLevel and addWet do besides the audio. */
+    void restChunk (int numSamples);
+    static bool isQuiet (const float* x, int n) noexcept;
+
     std::array<juce::ValueTree, numPresets> presets;
+    bool resting = false;
+    std::int64_t quietSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Reverb)
 };

@@ -107,6 +107,9 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int start, i
 
     beginHostBlock (n);
 
+    if (voice.isDormant())
+        return;
+
     // Segments longer than the work buffer holds are rendered in slices that fit.
     for (int done = 0; done < n;)
     {

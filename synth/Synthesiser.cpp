@@ -299,9 +299,16 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
     if (count == 0 || count > maxVoicesTogether || numSamples <= 0)
         return false;
 
+    // The casts are kept from the last block while the list holds the same voices.
     for (int v = 0; v < count; ++v)
     {
-        together[(size_t) v] = dynamic_cast<SynthVoice*> (voices.getUnchecked (v));
+        auto* voice = voices.getUnchecked (v);
+        if (voice != castFrom[(size_t) v])
+        {
+            castFrom[(size_t) v] = voice;
+            castTo[(size_t) v] = dynamic_cast<SynthVoice*> (voice);
+        }
+        together[(size_t) v] = castTo[(size_t) v];
         if (together[(size_t) v] == nullptr)
             return false;
     }
@@ -312,15 +319,26 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
         if (subBlockOf (together[(size_t) v]) != s)
             return false;
 
+    // Dormant voices (idle, settled, nothing queued) would only add their denormal guard: they are
+    // left out until a note or a change wakes them.
+    int live = 0;
     for (int v = 0; v < count; ++v)
-        together[(size_t) v]->beginHostBlock (numSamples);
+    {
+        auto* voice = together[(size_t) v];
+        voice->beginHostBlock (numSamples);
+        if (! voice->getVoice().isDormant())
+            together[(size_t) live++] = voice;
+    }
+
+    if (live == 0)
+        return true;
 
     for (int done = 0; done < numSamples;)
     {
         const int slice = std::min (numSamples - done, SynthVoice::maxHostSlice);
         const int total = 2 * slice;
 
-        for (int v = 0; v < count; ++v)
+        for (int v = 0; v < live; ++v)
             together[(size_t) v]->beginSlice();
 
         for (int pos = 0; pos < total;)
@@ -328,7 +346,7 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
             const int m = std::min (s, total - pos);
             int batched = 0;
 
-            for (int v = 0; v < count; ++v)
+            for (int v = 0; v < live; ++v)
             {
                 auto* voice = together[(size_t) v];
                 if (voice->getVoice().beginSubBlock (m))
@@ -354,7 +372,7 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
             pos += m;
         }
 
-        for (int v = 0; v < count; ++v)
+        for (int v = 0; v < live; ++v)
             together[(size_t) v]->endSlice (buffer, startSample + done, slice);
 
         done += slice;

@@ -101,6 +101,8 @@ private:
 
     static constexpr int maxVoicesTogether = 64;
     std::array<SynthVoice*, maxVoicesTogether> together {};
+    std::array<juce::SynthesiserVoice*, maxVoicesTogether> castFrom {};
+    std::array<SynthVoice*, maxVoicesTogether> castTo {};
     std::array<SynthVoice*, maxVoicesTogether> waiting {};
     std::array<Filter*, maxVoicesTogether> waitingFilters {};
 

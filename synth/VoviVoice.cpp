@@ -551,6 +551,25 @@ void VoviVoice::processParameterChangeQueue (int n)
     vca.processParameterChangeQueue (n);
 }
 
+bool VoviVoice::isDormant() const noexcept
+{
+    if (active.load() || ! wasIdle.load() || resetRequest.load() || isPatchChangePending() || ! vca.isIdle())
+        return false;
+
+    if (pitchBend.hasNewValue.load() || pitchBend.forceDelivery.load() || pitchBendRamp.is_moving() || pitchBendDelivered
+        || glideStep.load() != 0.0f)
+        return false;
+
+    if (hasQueuedChanges() || macroStage.hasQueuedChanges() || filter.hasQueuedChanges() || vca.hasQueuedChanges())
+        return false;
+
+    for (const auto* o : oscillators)
+        if (o->hasQueuedChanges())
+            return false;
+
+    return true;
+}
+
 void VoviVoice::patchChanged (VKJuce_UniversalPatchManager* m)
 {
     XModdedBase::patchChanged (m);

@@ -138,6 +138,13 @@ public:
     /** Pans buffer 9 into buffers 0 and 1 over m samples. */
     void mixVoice (float m);
 
+    /** True when the voice is idle and settled: its idle sub-blocks have run, no change waits in any
+        of its modules' queues, no bend, glide, reset or patch change is on its way. A sub-block of
+        such a voice would change nothing but the tiny denormal guard it leaves in its output, so the
+        synthesiser does not render it; the next note or change wakes it (a note starts it from its
+        reset state either way). Audio thread. */
+    bool isDormant() const noexcept;
+
     //==============================================================================
     // What the allocator, the synthesiser and the processor use.
 

@@ -1,10 +1,16 @@
 // The instrument and synthv1 side by side, both loaded as LV2 plug-ins through JUCE's own hosting in
-// this one process, on the same render: sixteen held notes over C2 .. B5, 10 s at 48 kHz in blocks
-// of 256, delay and reverb on (the instrument: 16 voices, poly). Reports the CPU seconds of each, their
-// ratio, and the slowest block of each (its CPU time) as a share of its real-time budget.
-//
-// And how long a new instance of the instrument takes to be ready (made, prepared, first block), for
-// the first instance in the process and for the next ones.
+// this one process, each figure from renders of both taking turns in the same run:
+// - sixteen held notes over C2 .. B5, 10 s at 48 kHz in blocks of 256, delay and reverb on (the
+//   instrument: 16 voices, poly): the CPU seconds of each, their ratio, the slowest block of each
+//   (its CPU time) as a share of its real-time budget;
+// - idle (no note), with the effects off and on: the CPU of each as a share of a core, their ratio;
+// - one held note against sixteen (the instrument alone): the ratio of their CPU;
+// - sixteen held notes in blocks of 64: the slowest block and the 99.9th percentile of the block
+//   times as shares of the 64-sample budget;
+// - resident memory each further instance adds (made, prepared, one block), and what the editor
+//   leaves resident after it closed (needs a display: run under xvfb-run);
+// - how long a new instance of the instrument takes to be ready (made, prepared, first block), for
+//   the first instance in the process and for the next ones.
 //
 // synthv1 is looked for where LV2 plug-ins are installed (Debian: synthv1-lv2); the instrument in the
 // build's bundle.
@@ -12,9 +18,13 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -41,7 +51,7 @@ struct Hosting
         return h;
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> create (const char* uri, juce::String& error)
+    std::unique_ptr<juce::AudioPluginInstance> create (const char* uri, juce::String& error, int blockSize = block)
     {
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, uri);
@@ -50,7 +60,7 @@ struct Hosting
             error = juce::String (uri) + " is not installed";
             return {};
         }
-        return format.createInstanceFromDescription (*found[0], rate, block, error);
+        return format.createInstanceFromDescription (*found[0], rate, blockSize, error);
     }
 
     juce::LV2PluginFormat format;
@@ -86,11 +96,20 @@ int channelsOf (const juce::AudioPluginInstance& p)
     return std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()));
 }
 
-void prepare (juce::AudioPluginInstance& p)
+void prepare (juce::AudioPluginInstance& p, int blockSize = block)
 {
     p.enableAllBuses();
-    p.setRateAndBufferSizeDetails (rate, block);
-    p.prepareToPlay (rate, block);
+    p.setRateAndBufferSizeDetails (rate, blockSize);
+    p.prepareToPlay (rate, blockSize);
+}
+
+/** Resident memory of the process in megabytes (Linux). */
+double residentMegabytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
 struct RenderResult
@@ -100,12 +119,14 @@ struct RenderResult
     float peak = 0.0f;
 };
 
-/** Sixteen held notes, then 10 s rendered and timed. */
-RenderResult renderHeld (juce::AudioPluginInstance& p)
+/** `count` held notes (none: idle), then `secs` rendered in blocks of `blockSize` and timed; the CPU
+    time of every block goes into blockTimes when given (its capacity reserved beforehand). */
+RenderResult renderHeld (juce::AudioPluginInstance& p, int count = 16, int blockSize = block, double secs = seconds,
+                         std::vector<double>* blockTimes = nullptr)
 {
-    juce::AudioBuffer<float> buffer (channelsOf (p), block);
+    juce::AudioBuffer<float> buffer (channelsOf (p), blockSize);
     juce::MidiBuffer none, notes;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < count; ++i)
         notes.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * i, (juce::uint8) 100), 0);
 
     for (int i = 0; i < 8; ++i) // parameters arrive before the notes
@@ -117,50 +138,78 @@ RenderResult renderHeld (juce::AudioPluginInstance& p)
     p.processBlock (buffer, notes);
 
     RenderResult r;
-    const int blocks = (int) (seconds * rate / block);
+    const int blocks = (int) (secs * rate / blockSize);
+    if (blockTimes != nullptr)
+        blockTimes->clear();
     const double start = threadSeconds();
     for (int b = 0; b < blocks; ++b)
     {
         buffer.clear();
         const double t0 = threadSeconds();
         p.processBlock (buffer, none);
-        r.worstBlock = std::max (r.worstBlock, threadSeconds() - t0);
-        r.peak = std::max (r.peak, buffer.getMagnitude (0, block));
+        const double t = threadSeconds() - t0;
+        r.worstBlock = std::max (r.worstBlock, t);
+        if (blockTimes != nullptr)
+            blockTimes->push_back (t);
+        r.peak = std::max (r.peak, buffer.getMagnitude (0, blockSize));
     }
     r.cpu = threadSeconds() - start;
 
     juce::MidiBuffer off;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < count; ++i)
         off.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * i), 0);
     p.processBlock (buffer, off);
     return r;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> makeOurs (juce::String& error)
+/** Lets what the last render left (voices, echoes, reverb tails) die away: 30 s of silence. */
+void letDieAway (juce::AudioPluginInstance& p, int blockSize = block)
 {
-    auto p = Hosting::get().create (ourUri, error);
+    juce::AudioBuffer<float> buffer (channelsOf (p), blockSize);
+    juce::MidiBuffer none;
+    for (int b = 0; b < (int) (30.0 * rate / blockSize); ++b)
+    {
+        buffer.clear();
+        p.processBlock (buffer, none);
+    }
+}
+
+std::unique_ptr<juce::AudioPluginInstance> makeOurs (juce::String& error, bool effects = true, int blockSize = block)
+{
+    auto p = Hosting::get().create (ourUri, error, blockSize);
     if (p == nullptr)
         return p;
     bool ok = setParameter (*p, "Polyphony", 1.0f);        // 16 voices (1 .. 16)
     ok = setParameter (*p, "PolyState", 0.0f) && ok;       // poly
-    ok = setParameter (*p, "DelayState", 1.0f) && ok;
-    ok = setParameter (*p, "ReverbState", 1.0f) && ok;
+    ok = setParameter (*p, "DelayState", effects ? 1.0f : 0.0f) && ok;
+    ok = setParameter (*p, "ReverbState", effects ? 1.0f : 0.0f) && ok;
     if (! ok)
         error = "a voicing or effect parameter of the instrument was not found";
-    prepare (*p);
+    prepare (*p, blockSize);
     return p;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> makeSynthv1 (juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> makeSynthv1 (juce::String& error, bool effects = true, int blockSize = block)
 {
-    auto p = Hosting::get().create (synthv1Uri, error);
+    auto p = Hosting::get().create (synthv1Uri, error, blockSize);
     if (p == nullptr)
         return p;
-    if (! (setParameter (*p, "DEL1_WET", 0.5f) || setParameter (*p, "Delay Wet", 0.5f))
-        || ! (setParameter (*p, "REV1_WET", 0.5f) || setParameter (*p, "Reverb Wet", 0.5f)))
+    const float wet = effects ? 0.5f : 0.0f;
+    if (! (setParameter (*p, "DEL1_WET", wet) || setParameter (*p, "Delay Wet", wet))
+        || ! (setParameter (*p, "REV1_WET", wet) || setParameter (*p, "Reverb Wet", wet)))
         error = "synthv1's delay or reverb level was not found";
-    prepare (*p);
+    prepare (*p, blockSize);
     return p;
+}
+
+/** The value below which the given share of the values lie (nearest rank). */
+double percentile (std::vector<double> v, double share)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    const auto rank = (size_t) std::ceil (share * (double) v.size());
+    return v[std::min (v.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
 void BM_SixteenVoicesAgainstSynthv1 (benchmark::State& state)
@@ -198,6 +247,163 @@ void BM_SixteenVoicesAgainstSynthv1 (benchmark::State& state)
     state.counters["ratio"] = a.cpu / b.cpu;
     state.counters["krv_worst_block_pct"] = 100.0 * a.worstBlock / budget;
     state.counters["synthv1_worst_block_pct"] = 100.0 * b.worstBlock / budget;
+}
+
+/** Idle, the effects off (0) or on (1): no note for 10 s, after the first 30 s of silence (past
+    whatever an instance does in its first seconds). */
+void BM_IdleAgainstSynthv1 (benchmark::State& state)
+{
+    const bool effects = state.range (0) != 0;
+    juce::String error;
+    auto ours = makeOurs (error, effects);
+    auto theirs = error.isEmpty() ? makeSynthv1 (error, effects) : nullptr;
+    if (ours == nullptr || theirs == nullptr || error.isNotEmpty())
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    letDieAway (*ours);
+    letDieAway (*theirs);
+
+    double a = 0.0, b = 0.0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        a += renderHeld (*ours, 0).cpu;
+        b += renderHeld (*theirs, 0).cpu;
+        ++runs;
+    }
+
+    state.counters["krv_core_pct"] = 100.0 * a / runs / seconds;
+    state.counters["synthv1_core_pct"] = 100.0 * b / runs / seconds;
+    state.counters["ratio"] = a / b;
+}
+
+/** The instrument with one held note against itself with sixteen, delay and reverb on. */
+void BM_OneVoiceAgainstSixteen (benchmark::State& state)
+{
+    juce::String error;
+    auto one = makeOurs (error);
+    auto sixteen = error.isEmpty() ? makeOurs (error) : nullptr;
+    if (one == nullptr || sixteen == nullptr || error.isNotEmpty())
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    double a = 0.0, b = 0.0;
+    for (auto _ : state)
+    {
+        a += renderHeld (*one, 1).cpu;
+        b += renderHeld (*sixteen, 16).cpu;
+        letDieAway (*one);
+        letDieAway (*sixteen);
+    }
+
+    state.counters["one_over_sixteen_pct"] = 100.0 * a / b;
+}
+
+/** Sixteen held notes in blocks of 64 (budget 1.33 ms): the slowest block and the 99.9th percentile. */
+void BM_BlocksOf64 (benchmark::State& state)
+{
+    constexpr int small = 64;
+    juce::String error;
+    auto ours = makeOurs (error, true, small);
+    auto theirs = error.isEmpty() ? makeSynthv1 (error, true, small) : nullptr;
+    if (ours == nullptr || theirs == nullptr || error.isNotEmpty())
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    std::vector<double> ourTimes, theirTimes, allOurs, allTheirs;
+    const auto blocks = (size_t) (seconds * rate / small);
+    ourTimes.reserve (blocks);
+    theirTimes.reserve (blocks);
+    for (auto _ : state)
+    {
+        renderHeld (*ours, 16, small, seconds, &ourTimes);
+        renderHeld (*theirs, 16, small, seconds, &theirTimes);
+        allOurs.insert (allOurs.end(), ourTimes.begin(), ourTimes.end());
+        allTheirs.insert (allTheirs.end(), theirTimes.begin(), theirTimes.end());
+    }
+
+    const double budget = small / rate;
+    state.counters["krv_worst_pct"] = 100.0 * percentile (allOurs, 1.0) / budget;
+    state.counters["krv_p999_pct"] = 100.0 * percentile (allOurs, 0.999) / budget;
+    state.counters["synthv1_worst_pct"] = 100.0 * percentile (allTheirs, 1.0) / budget;
+    state.counters["synthv1_p999_pct"] = 100.0 * percentile (allTheirs, 0.999) / budget;
+}
+
+/** Resident memory: what each further instance of each instrument adds (made, prepared, one
+    block), and what the instrument's editor leaves after it closed. */
+void BM_Memory (benchmark::State& state)
+{
+    constexpr int further = 4;
+    double ourMb = 0.0, theirMb = 0.0, editorOpenMb = -1.0, editorClosedMb = -1.0;
+
+    const auto perInstance = [] (const char* uri, juce::String& error)
+    {
+        std::vector<std::unique_ptr<juce::AudioPluginInstance>> held;
+        const auto makeOne = [&]
+        {
+            auto p = Hosting::get().create (uri, error);
+            if (p == nullptr)
+                return false;
+            prepare (*p);
+            juce::AudioBuffer<float> buffer (channelsOf (*p), block);
+            juce::MidiBuffer none;
+            buffer.clear();
+            p->processBlock (buffer, none);
+            held.push_back (std::move (p));
+            return true;
+        };
+        if (! makeOne())
+            return 0.0;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        const double before = residentMegabytes();
+        for (int i = 0; i < further; ++i)
+            if (! makeOne())
+                return 0.0;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        return (residentMegabytes() - before) / further;
+    };
+
+    for (auto _ : state)
+    {
+        juce::String error;
+        ourMb = perInstance (ourUri, error);
+        theirMb = perInstance (synthv1Uri, error);
+        if (error.isNotEmpty())
+        {
+            state.SkipWithError (error.toRawUTF8());
+            return;
+        }
+
+        // The editor, where there is a display to open it on.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        {
+            auto p = makeOurs (error);
+            if (p == nullptr)
+                continue;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            const double before = residentMegabytes();
+            if (std::unique_ptr<juce::AudioProcessorEditor> editor { p->createEditorIfNeeded() })
+            {
+                editor->addToDesktop (0);
+                editor->setVisible (true);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
+                editorOpenMb = residentMegabytes() - before;
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+            editorClosedMb = residentMegabytes() - before;
+        }
+    }
+
+    state.counters["krv_per_instance_MB"] = ourMb;
+    state.counters["synthv1_per_instance_MB"] = theirMb;
+    state.counters["krv_editor_open_MB"] = editorOpenMb;
+    state.counters["krv_editor_closed_MB"] = editorClosedMb;
 }
 
 /** Made, prepared, first block; seconds of wall time. */
@@ -246,9 +452,17 @@ void BM_InstanceCreation (benchmark::State& state)
 // Creation first, so that its first instance is the first of the process.
 BENCHMARK (BM_InstanceCreation)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (BM_SixteenVoicesAgainstSynthv1)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_IdleAgainstSynthv1)->ArgName ("effects")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_OneVoiceAgainstSixteen)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_BlocksOf64)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_Memory)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+void installNoOpXErrorHandler();
 
 int main (int argc, char** argv)
 {
+    installNoOpXErrorHandler();
+
     // synthv1 starts a Qt application of its own when loaded; without a display it needs no window system.
     setenv ("QT_QPA_PLATFORM", "offscreen", 0);
 

@@ -3,6 +3,10 @@
 // the instrument rendered it when the files were made. Optimisations of the engine must reproduce
 // them within a millionth of the render's peak.
 //
+// One render plays the first chord, lets the voices and the delay's and reverb's tails run out over
+// a long silence (with parameter changes made from another thread while nothing sounds, so that they
+// wait in the idle voices' and the effects' change queues), and then plays the same chord again.
+//
 // What is kept of each render (3 s, stereo): one 64-sample stretch in every 32 verbatim, and the
 // sum of magnitudes of every 512 samples, so that a difference anywhere shows even between the
 // stretches kept. The random generators take their seeds from one sequence, started again before
@@ -24,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -45,6 +50,13 @@ struct Case
     double rate;
     int block;
     std::vector<std::pair<const char*, float>> changes; // parameter values in their own units
+    double seconds = renderSeconds;
+    // When above 0: only the phrase's events before cutAt play (what is still held is released
+    // there), and the same events again from replayAt; gapChanges are made at gapChangesAt.
+    double cutAt = 0.0;
+    double replayAt = 0.0;
+    double gapChangesAt = 0.0;
+    std::vector<std::pair<const char*, float>> gapChanges = {};
 };
 
 const std::vector<Case> cases {
@@ -58,7 +70,12 @@ const std::vector<Case> cases {
       { { "FilterType", 1.0f }, { "FilterModState", 1.0f }, { "OscModState", 1.0f } } },
     { "PadDriveFm44k512", 1, "Pad/Warm Analog Pad.xml", 44100.0, 512,
       { { "FilterType", 1.0f }, { "FilterModState", 1.0f }, { "OscModState", 1.0f }, { "FilterEmphasis", 0.8f } } },
+    { "PluckAfterSilence48k256", 1, "Pluck/Crystal Pluck.xml", 48000.0, 256, {}, 26.0, 1.5, 24.0, 12.0,
+      { { "FilterFrequency", 2000.0f }, { "ReverbMix", 0.3f }, { "DelayFeedback", 0.5f }, { "PanSpread", 0.5f } } },
 };
+
+/** The case's name, for gtest's messages (instead of the struct's bytes, padding included). */
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
 
 using Stereo = std::array<std::vector<float>, 2>;
 
@@ -91,7 +108,33 @@ Stereo render (const Case& c)
     notes.addSequence (*midi.getTrack (c.track - 1), 0.0);
     notes.updateMatchedPairs();
 
-    const int total = (int) (renderSeconds * c.rate);
+    if (c.cutAt > 0.0)
+    {
+        juce::MidiMessageSequence first;
+        std::array<bool, 128> held {};
+        for (int i = 0; i < notes.getNumEvents(); ++i)
+        {
+            const auto& m = notes.getEventPointer (i)->message;
+            if (m.getTimeStamp() >= c.cutAt || m.isMetaEvent())
+                continue;
+            first.addEvent (m);
+            if (m.isNoteOn())
+                held[(size_t) m.getNoteNumber()] = true;
+            else if (m.isNoteOff())
+                held[(size_t) m.getNoteNumber()] = false;
+        }
+        for (int k = 0; k < 128; ++k)
+            if (held[(size_t) k])
+                first.addEvent (juce::MidiMessage::noteOff (1, k).withTimeStamp (c.cutAt));
+
+        notes.clear();
+        notes.addSequence (first, 0.0);
+        notes.addSequence (first, c.replayAt);
+        notes.sort();
+    }
+
+    bool gapChangesMade = c.gapChanges.empty();
+    const int total = (int) (c.seconds * c.rate);
     Stereo out { std::vector<float> ((size_t) total), std::vector<float> ((size_t) total) };
     juce::AudioBuffer<float> buffer (2, c.block);
     juce::MidiBuffer events;
@@ -105,6 +148,20 @@ Stereo render (const Case& c)
         events.clear();
 
         const double end = (double) (pos + n) / c.rate;
+        if (! gapChangesMade && (double) pos / c.rate >= c.gapChangesAt)
+        {
+            // From a thread that is not the audio thread: the changes wait in the change queues.
+            std::thread host ([&] {
+                for (const auto& [id, value] : c.gapChanges)
+                    if (auto* parameter = processor.getValueTreeState().getParameter (id))
+                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                    else
+                        ADD_FAILURE() << "no parameter " << id;
+            });
+            host.join();
+            gapChangesMade = true;
+        }
+
         for (; next < notes.getNumEvents() && notes.getEventTime (next) < end; ++next)
         {
             const auto& m = notes.getEventPointer (next)->message;

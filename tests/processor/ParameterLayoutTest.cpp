@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 #include "synth/ParameterIDs.h"
+#include "synth/SynthVoice.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterBase.h"
 #include "VK_Shared_Lib/parameters/VK_XModProcessorParameterGenerator.h"
 
@@ -520,3 +521,25 @@ TEST_F (ParameterLayout, TextsOfTheUnitKinds)
     }
 }
 } // namespace
+
+TEST (ParameterChangeQueues, EveryModuleCanHaveAllItsParametersQueuedAtOnce)
+{
+    // A queue that is full drops a change: every module's queues must hold all its parameters.
+    KRVAudioProcessor processor;
+    std::vector<vantik::AudioProcessorBase*> modules { &processor.getSynthesiser(), &processor.getDelay(), &processor.getReverb(),
+                                                       &processor.getOutputStage() };
+    for (int i = 0; i < processor.getSynthesiser().getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<SynthVoice*> (processor.getSynthesiser().getVoice (i)))
+        {
+            auto& voice = v->getVoice();
+            for (vantik::AudioProcessorBase* m : { (vantik::AudioProcessorBase*) &voice, (vantik::AudioProcessorBase*) &voice.macroStage,
+                                                   (vantik::AudioProcessorBase*) &voice.filter, (vantik::AudioProcessorBase*) &voice.vca })
+                modules.push_back (m);
+            for (auto* o : voice.oscillators)
+                modules.push_back (o);
+        }
+
+    ASSERT_GT (modules.size(), 100u);
+    for (auto* m : modules)
+        EXPECT_LT ((int) m->getParameters().size(), vantik::ParameterChangeQueue::capacity);
+}

@@ -125,6 +125,27 @@ TEST_F (ProcessorPlay, AHeldNoteSoundsAtItsPitchAndDiesAwayAfterRelease)
     EXPECT_LT (rms (released, released.size() - 4800, released.size()), 1.0e-5f);
 }
 
+TEST_F (ProcessorPlay, VoicesThatHaveDiedAwayAddNothingAtAllUntilTheNextNote)
+{
+    // Idle voices are not rendered: the output of an idle instrument with its effects off is exact
+    // silence, whatever the voices held before, and the next note sounds as the first one did.
+    KRVAudioProcessor p;
+    for (const auto* id : { "DelayState", "ReverbState" })
+        p.getValueTreeState().getParameter (id)->setValueNotifyingHost (0.0f);
+    Player player (p);
+
+    const auto first = player.render (1.0, { { 0, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) },
+                                             { 24000, juce::MidiMessage::noteOff (1, 57) } });
+    player.render (4.0);
+    const auto idle = player.render (1.0);
+    for (size_t i = 0; i < idle.size(); ++i)
+        ASSERT_EQ (idle[i], 0.0f) << "sample " << i;
+
+    const auto again = player.render (0.25, { { 0, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) } });
+    expectClean (again);
+    EXPECT_NEAR (rms (again, 0, again.size()), rms (first, 0, again.size()), 0.05f * rms (first, 0, again.size()));
+}
+
 TEST_F (ProcessorPlay, AFirstNoteReachesFullLevelAsSoonInLargeBlocksAsInSmallOnes)
 {
     // The output fades in from silence at the start; a note played at once must reach its level in

@@ -435,6 +435,81 @@ TEST_F (Delay, TimeChangeWaitsForTheRunningTransition)
     EXPECT_NEAR (delay.leftLine.delay_time, 0.125f, 1.0e-5f) << "taken once the step is over";
 }
 
+TEST_F (Delay, RestsOnceItsEchoesHaveRunOutAndWakesAsIfItHadRunOn)
+{
+    // A twin fed the same input plus 1e-10 never rests; the two outputs, less that offset, stay
+    // within a millionth through a burst, a long silence and a second burst.
+    configure (0.5f, 0.6f, 0.25f, 0.375f);
+    auto twinBank = std::make_unique<vantik::ScratchBank>();
+    DelayFx twin { processor.getValueTreeState(), 96000.0f, xModClock, delayClock, macros };
+    twin.setBuffers (*twinBank);
+    twin.setSampleRate (fs);
+    {
+        juce::AudioBuffer<float> b (2, 4096);
+        b.clear();
+        for (int start = 0; start < 4096; start += 32)
+            twin.process (b, start, 32);
+    }
+    ASSERT_EQ (twin.isSkipping(), delay.isSkipping());
+
+    const int chunk = 32;
+    const int burst = (int) (0.2f * fs), gap = (int) (15.0f * fs), total = 2 * burst + gap + 2 * (int) fs;
+    juce::Random random (11);
+    juce::AudioBuffer<float> a (2, chunk), b (2, chunk);
+    constexpr float offset = 1.0e-10f;
+    bool restedInTheGap = false;
+    float worst = 0.0f, loudest = 0.0f;
+
+    for (int pos = 0; pos < total; pos += chunk)
+    {
+        const bool sounding = pos < burst || (pos >= burst + gap && pos < 2 * burst + gap);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < chunk; ++i)
+            {
+                const float x = sounding ? 0.5f * (random.nextFloat() * 2.0f - 1.0f) : 0.0f;
+                a.setSample (ch, i, x);
+                b.setSample (ch, i, x + offset);
+            }
+
+        delay.process (a, 0, chunk);
+        twin.process (b, 0, chunk);
+        restedInTheGap = restedInTheGap || (pos > burst && pos < burst + gap && delay.isResting());
+        ASSERT_FALSE (twin.isResting());
+        if (pos >= burst + gap && pos < burst + gap + chunk)
+            EXPECT_FALSE (delay.isResting()) << "the second burst wakes it";
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < chunk; ++i)
+            {
+                worst = std::max (worst, std::abs (a.getSample (ch, i) - (b.getSample (ch, i) - offset)));
+                loudest = std::max (loudest, std::abs (a.getSample (ch, i)));
+            }
+    }
+
+    EXPECT_TRUE (restedInTheGap);
+    EXPECT_GT (loudest, 0.1f);
+    EXPECT_LT (worst, 1.0e-6f * loudest);
+}
+
+TEST_F (Delay, AChangeWhileRestingWakesItAndTakesItsUsualCourse)
+{
+    // A time or level change starts a glide or ramp: the delay runs it as it always did.
+    configure (0.5f, 0.3f, 0.25f, 0.25f);
+    settle (4 * (int) fs);
+    ASSERT_TRUE (delay.isResting());
+
+    set ("DelayTimeL", 0.5f);
+    settle (64);
+    EXPECT_FALSE (delay.isResting());
+    settle (4 * (int) fs);
+    EXPECT_TRUE (delay.isResting());
+
+    // An impulse after the rest echoes at the new time, as after any pause.
+    auto b = impulse ((int) fs, true, false);
+    run (b);
+    expectEcho (b.getReadPointer (0), 1, (int) (0.4f * fs), (int) (0.25f * fs), 0.5f, "left after resting");
+}
+
 TEST_F (Delay, ChunksDoNotAllocate)
 {
     if (! krvtest::AllocationProbe::isActive())

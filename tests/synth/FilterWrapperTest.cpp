@@ -378,15 +378,29 @@ bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 TEST (LadderBlock, BlockFormsComputeWhatTheSampleStepComputesBitForBit)
 {
-    // The cases alone (block form) and side by side in the lanes of the four- and eight-ladder
-    // forms, in blocks of odd lengths, a lane left out now and then (it goes on alone, the others
-    // unaffected), against process_sample_cpp sample by sample.
+    // The cases alone (block form) and side by side in the lanes of the four-, eight- and
+    // sixteen-ladder forms, in blocks of odd lengths, a lane left out now and then (it goes on alone,
+    // the others unaffected), against process_sample_cpp sample by sample; with SSE vectors, and with
+    // AVX vectors where the processor has them.
     constexpr std::size_t total = 1000;
     constexpr long blocks[] = { 1, 3, 4, 7, 64, 256, 665 };
 
-    for (int lanes : { 1, 4, 8 })
+    struct KeepPath
+    {
+        bool avx = FilterWrapper::avxLadders;
+        ~KeepPath() { FilterWrapper::avxLadders = avx; }
+    } keepPath;
+    std::vector<bool> paths { false };
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (__builtin_cpu_supports ("avx"))
+        paths.push_back (true);
+#endif
+
+    for (bool avx : paths)
+    for (int lanes : { 1, 4, 8, 16 })
         for (std::size_t first = 0; first < std::size (blockCases); ++first)
         {
+            FilterWrapper::avxLadders = avx;
             std::vector<FilterWrapper> reference, ladders;
             std::vector<std::vector<float>> expected;
             std::vector<std::size_t> caseOf;
@@ -408,8 +422,8 @@ TEST (LadderBlock, BlockFormsComputeWhatTheSampleStepComputesBitForBit)
             for (int b = 0; pos < total; ++b)
             {
                 const long n = std::min<long> (blocks[b % (int) std::size (blocks)], (long) (total - pos));
-                FilterWrapper* lane[8] {};
-                float* buffer[8] {};
+                FilterWrapper* lane[16] {};
+                float* buffer[16] {};
                 for (size_t l = 0; l < (size_t) lanes; ++l)
                 {
                     lane[l] = &ladders[l];
@@ -426,15 +440,18 @@ TEST (LadderBlock, BlockFormsComputeWhatTheSampleStepComputesBitForBit)
                     ladders[0].process_block_cpp (buffer[0], n);
                 else if (lanes == 4)
                     FilterWrapper::process_block_x4 (lane, buffer, n);
-                else
+                else if (lanes == 8)
                     FilterWrapper::process_block_x8 (lane, buffer, n);
+                else
+                    FilterWrapper::process_block_x16 (lane, buffer, n);
                 pos += (std::size_t) n;
             }
 
             for (size_t l = 0; l < (size_t) lanes; ++l)
             {
                 for (std::size_t i = 0; i < total; ++i)
-                    ASSERT_TRUE (sameBits (got[l][i], expected[l][i])) << lanes << " lanes, case " << caseOf[l] << ", lane " << l << ", sample " << i;
+                    ASSERT_TRUE (sameBits (got[l][i], expected[l][i]))
+                        << (avx ? "AVX, " : "SSE, ") << lanes << " lanes, case " << caseOf[l] << ", lane " << l << ", sample " << i;
                 EXPECT_TRUE (sameBits (ladders[l].y4, reference[l].y4) && sameBits (ladders[l].x1, reference[l].x1)
                              && sameBits (ladders[l].gain, reference[l].gain));
             }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 using krvtest::peakIndex;
@@ -467,4 +469,126 @@ TEST_F (ReverbFx, ChunksDoNotAllocate)
     reverb.process (b, 0, 8192);
     EXPECT_EQ (probe.count(), 0);
     EXPECT_EQ (probe.releases(), 0);
+}
+
+TEST_F (ReverbFx, RestsOnceItsTailHasRunOutAndWakesAsIfItHadRunOn)
+{
+    // A twin fed the same input plus 1e-10 never rests; the two outputs, less that offset, stay
+    // within a millionth through a burst, a long silence and a second burst.
+    configure (0.3f, 0.3f, 0.0f, 0.02f, 1.0f);
+    Reverb twin { processor.getValueTreeState(), 44100.0f, xModClock, macros };
+    twin.setSampleRate (fs);
+    {
+        juce::AudioBuffer<float> b (2, 1024);
+        b.clear();
+        for (int start = 0; start < 1024; start += 32)
+            twin.process (b, start, 32);
+    }
+    twin.reset();
+
+    const int chunk = 32;
+    const int burst = (int) (0.2f * fs), gap = (int) (12.0f * fs), total = 2 * burst + gap + (int) fs;
+    juce::Random random (7);
+    juce::AudioBuffer<float> a (2, chunk), b (2, chunk);
+    constexpr float offset = 1.0e-10f;
+    bool restedInTheGap = false;
+    float worst = 0.0f, loudest = 0.0f;
+
+    for (int pos = 0; pos < total; pos += chunk)
+    {
+        const bool sounding = pos < burst || (pos >= burst + gap && pos < 2 * burst + gap);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < chunk; ++i)
+            {
+                const float x = sounding ? 0.5f * (random.nextFloat() * 2.0f - 1.0f) : 0.0f;
+                a.setSample (ch, i, x);
+                b.setSample (ch, i, x + offset);
+            }
+
+        reverb.process (a, 0, chunk);
+        twin.process (b, 0, chunk);
+        restedInTheGap = restedInTheGap || (pos > burst && pos < burst + gap && reverb.isResting());
+        ASSERT_FALSE (twin.isResting());
+        if (pos >= burst + gap && pos < burst + gap + chunk)
+            EXPECT_FALSE (reverb.isResting()) << "the second burst wakes it";
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < chunk; ++i)
+            {
+                worst = std::max (worst, std::abs (a.getSample (ch, i) - (b.getSample (ch, i) - offset)));
+                loudest = std::max (loudest, std::abs (a.getSample (ch, i)));
+            }
+    }
+
+    EXPECT_TRUE (restedInTheGap);
+    EXPECT_GT (loudest, 0.1f);
+    EXPECT_LT (worst, 1.0e-6f * loudest);
+}
+
+TEST_F (ReverbFx, RestingKeepsTheLfoPhaseAndTheMixRampInStep)
+{
+    // While it rests the reverb's LFO and its last mix gain move on as if it computed every chunk.
+    configure (0.3f, 0.3f, 0.0f, 0.0f, 3.0f);
+    settle (4 * (int) fs);
+    ASSERT_TRUE (reverb.isResting());
+
+    MatrixReverb reference;
+    reference.setSampleRate (fs);
+    reference.lfoPhase = reverb.matrixReverb.lfoPhase;
+    std::vector<float> scratch (32);
+    set ("ReverbMix", 0.25f);
+    for (int k = 0; k < 100; ++k)
+        reference.runLfo (scratch.data(), 32, reverb.reverbModFreq.getValue(), 3.0f);
+    settle (3200);
+
+    EXPECT_TRUE (reverb.isResting());
+    EXPECT_EQ (reverb.matrixReverb.lfoPhase, reference.lfoPhase);
+    EXPECT_FLOAT_EQ (reverb.lastMixGain, reverb.reverbMix.getValue());
+}
+
+TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)
+{
+    // Both networks' per-sample loops, four lines to a vector and one line after the other, over
+    // noise with a swinging modulation, changing sizes, decays and dampings and blocks of odd lengths.
+    struct KeepPath
+    {
+        bool vectorised = MatrixReverb8x8::vectorised;
+        ~KeepPath() { MatrixReverb8x8::vectorised = vectorised; }
+    } keepPath;
+
+    MatrixReverb8x8 scalar, vector;
+    scalar.setSampleRate (fs);
+    vector.setSampleRate (fs);
+    juce::Random random (3);
+    std::vector<float> input (700), feedback (700), modulation (700), a (700), b (700);
+    constexpr int blocks[] = { 1, 3, 32, 64, 255, 700 };
+
+    for (int round = 0; round < 60; ++round)
+    {
+        const int n = blocks[round % (int) std::size (blocks)];
+        const float size = (float) (round % 7) / 6.0f, damping = (float) (round % 5) / 2.0f - 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            input[(size_t) i] = round % 4 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f;
+            feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
+            modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
+        }
+
+        MatrixReverb8x8::vectorised = false;
+        scalar.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, a.data(), n);
+        MatrixReverb8x8::vectorised = true;
+        vector.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, b.data(), n);
+
+        ASSERT_EQ (std::memcmp (a.data(), b.data(), (size_t) n * sizeof (float)), 0) << "round " << round;
+        for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+        {
+            const auto& p = scalar.lines[(size_t) k];
+            const auto& q = vector.lines[(size_t) k];
+            ASSERT_EQ (p.write, q.write);
+            ASSERT_EQ (std::memcmp (&p.lastOutput, &q.lastOutput, sizeof (float)), 0) << "line " << k;
+            ASSERT_EQ (std::memcmp (&scalar.previousOutputs[k], &vector.previousOutputs[k], sizeof (float)), 0);
+            ASSERT_EQ (std::memcmp (&scalar.inputs[k], &vector.inputs[k], sizeof (float)), 0);
+        }
+        ASSERT_TRUE (scalar.lines[3].buffer == vector.lines[3].buffer);
+    }
 }

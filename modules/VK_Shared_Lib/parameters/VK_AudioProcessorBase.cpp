@@ -10,6 +10,7 @@ bool ParameterChangeQueue::write (Parameter* p) noexcept
         return false;
 
     slots[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = p;
+    waiting.fetch_add (1, std::memory_order_release);
     return true;
 }
 
@@ -52,6 +53,7 @@ int ParameterChangeQueue::drain (float numSamples)
         std::copy_n (slots.begin() + scope.startIndex1, scope.blockSize1, drainBuffer.begin());
         std::copy_n (slots.begin() + scope.startIndex2, scope.blockSize2, drainBuffer.begin() + scope.blockSize1);
     }
+    waiting.fetch_sub (n, std::memory_order_relaxed);
 
     for (int i = 0; i < n; ++i)
     {

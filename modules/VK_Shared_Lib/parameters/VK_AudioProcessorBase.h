@@ -3,6 +3,7 @@
 #include "VK_Parameter.h"
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace vantik
@@ -16,7 +17,10 @@ class MacroManager;
 class ParameterChangeQueue
 {
 public:
-    static constexpr int capacity = 8192;
+    /** More than any module has parameters (a parameter sits in its module's queues at most once):
+        the instrument has 609 host parameters in all. Every slot is touched as the ring goes round,
+        so the ring is kept no larger than that: each module has two. */
+    static constexpr int capacity = 1024;
 
     /** The ring's slots are left as they are: an entry is always written before it is read, and
         untouched slots cost a new module neither time nor memory. */
@@ -30,11 +34,14 @@ public:
     int drain (float numSamples);
 
     int getNumReady() const noexcept { return fifo.getNumReady(); }
+    /** True when nothing waits (a push racing with the check may show at the next one). */
+    bool isEmpty() const noexcept { return waiting.load (std::memory_order_acquire) == 0; }
 
 private:
     bool write (Parameter* p) noexcept;
 
     juce::AbstractFifo fifo { capacity };
+    std::atomic<int> waiting { 0 }; // entries written and not yet drained
     std::array<Parameter*, capacity> slots;
     std::array<Parameter*, capacity> drainBuffer;
     juce::SpinLock producerLock;
@@ -56,6 +63,8 @@ public:
     virtual void updateParameters (int numSamples);
     /** Drains the first change queue, then the second (audio thread only). */
     virtual void processParameterChangeQueue (int numSamples);
+    /** True while a change waits in either change queue (the next drain would tick something). */
+    bool hasQueuedChanges() const noexcept { return ! firstChangeQueue.isEmpty() || ! secondChangeQueue.isEmpty(); }
 
     /** Wires one engine parameter to this module and registers it. */
     void initialiseParameter (Parameter& parameter, std::function<void (float)> callback, juce::String parameterID);

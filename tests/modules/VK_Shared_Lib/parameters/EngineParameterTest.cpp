@@ -286,7 +286,7 @@ TEST (ParameterChangeQueue, HoldsAtMostCapacityLessOneInPushOrderAcrossTheWrap)
     EXPECT_EQ (queue.drain (32), 0); // empty queue ticks nothing
 
     // Move the indices near the end of the ring so the next pushes wrap.
-    for (int i = 0; i < 8000; ++i)
+    for (int i = 0; i < ParameterChangeQueue::capacity - 100; ++i)
         queue.push (*params[(size_t) i]);
     queue.drain (32);
     log.clear();
