@@ -6,13 +6,15 @@
 # for it, and that inside the host's window; from a screenshot, the drawn editor (whatever is not the
 # window background) inside the editor's window, in the proportions of one of its two views (so none of
 # it is cut), filling the area's width or height and centred in the other direction. Screenshots and
-# window trees are kept in WORK_DIR.
+# window trees are kept in WORK_DIR. With RESOURCE_ARCHIVE (the built data.cpt5) installed where the
+# plug-in finds it, the editor shows its panels rather than its resource-missing notice.
 # Skips (exit 77) only when the host cannot start: no JACK server, or jalv not connecting to it.
-# usage: jalv_editor_test.sh LV2_BUNDLE_DIR WORK_DIR IMAGE_PROBE
+# usage: jalv_editor_test.sh LV2_BUNDLE_DIR WORK_DIR IMAGE_PROBE [RESOURCE_ARCHIVE]
 set -u
 bundle_dir="$(cd "$1" && pwd)"
 work="$2"
 probe="$3"
+archive="${4:-}"
 uri="urn:vantik:korvalinde2"
 background=214652 # the editor's window background (its look-and-feel's kr2DarkBlue)
 corner=18         # JUCE's resize corner at the editor's bottom right, left out of the screenshot check
@@ -23,6 +25,10 @@ test_name=jalv_editor_test
 # A home of the test's own: the editor opens at its default size, whatever an earlier run stored.
 export HOME="$work/home"
 mkdir -p "$HOME"
+if [ -n "$archive" ]; then
+    mkdir -p "$HOME/.local/share/Vantik/Korvalinde2/Factory"
+    cp "$archive" "$HOME/.local/share/Vantik/Korvalinde2/Factory/data.cpt5"
+fi
 export LV2_PATH="$(dirname "$bundle_dir")"
 [ -n "${DISPLAY:-}" ] || { echo "$test_name: needs an X display (run it under xvfb-run)" >&2; exit 1; }
 
