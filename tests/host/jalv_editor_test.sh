@@ -54,9 +54,9 @@ for _ in $(seq 1 200); do
     sleep 0.1
 done
 if [ -z "$top" ]; then
-    grep -qi "jack" "$work/jalv.log" && ! grep -qi "instantiat\|plugin\|lv2" "$work/jalv.log" \
-        && skip "jalv did not connect to JACK: $(tail -3 "$work/jalv.log")"
-    fail "jalv showed no window: $(tail -5 "$work/jalv.log")"
+    grep -q "Failed to connect to audio system" "$work/jalv.log" \
+        && skip "jalv did not connect to JACK: $(grep -v '^$' "$work/jalv.log" | tail -3)"
+    fail "jalv showed no window: $(grep -v '^$' "$work/jalv.log" | tail -5)"
 fi
 
 # Absolute geometry "X Y W H" of a window.
