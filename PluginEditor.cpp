@@ -3,14 +3,16 @@
 #include "PluginProcessor.h"
 #include "gui/BuiltInResources.h"
 #include "gui/shell/KRV_ComponentTraversal.h"
+#include "gui/shell/KRV_X11Host.h"
 
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
 
 KRVAudioProcessorEditor::KRVAudioProcessorEditor (KRVAudioProcessor& p)
-    : juce::AudioProcessorEditor (p),
+    : juce::AudioProcessorEditor (prepareDisplay (p)),
       settingsTree (p.getSharedSettingsTree()),
       processor (p),
-      parameterState (p.getValueTreeState())
+      parameterState (p.getValueTreeState()),
+      fitsIntoHostArea (p.wrapperType == juce::AudioProcessor::wrapperType_LV2)
 {
     BuiltInResources::registerFonts();
 
@@ -65,11 +67,111 @@ KRVAudioProcessorEditor::~KRVAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+KRVAudioProcessor& KRVAudioProcessorEditor::prepareDisplay (KRVAudioProcessor& p)
+{
+    KRV_X11Host::ensureWindowManagerAtoms();
+    return p;
+}
+
+juce::Colour KRVAudioProcessorEditor::backgroundColour()
+{
+    return getLookAndFeel().isColourSpecified (juce::ResizableWindow::backgroundColourId)
+               ? getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId)
+               : juce::Colours::black;
+}
+
 void KRVAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().isColourSpecified (juce::ResizableWindow::backgroundColourId)
-                   ? getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId)
-                   : juce::Colours::black);
+    g.fillAll (backgroundColour());
+}
+
+void KRVAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (! fitsIntoHostArea || root == nullptr)
+        return;
+
+    // The root is the whole native space; in the normal view its lower part lies below the view.
+    juce::RectangleList<int> uncovered (root->getBoundsInParent().getIntersection (getLocalBounds()));
+    uncovered.subtract (viewArea);
+    g.setColour (backgroundColour());
+    g.fillRectList (uncovered);
+}
+
+juce::Point<float> KRVAudioProcessorEditor::nativeViewSize()
+{
+    // The root gives the constrainer the aspect ratio of the view it shows.
+    const auto* limits = getConstrainer();
+    const auto ratio = limits != nullptr && limits->getFixedAspectRatio() > 0.0 ? limits->getFixedAspectRatio()
+                                                                                 : (double) nativeWidth / nativeHeight;
+    return { nativeWidth, (float) (nativeWidth / ratio) };
+}
+
+bool KRVAudioProcessorEditor::takeHostArea()
+{
+    auto* host = getParentComponent();
+    if (host == nullptr || host->getLocalBounds() == lastHostArea)
+        return false; // not the host's resize: the editor's own (a view switch), which the host follows
+
+    lastHostArea = host->getLocalBounds();
+    const auto area = getLocalArea (host, lastHostArea); // in the editor's units, should the host scale it
+    const juce::Rectangle<int> wanted { 0, 0, area.getWidth(), area.getHeight() };
+    if (getBounds() == wanted)
+        return false;
+
+    setBounds (wanted);
+    return true;
+}
+
+void KRVAudioProcessorEditor::letHostWindowShrink()
+{
+    // The wrapper's window, embedded in the host's: JUCE rewrites its size hints whenever it sizes it.
+    auto* host = getParentComponent();
+    if (host == nullptr || ! host->isOnDesktop())
+        return;
+    if (auto* peer = host->getPeer())
+    {
+        const auto bounds = (peer->getBounds().toDouble() * peer->getPlatformScaleFactor()).toNearestInt();
+        KRV_X11Host::allowAnySize (peer->getNativeHandle(), bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    }
+}
+
+void KRVAudioProcessorEditor::parentHierarchyChanged()
+{
+    // The area the wrapper made for the editor's own size: a later change of it is the host's.
+    auto* host = getParentComponent();
+    lastHostArea = host != nullptr ? host->getLocalBounds() : juce::Rectangle<int>();
+
+    if (fitsIntoHostArea && host != nullptr && host->isOnDesktop() && host->isShowing())
+        if (auto* peer = host->getPeer())
+        {
+            // JUCE sizes a new window once more in its first paint: have that done now, so that the
+            // hints written after it stay.
+            peer->performAnyPendingRepaintsNow();
+            letHostWindowShrink();
+
+            // A host reads the hints when the editor asks for a size, which the wrapper has done
+            // before the host showed the window: ask once more, once the host runs its window (the
+            // wrapper asks whenever the editor's size changes; the size ends as it was).
+            juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<KRVAudioProcessorEditor> (this)]
+            {
+                if (editor == nullptr)
+                    return;
+                const auto size = editor->getBounds();
+                editor->setSize (size.getWidth(), size.getHeight() + 1);
+                editor->setSize (size.getWidth(), size.getHeight());
+            });
+        }
+}
+
+void KRVAudioProcessorEditor::parentSizeChanged()
+{
+    if (! fitsIntoHostArea || root == nullptr)
+        return;
+
+    // JUCE's LV2 wrapper first gives the editor the constrained size (resized below takes the host's
+    // area then); this catches the resize where the constrained size happened to be the current one.
+    takeHostArea();
+    letHostWindowShrink();
 }
 
 void KRVAudioProcessorEditor::resized()
@@ -77,17 +179,31 @@ void KRVAudioProcessorEditor::resized()
     if (root == nullptr)
         return;
 
-    const float s = (float) getWidth() / nativeWidth;
+    if (fitsIntoHostArea && takeHostArea())
+        return;
+
+    const auto view = nativeViewSize();
+    float s = (float) getWidth() / nativeWidth;
+    juce::Point<int> offset;
+    if (fitsIntoHostArea)
+    {
+        s = juce::jmin (s, (float) getHeight() / view.y);
+        offset = { juce::roundToInt (((float) getWidth() - view.x * s) / 2.0f),
+                   juce::roundToInt (((float) getHeight() - view.y * s) / 2.0f) };
+    }
+
     scaleTransform = juce::AffineTransform::scale (s);
-    root->setTransform (scaleTransform);
+    viewArea = { offset.x, offset.y, juce::roundToInt (view.x * s), juce::roundToInt (view.y * s) };
+    root->setTransform (scaleTransform.translated (offset));
     root->getPatchBrowser().setPopupTransform (scaleTransform);
 
     callOnAllChildren<KRV_GUI_Base> (this, [this] (KRV_GUI_Base* section) { section->transformChanged (scaleTransform); });
 
     if (initialised)
     {
-        settingsTree->setProperty ("width", getWidth(), nullptr);
-        settingsTree->setProperty ("height", getHeight(), nullptr);
+        // Fitted into a host's area, the view's own size: a window of the view's proportions.
+        settingsTree->setProperty ("width", fitsIntoHostArea ? viewArea.getWidth() : getWidth(), nullptr);
+        settingsTree->setProperty ("height", fitsIntoHostArea ? viewArea.getHeight() : getHeight(), nullptr);
     }
 }
 

@@ -8,6 +8,16 @@
 // settings tree "user" ("width", "height"), so the next editor opens at the same size. A change of
 // "EditorSkin" is handed to every section. Key presses of the editor's command keys reach the root.
 //
+// In an LV2 host the editor takes whatever area the host gives it. JUCE's LV2 UI wrapper (the
+// editor's parent there) passes the host's size through the editor's constrainer and never tells the
+// host the size that came out, so a constrained editor would be larger or smaller than the host's
+// window and be cut. There the editor follows its parent's size exactly, and the view is scaled to fit
+// inside it with its proportions kept, centred, the rest filled with the window background; the size
+// stored is the view's. It also lets the host make its window smaller than the size the editor asked
+// for (hosts that embed through suil otherwise keep that as the window's smallest size). The VST3 and
+// Standalone wrappers ask the editor for a size it allows, so there the window itself keeps the view's
+// proportions.
+//
 // The editor's look-and-feel is set on the editor itself (never as the process-wide default), so
 // every editor of every instance keeps its own look while others open and close. Message thread only.
 
@@ -35,8 +45,15 @@ public:
 
     /** Fills the editor with the look-and-feel's window background. */
     void paint (juce::Graphics&) override;
-    /** Scales the root to the new width, hands the scale on, and stores the size once built. */
+    /** Scales the root to the new width (in an LV2 host: to fit the host's area), hands the scale
+        on, and stores the size once built. */
     void resized() override;
+    /** In an LV2 host: takes the host's new area. */
+    void parentSizeChanged() override;
+    /** Notes the area the parent has when the editor is put into it. */
+    void parentHierarchyChanged() override;
+    /** In an LV2 host: fills what the root covers outside the view with the background. */
+    void paintOverChildren (juce::Graphics&) override;
 
     /** Stores the skin in every section below the editor, tells each and repaints it. */
     void setNewSkin (SkinHandler::Skin skin);
@@ -44,15 +61,34 @@ public:
     KRV_GUI& getRoot() noexcept { return *root; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
     juce::AffineTransform getScaleTransform() const noexcept { return scaleTransform; }
+    /** Where the current view is drawn, in the editor's coordinates: the whole width (and the view's
+        height at that scale) unless the editor fits the view into a host's area. */
+    juce::Rectangle<int> getViewArea() const noexcept { return viewArea; }
+    /** True when the editor takes its host's area as it is and fits the view into it (LV2). */
+    bool fitsViewIntoHostArea() const noexcept { return fitsIntoHostArea; }
     KR2_LookAndFeel& getEditorLookAndFeel() noexcept { return lookAndFeel; }
 
 private:
+    /** Makes the window-manager atoms exist before the first component; returns the processor. */
+    static KRVAudioProcessor& prepareDisplay (KRVAudioProcessor&);
+    /** The current view's size in native units: 2670 wide, the height from the view's aspect ratio. */
+    juce::Point<float> nativeViewSize();
+    /** After the host resized the parent: takes its area, and returns true if that resized the editor
+        (whose nested resize then did the layout). */
+    bool takeHostArea();
+    /** In an LV2 host's window: states in the wrapper window's size hints that it may be made as small
+        as the host likes (see KRV_X11Host). */
+    void letHostWindowShrink();
+    juce::Colour backgroundColour();
+
     juce::AffineTransform scaleTransform;
     KR2_LookAndFeel lookAndFeel;
     std::shared_ptr<juce::ValueTree> settingsTree;
     KRVAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameterState;
     bool initialised = false;
+    const bool fitsIntoHostArea;
+    juce::Rectangle<int> viewArea, lastHostArea;
     std::unique_ptr<KRV_GUI> root;
     vantik::ValueTreeListener skinListener;
     juce::ApplicationCommandManager commandManager;

@@ -1,6 +1,7 @@
 // The editor window on the real processor: the processor makes it, it opens at the stored size with
 // its content scaled to its width, stores every later size, hands skins to every section, and keeps
-// its look-and-feel to itself so that editors of two instances never depend on each other.
+// its look-and-feel to itself so that editors of two instances never depend on each other. In an LV2
+// host it fits the whole view into whatever area the host gives.
 
 #include "harness/EditorFixture.h"
 
@@ -13,6 +14,54 @@ namespace
 {
 struct EditorWindow : EditorFixture
 {
+};
+
+/** The editor in an LV2 host: the processor made for JUCE's LV2 wrapper. */
+struct Lv2EditorWindow : EditorFixture
+{
+    Lv2EditorWindow()
+    {
+        processor.reset();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+        processor = std::make_unique<KRVAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+};
+
+/** JUCE's LV2 UI wrapper as far as sizes go: the editor's parent, sized to the editor at first. A
+    resize by the host passes the host's size through the editor's constrainer (and nothing else);
+    a resize of the editor's own makes the wrapper ask the host for the editor's size and take it. */
+struct Lv2StyleWrapper : juce::Component, juce::ComponentListener
+{
+    explicit Lv2StyleWrapper (juce::AudioProcessorEditor& e) : editor (e)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        editor.addComponentListener (this);
+        setSize (editor.getWidth(), editor.getHeight()); // the editor's size, asked for at the end
+    }
+
+    ~Lv2StyleWrapper() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> scope (hostRequested, true);
+        const auto area = editor.getLocalArea (this, getLocalBounds());
+        editor.setBoundsConstrained ({ area.getWidth(), area.getHeight() });
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (! hostRequested && wasResized)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    juce::AudioProcessorEditor& editor;
+    bool hostRequested = false;
 };
 
 /** Every section below the editor (the root included) with the skin its handler holds. */
@@ -212,5 +261,66 @@ TEST_F (EditorWindow, KeepsItsLookAndFeelToItselfWhateverOrderTwoEditorsCloseIn)
 
         b.reset();
         closeEditor();
+    }
+}
+
+TEST_F (Lv2EditorWindow, FitsTheWholeViewIntoEveryAreaTheHostGives)
+{
+    auto& e = openEditor();
+    ASSERT_TRUE (e.fitsViewIntoHostArea());
+    Lv2StyleWrapper host (e);
+    const auto background = e.getEditorLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+
+    struct Size { const char* name; int width, height; };
+    const Size sizes[] = { { "small", 700, 500 },   { "narrow", 500, 1100 }, { "wide", 1800, 600 }, { "large", 1800, 1150 },
+                           { "tiny", 360, 240 },    { "grown", 1600, 1100 }, { "square", 900, 900 }, { "stored", 1335, 905 } };
+
+    for (bool extended : { true, false })
+    {
+        setSetting (StateNodes::ExtendMode, extended);
+        const float nativeViewHeight = extended ? 1809.0f : 1448.0f;
+        const double ratio = 2670.0 / nativeViewHeight;
+
+        // A switch of view reaches the host as a size of the new view's proportions.
+        EXPECT_EQ (e.getBounds(), host.getLocalBounds());
+        EXPECT_NEAR ((double) host.getWidth() / host.getHeight(), ratio, 0.01);
+
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE (juce::String (extended ? "extended, " : "normal, ") + size.name);
+            host.setSize (size.width, size.height);
+
+            // The editor takes the host's area as it is...
+            EXPECT_EQ (e.getBounds(), host.getLocalBounds());
+
+            // ...and shows the whole view inside it, in its proportions, filling the width or the
+            // height, centred the other way.
+            const auto view = e.getViewArea();
+            EXPECT_TRUE (e.getLocalBounds().contains (view)) << view.toString();
+            EXPECT_NEAR (view.getWidth(), view.getHeight() * ratio, 2.0) << view.toString();
+            EXPECT_TRUE (view.getWidth() >= size.width - 1 || view.getHeight() >= size.height - 1) << view.toString();
+            EXPECT_NEAR (view.getX(), size.width - view.getRight(), 1) << view.toString();
+            EXPECT_NEAR (view.getY(), size.height - view.getBottom(), 1) << view.toString();
+
+            // The root draws the view there.
+            float left = 0.0f, top = 0.0f, right = 2670.0f, bottom = nativeViewHeight;
+            root().getTransform().transformPoints (left, top, right, bottom);
+            EXPECT_NEAR (left, view.getX(), 1.0f);
+            EXPECT_NEAR (top, view.getY(), 1.0f);
+            EXPECT_NEAR (right, view.getRight(), 1.0f);
+            EXPECT_NEAR (bottom, view.getBottom(), 1.0f);
+
+            // Around the view: the window background (also where the root reaches below the normal view).
+            const auto picture = render (e);
+            juce::RectangleList<int> around (e.getLocalBounds());
+            around.subtract (view);
+            around.subtract (e.getLocalBounds().removeFromBottom (18).removeFromRight (18)); // JUCE's resize corner
+            for (auto bar : around)
+                EXPECT_TRUE (isUniform (picture, bar, background)) << bar.toString();
+
+            // The size stored is the view's, so a window opened later has the view's proportions.
+            EXPECT_EQ ((int) settings()["width"], view.getWidth());
+            EXPECT_EQ ((int) settings()["height"], view.getHeight());
+        }
     }
 }

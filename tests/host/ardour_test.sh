@@ -3,7 +3,8 @@
 # a session with one MIDI track playing the plug-in, Osc1 Range changed from "8" to "16", and a MIDI
 # region holding one A3 note. The session is exported, saved, reloaded and exported again: both renders
 # must sound the note an octave down (110 Hz), so the change reached the plug-in and came back with the
-# reloaded session.
+# reloaded session. A third session automates the LV2's ranges to "16" instead of setting them: its
+# render must sound an octave down too (Ardour plays automation of the LV2's properties).
 # usage: ardour_test.sh VST3_BUNDLE LV2_BUNDLE WORK_DIR PITCH_TOOL
 set -u
 vst3_bundle="$(cd "$1" && pwd)"
@@ -68,4 +69,12 @@ for format in VST3 LV2; do
         check_pitch "$work/$format/$pass.wav"
     done
 done
+# Automation of the LV2's parameters, which Ardour lists as the plug-in's properties: the ranges are
+# not set but automated to "16", and the played session must sound an octave down.
+session="$work/LV2-automated/session"
+export KRV_SESSION_DIR="$session" KRV_FORMAT=LV2 KRV_PLUGIN_ID="urn:vantik:korvalinde2" KRV_EXPORT_DIR="$work/LV2-automated" KRV_AUTOMATE=1
+step "$work/LV2-automated-create.log" create_session.lua
+perl "$here/ardour/add_region.pl" "$session" || fail "could not add the MIDI region"
+KRV_EXPORT_NAME=played step "$work/LV2-automated-played.log" play_session.lua
+check_pitch "$work/LV2-automated/played.wav"
 echo "ardour_test: $(tr '\n' ';' <"$work/results.txt")"

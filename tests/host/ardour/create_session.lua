@@ -1,6 +1,21 @@
 -- Creates a session with one MIDI track playing the plug-in, sets Osc1 Range to "16" and saves.
--- Environment: KRV_SESSION_DIR, KRV_FORMAT (LV2 or VST3), KRV_PLUGIN_ID (URI or VST3 class id).
+-- With KRV_AUTOMATE=1 the ranges are not set but automated: a lane holding "16" over the first five
+-- seconds, played back ("Play"), so only the automation can change them.
+-- Environment: KRV_SESSION_DIR, KRV_FORMAT (LV2 or VST3), KRV_PLUGIN_ID (URI or VST3 class id), KRV_AUTOMATE.
 local dir, format, id = os.getenv("KRV_SESSION_DIR"), os.getenv("KRV_FORMAT"), os.getenv("KRV_PLUGIN_ID")
+local automate = os.getenv("KRV_AUTOMATE") == "1"
+-- Sets the control, or automates it to the value over the session's first five seconds.
+local function apply(control, value)
+  if not automate then
+    control:set_value(value, PBD.GroupControlDisposition.NoGroup)
+    return
+  end
+  local lane = control:alist()
+  assert(not lane:isnil(), control:name() .. " has no automation lane")
+  lane:add(Temporal.timepos_t(0), value, false, false)
+  lane:add(Temporal.timepos_t(48000 * 5), value, false, false)
+  control:set_automation_state(ARDOUR.AutoState.Play)
+end
 assert(AudioEngine:set_backend("JACK", "", "") ~= nil, "no JACK backend")
 assert(AudioEngine:start(false) == 0, "audio engine did not start")
 local s = create_session(dir, "krv", 48000)
@@ -24,7 +39,11 @@ if format == "VST3" then
   for i = 0, plugin:parameter_count() - 1 do
     local name = plugin:parameter_label(i)
     if string.match(name, "^Osc[123] Range$") then
-      assert(ARDOUR.LuaAPI.set_plugin_insert_param(proc:to_insert(), i, 2 / 5), name .. " not set")
+      if automate then
+        apply(proc:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, i), false), 2 / 5)
+      else
+        assert(ARDOUR.LuaAPI.set_plugin_insert_param(proc:to_insert(), i, 2 / 5), name .. " not set")
+      end
       changed = changed + 1
     end
   end
@@ -32,7 +51,7 @@ else
   for p in proc:to_automatable():all_automatable_params():iter() do
     local c = proc:to_automatable():automation_control(p, false)
     if not c:isnil() and string.match(c:name(), "^property%-" .. id:gsub("%p", "%%%0") .. ":Osc[123]Range$") then
-      c:set_value(2, PBD.GroupControlDisposition.NoGroup)
+      apply(c, 2)
       changed = changed + 1
     end
   end
