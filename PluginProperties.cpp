@@ -3,6 +3,11 @@
 #include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
 #include "synth/ParameterIDs.h"
 
+#include <cmath>
+#include <locale>
+#include <optional>
+#include <sstream>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -89,12 +94,55 @@ void applyStoredSettings (juce::ValueTree& settings, const juce::ValueTree& prop
     if (! stored.isValid())
         return;
 
+    // Choice indexes the editor uses as they are (a font scale, a background): a damaged file must
+    // not give a browser without text or an editor without background. The others are checked
+    // where they are used.
+    struct Choices
+    {
+        const juce::Identifier& name;
+        int lowest, highest;
+    };
+    const Choices checkedChoices[] { { SN::EditorSkin, 0, 2 }, { SN::UPBFontSize, 0, 5 } };
+
     for (int i = 0; i < stored.getNumProperties(); ++i)
     {
         const auto name = stored.getPropertyName (i);
-        if (settings.hasProperty (name))
-            settings.setProperty (name, stored[name], nullptr);
+        if (! settings.hasProperty (name))
+            continue;
+
+        auto value = stored[name];
+
+        for (const auto& choice : checkedChoices)
+            if (name == choice.name)
+                value = storedChoice (value, choice.lowest, choice.highest, settings[name]);
+
+        settings.setProperty (name, value, nullptr);
     }
+}
+
+juce::var storedChoice (const juce::var& stored, int lowest, int highest, const juce::var& fallback)
+{
+    std::optional<double> number;
+
+    if (stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool())
+    {
+        number = (double) stored;
+    }
+    else if (stored.isString())
+    {
+        // One number in the C locale and nothing else ("nan", "inf" and "2 x" are none).
+        std::istringstream in (stored.toString().trim().toStdString());
+        in.imbue (std::locale::classic());
+        double read = 0.0;
+        in >> read;
+        if (! in.fail() && (in >> std::ws).eof())
+            number = read;
+    }
+
+    if (! number.has_value() || ! std::isfinite (*number))
+        return fallback;
+
+    return (int) juce::jlimit ((double) lowest, (double) highest, *number);
 }
 
 juce::Array<juce::File> readFolderList (const juce::ValueTree& props, const juce::Array<juce::File>& defaultFolders)

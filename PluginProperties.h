@@ -16,8 +16,15 @@ namespace PluginProperties
     /** The properties file's content, or an invalid tree when it is missing or unreadable. */
     juce::ValueTree readPropertiesFile (const juce::File& file);
 
-    /** Overlays the settings stored in the file's "user" child onto the settings the tree already holds. */
+    /** Overlays the settings stored in the file's "user" child onto the settings the tree already
+        holds. The skin ("EditorSkin", 0 to 2) and the browser's font scale ("upbFontSize", 0 to 5)
+        are kept within their choices (see storedChoice), with the tree's value as the fallback. */
     void applyStoredSettings (juce::ValueTree& settings, const juce::ValueTree& props);
+
+    /** A stored choice index kept within lowest to highest: a finite number (or a text that is one
+        number) outside the range takes the nearest choice, truncated to a whole index; anything
+        else (NaN, infinity, other text, no value) gives the fallback. */
+    juce::var storedChoice (const juce::var& stored, int lowest, int highest, const juce::var& fallback);
 
     /** The folder list stored in "UPB_Props"/"GlobalDirectoryList". When the file is missing or
         unreadable or has no folder list, the default folders. */

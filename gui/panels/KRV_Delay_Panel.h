@@ -7,7 +7,8 @@
 // the right knob DelayTimeL). They are active only while DelayLink is on, so turning one time then
 // moves the other to the same position. Before a patch loads they are made inactive, so a load
 // never copies one time onto the other; the next DelayLink value (every load announces it) sets
-// them again. Message thread only.
+// them again. Message thread only, but for prePatchChange: it runs on the thread that restores
+// (a host's thread inside setStateInformation) and only switches the attachments' atomic flags.
 
 #include "KRV_FX_Panel_Base.h"
 #include "KRV_Panel_Modded_Params.h"
@@ -29,7 +30,7 @@ public:
                      juce::ValueTree& processorTree);
     ~KRV_Delay_Panel() override;
 
-    /** A patch is about to load: the link stops copying until the next DelayLink value. */
+    /** A patch is about to load: the link stops copying until the next DelayLink value. Any thread. */
     void prePatchChange (VKJuce_UniversalPatchManager*) override;
 
     void resized() override;

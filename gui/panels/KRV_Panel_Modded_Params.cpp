@@ -44,8 +44,14 @@ std::optional<double> KRV_Panel_Modded_Params::textToGain (const juce::String& t
     if (number.isEmpty())
         return {};
 
-    // The whole remaining text must be one number in the C locale: "-INF", "abc" or "3 4" are not,
-    // and must not become a level (read leniently they would give 0 dB, full level).
+    // The knob's own text for silence ("-INF dB", -100 dB and below) sets silence, in any letter
+    // case, as the framework reads minus infinity.
+    if (number.equalsIgnoreCase ("-inf"))
+        return 0.0;
+
+    // Otherwise the whole remaining text must be one finite number in the C locale: "inf", "nan",
+    // "abc" or "3 4" are not, and must not become a level (read leniently they would give 0 dB,
+    // full level).
     std::istringstream in (number.toStdString());
     in.imbue (std::locale::classic());
     double decibels = 0.0;

@@ -38,12 +38,12 @@ public:
     void initialiseRotarySlider (VK_ModdedComponentWrapper& wrapper, const juce::String& parameterID, juce::String label) override;
 
     /** Shows a level knob in decibels ("+0.00 dB", "-6.02 dB", "-INF dB" at -100 dB and below) and
-        reads typed decibels back, with or without the " dB" suffix. Text that is not a finite
-        number leaves the level where it is. */
+        reads typed decibels back, with or without the " dB" suffix; "-INF" sets silence. Any
+        other text that is not a finite number leaves the level where it is. */
     static void setGainSliderText (VK_ModdedComponentWrapper& wrapper);
 
-    /** The decibel text of a linear level, and the level of a decibel text; the second answers
-        nothing for text that is not a finite number. */
+    /** The decibel text of a linear level, and the level of a decibel text; the second answers 0
+        for "-INF" and nothing for any other text that is not a finite number. */
     static juce::String gainToText (double gain);
     static std::optional<double> textToGain (const juce::String& text);
 

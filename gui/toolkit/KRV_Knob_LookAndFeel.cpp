@@ -5,6 +5,8 @@
 #include "gui/ImageHandler.h"
 #include "gui/KRV_StyleSheet.h"
 
+#include <cmath>
+
 KRV_Knob_LookAndFeel::ImageSource KRV_Knob_LookAndFeel::sharedImages()
 {
     return [] (const juce::String& name) { return Paths::Images.getImage (name); };
@@ -37,7 +39,7 @@ juce::String KRV_Knob_LookAndFeel::glowImageName (int level)
     return "XMod knob glow KR2/XMod knob glow KR" + juce::String (level).paddedLeft ('0', 2) + ".png";
 }
 
-std::pair<double, double> KRV_Knob_LookAndFeel::coronaAngles (float sliderPos, float amount)
+std::pair<double, double> KRV_Knob_LookAndFeel::coronaAngles (float sliderPos, float amount) const
 {
     const auto end = juce::jlimit (0.0f, 1.0f, sliderPos + amount);
     return { pointerAngle ((double) sliderPos), pointerAngle ((double) end) };
@@ -88,13 +90,13 @@ void KRV_Knob_LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     if (slider == nullptr)
         return;
 
-    // 7. Macro corona (a NaN sum counts as not 0, as the comparison says).
+    // 7. Macro corona for a summed amount other than 0 (a NaN sum has no length to draw).
     if (slider->showCorona)
     {
         float amount = 0.0f;
         for (auto a : slider->macroAmounts)
             amount += a;
-        if (amount != 0.0f)
+        if (amount != 0.0f && ! std::isnan (amount))
             drawMacroCorona (g, x, y, width, height, sliderPos, amount, rotaryStartAngle, rotaryEndAngle, slider);
     }
 
@@ -181,6 +183,7 @@ void KRV_Knob_LookAndFeel::drawMacroCorona (juce::Graphics& g, int x, int y, int
     ring.closeSubPath();
 
     // Silver at the knob's position, full green 0.15 of the travel further on (or at the end).
+    // Both follow the strips' own sweep, so the arc starts at the pointer of every look.
     double greenDegrees = end;
     if (amount > 0.15f)
         greenDegrees = pointerAngle ((double) sliderPos + 0.15);

@@ -55,13 +55,14 @@ public:
     static int glowLevel (float glow);
     static juce::String glowImageName (int level);
 
-    /** A knob pointer's angle in degrees clockwise from 12 o'clock: 225 at position 0, turning
-        through 270 degrees to 495 (= 135, lower right) at position 1. */
-    static double pointerAngle (double sliderPos) { return sliderPos * 270.0 + 225.0; }
+    /** The knob art's pointer angle in degrees clockwise from 12 o'clock: pointerStart at
+        position 0, turning through pointerSweep degrees to position 1 (the normal knobs from 225,
+        lower left, through 270 to 495 = 135, lower right). The corona follows the same sweep. */
+    double pointerAngle (double sliderPos) const { return pointerStart + sliderPos * pointerSweep; }
 
     /** The corona's start and end angles (degrees, clockwise from 12 o'clock): from the knob's
         position to position + amount, the end clamped to the knob's travel. */
-    static std::pair<double, double> coronaAngles (float sliderPos, float amount);
+    std::pair<double, double> coronaAngles (float sliderPos, float amount) const;
 
     /** Tick angles in degrees of the usual mathematical sense with y growing downward
         (270 is straight up): 120..420 every 30 for the normal and small looks. */
@@ -77,6 +78,9 @@ public:
     int numFrames = 127;
     int coronaInset = 58;
     int highlightInset = 39;
+    /** Where the strips' pointer stands at position 0 and how far it turns to position 1 (degrees). */
+    double pointerStart = 225.0;
+    double pointerSweep = 270.0;
 
 protected:
     /** The corner box's horizontal inset (the large look draws its corners wider). */

@@ -8,6 +8,9 @@ KRV_LargeKnob_LookAndFeel::KRV_LargeKnob_LookAndFeel (ImageSource source) : KRV_
     numFrames = 400;
     coronaInset = 78;
     highlightInset = 46;
+    // The tuning knob's art turns through 320 degrees, from 200 (lower left) to 520 (= 160).
+    pointerStart = 200.0;
+    pointerSweep = 320.0;
     knobShadowFilmStrip = getKnobShadowFilmStrip();
     knobTopFilmStrip = getKnobTopFilmStrip();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The look of the oscillator panel's two tuning knobs: 400-frame strips, a finer tick scale
-// (17 ticks every 20 degrees) and XMod focus corners set wider apart than the box is high.
+// The look of the oscillator panel's two tuning knobs: 400-frame strips whose pointer turns through
+// 320 degrees (the macro corona follows it), a finer tick scale (17 ticks every 20 degrees) and
+// XMod focus corners set wider apart than the box is high.
 // Message thread only.
 
 #include "KRV_Knob_LookAndFeel.h"

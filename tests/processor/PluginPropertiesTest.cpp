@@ -5,6 +5,7 @@
 #include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 
@@ -74,6 +75,38 @@ TEST_F (Properties, StoredSettingsOnlyOverlayKnownNames)
     EXPECT_EQ ((int) s["width"], 1400);
     EXPECT_FALSE (s.hasProperty ("bogus"));
     EXPECT_TRUE ((bool) s["isBrowserVisible"]); // a file written elsewhere is read as it is
+}
+
+TEST_F (Properties, AStoredSkinOrBrowserFontScaleIsKeptWithinItsChoices)
+{
+    // Skins 0 to 2 (default 2), font scale indexes 0 to 5 (default 1). A number outside takes the
+    // nearest choice; what is no finite number keeps the default. Stored as the file's stream
+    // keeps them: numbers of any kind, or text.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* name; juce::var stored; int expected; };
+    const Case cases[] = {
+        { "upbFontSize", nan, 1 },       { "upbFontSize", 1.0e9, 5 },     { "upbFontSize", -10, 0 },
+        { "upbFontSize", inf, 1 },       { "upbFontSize", -inf, 1 },      { "upbFontSize", (juce::int64) 1 << 40, 5 },
+        { "upbFontSize", 3, 3 },         { "upbFontSize", 0, 0 },         { "upbFontSize", 5, 5 },
+        { "upbFontSize", 6, 5 },         { "upbFontSize", 2.7, 2 },       { "upbFontSize", "4", 4 },
+        { "upbFontSize", " 1e9 ", 5 },   { "upbFontSize", "nan", 1 },     { "upbFontSize", "-inf", 1 },
+        { "upbFontSize", "abc", 1 },     { "upbFontSize", "3 x", 1 },     { "upbFontSize", "", 1 },
+        { "EditorSkin", 0, 0 },          { "EditorSkin", 1, 1 },          { "EditorSkin", 2, 2 },
+        { "EditorSkin", 3, 2 },          { "EditorSkin", 7, 2 },          { "EditorSkin", -1, 0 },
+        { "EditorSkin", nan, 2 },        { "EditorSkin", "1", 1 },        { "EditorSkin", "Dark", 2 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::ValueTree props ("props");
+        props.appendChild (juce::ValueTree ("user", { { c.name, c.stored }, { "width", 1400 } }), nullptr);
+
+        auto s = PluginProperties::createDefaultSettings();
+        PluginProperties::applyStoredSettings (s, props);
+        EXPECT_TRUE (s[c.name].isInt()) << c.name << " " << c.stored.toString();
+        EXPECT_EQ ((int) s[c.name], c.expected) << c.name << " " << c.stored.toString();
+        EXPECT_EQ ((int) s["width"], 1400) << "the other settings are read as they are";
+    }
 }
 
 TEST_F (Properties, FolderListFallsBackToTheDefaultsAndKeepsGaps)
@@ -194,6 +227,19 @@ TEST_F (InstanceProperties, ADamagedFileGivesTheDefaultControllerMappings)
     EXPECT_EQ (mappings.getChild (0)["id"].toString(), "ModWheel");
     EXPECT_EQ ((int) mappings.getChild (0)["cc"], 1);
     EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").loadFileAsString(), "not a tree");
+}
+
+TEST_F (InstanceProperties, AnInstanceReadsADamagedSkinAndFontScaleAsChoicesItHas)
+{
+    const auto file = Paths::getPluginPropertiesFile();
+    auto settings = PluginProperties::createDefaultSettings();
+    settings.setProperty ("upbFontSize", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    settings.setProperty ("EditorSkin", 9, nullptr);
+    ASSERT_TRUE (PluginProperties::writePropertiesFile (PluginProperties::buildProperties (settings, {}, {}, {}), file));
+
+    KRVAudioProcessor p;
+    EXPECT_EQ (p.getSettingsTree()["upbFontSize"], juce::var (1));
+    EXPECT_EQ (p.getSettingsTree()["EditorSkin"], juce::var (2));
 }
 
 TEST_F (InstanceProperties, StateSavesRewriteTheFileOnlyWhenItsContentChanges)

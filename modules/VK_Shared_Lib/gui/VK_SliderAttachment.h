@@ -9,13 +9,16 @@
 // Threads: built, used and destroyed on the message thread. The parameter may change on any
 // thread; such changes reach the slider through a ParameterFollower, which never posts from the
 // announcing thread (the audio thread neither allocates nor locks for the editor) and delivers
-// the latest value on the message thread. Owned by its user; destroy it before its slider and
-// its parameter.
+// the latest value on the message thread. followParameter alone may be switched from any thread
+// (a panel turns a binding off before a patch loads, on the thread that restores it). Owned by
+// its user; destroy it before its slider and its parameter.
 
 #include "VK_ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
 
 namespace vantik::gui
 {
@@ -44,7 +47,8 @@ public:
     ParameterFollower attachment;
     juce::RangedAudioParameter* parameter;
     juce::UndoManager* undoManager;
-    bool followParameter;
+    /** Any thread may switch it; the message thread reads it at each use. */
+    std::atomic<bool> followParameter;
 
 private:
     /** Moves the slider to the parameter's value as it holds it now, without writing back (when

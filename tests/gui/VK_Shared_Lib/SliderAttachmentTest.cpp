@@ -103,12 +103,28 @@ TEST_F (SliderAttachmentTest, MovingTheKnobToTheValueTheParameterHasWritesNothin
     VK_ModdedComponentWrapper knob;
     krvgui::bindKnob (knob, state(), "OutputGain");
     krvgui::pump (20); // the attachment's initial asynchronous notification
-    GestureProbe probe (param ("OutputGain"));
 
-    knob.slider.setValue (0.5, juce::sendNotificationSync);
+    // The host moves the parameter on its thread; before that reaches the knob, the user moves the
+    // knob to the same value. The knob announces its move (it differs from what the knob showed),
+    // and the attachment finds the parameter already there: nothing is written or announced.
+    auto& p = param ("OutputGain");
+    std::thread host ([&p] { p.setValueNotifyingHost (0.25f); });
+    host.join();
+    const auto value = (double) p.convertFrom0to1 (p.getValue());
+    ASSERT_EQ (p.convertTo0to1 ((float) value), p.getValue()) << "a value the knob maps back to the same parameter value";
+    ASSERT_NE (knob.slider.getValue(), value) << "the host's change must not have reached the knob yet";
+
+    GestureProbe probe (p);
+    knob.slider.setValue (value, juce::sendNotificationSync);
+    ASSERT_EQ (knob.slider.getValue(), value);
+    EXPECT_EQ (probe.changes, 0);
+
+    // Nor when the host's change then arrives, or the knob is read again from the parameter.
+    krvgui::pump (20);
     knob.attachment->refreshComponent();
     krvgui::pump (20);
     EXPECT_EQ (probe.changes, 0);
+    EXPECT_EQ (knob.slider.getValue(), value);
 }
 
 TEST_F (SliderAttachmentTest, ALockedParameterKeepsTheKnobWhereItIs)

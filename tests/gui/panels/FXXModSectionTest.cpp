@@ -49,10 +49,11 @@ struct FXXModSection : krvgui::StripFixture
 TEST_F (FXXModSection, HoldsItsPartsAtTheirPlacesAndPlacesTheViewButtonOnce)
 {
     auto& s = *section;
-    EXPECT_EQ (s.xmodPanel.getBounds(), KRV_FX_XMod_Section::xmodArea);
-    EXPECT_EQ (s.fxPanelWrapper.getBounds(), KRV_FX_XMod_Section::fxArea);
-    EXPECT_EQ (s.midiPanel.getBounds(), KRV_FX_XMod_Section::midiArea);
-    EXPECT_EQ (s.viewToggleButton.getBounds(), KRV_FX_XMod_Section::viewButtonArea);
+    // The section spans the editor's native width from its top, so its own coordinates are native ones.
+    EXPECT_EQ (s.xmodPanel.getBounds(), juce::Rectangle<int> (95, 107, 1276, 349));
+    EXPECT_EQ (s.fxPanelWrapper.getBounds(), juce::Rectangle<int> (1368, 106, 906, 349));
+    EXPECT_EQ (s.midiPanel.getBounds(), juce::Rectangle<int> (2274, 106, 297, 349));
+    EXPECT_EQ (s.viewToggleButton.getBounds(), juce::Rectangle<int> (2364, 45, 222, 54));
     EXPECT_TRUE (s.viewToggleButton.isBlank);
     EXPECT_EQ (editor.getLocalArea (&s.fxPanelWrapper, s.fxPanelWrapper.delayPanel.getBounds()), juce::Rectangle<int> (1365, 105, 306, 357));
     EXPECT_EQ (editor.getLocalArea (&s.fxPanelWrapper, s.fxPanelWrapper.reverbPanel.getBounds()), juce::Rectangle<int> (1667, 105, 609, 357));

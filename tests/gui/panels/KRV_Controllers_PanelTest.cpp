@@ -121,24 +121,45 @@ TEST_F (ControllersPanel, WithSyncOnTheLfoRateSnapsToTheNotchesOfTheLfoPeriodLis
     EXPECT_EQ (xmod->getSelectedParamID(), "GlobalLfoRate");
 }
 
+TEST_F (ControllersPanel, EveryControlSitsOnItsParameterAndItsPlace)
+{
+    auto& panel = make();
+
+    expectNamedAndPlaced ({
+        { panel.Glide.slider, "Glide", { 98, 503, 189, 189 } },
+        { panel.GlobalTune.slider, "GlobalTune", { 283, 503, 189, 189 } },
+        { panel.OscModAmount.slider, "OscModAmount", { 98, 718, 189, 189 } },
+        { panel.OscModMix.slider, "OscModMix", { 283, 718, 189, 189 } },
+        { panel.GlobalLfoRate.slider, "GlobalLfoRate", { 98, 934, 189, 189 } },
+        { panel.GlobalLfoWave.button, "GlobalLfoWave", { 133, 1084, 119, 48 } }, // (125, 1076, 135, 64) reduced by 8
+        { panel.GlobalLfoSync.button, "GlobalLfoSync", { 97, 909, 70, 70 } },
+        { panel.LegatoPortamento.button, "LegatoPortamento", { 264, 513, 39, 23 } },
+        { panel.ModMixLeft[0].button, "ModMixLeft", { 319, 971, 40, 40 } },
+        { panel.ModMixLeft[1].button, "ModMixLeft", { 319, 1055, 40, 40 } },
+        { panel.ModMixRight[0].button, "ModMixRight", { 398, 971, 40, 40 } },
+        { panel.ModMixRight[1].button, "ModMixRight", { 398, 1055, 40, 40 } },
+        { panel.legatoPortaOverlay, "", { 258, 507, 51, 35 } }, // (264, 513, 39, 23) expanded by 6
+    });
+}
+
 TEST_F (ControllersPanel, TheRockerAndTheOverlayKeepTheirInsetsAtAScale)
 {
     section.setTransform (juce::AffineTransform::scale (0.5f).translated (30.0f, 12.0f));
     auto& panel = make();
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placed[] = {
-        { &panel.Glide.slider, KRV_Controllers_Panel::glideArea },
-        { &panel.GlobalTune.slider, KRV_Controllers_Panel::globalTuneArea },
-        { &panel.OscModAmount.slider, KRV_Controllers_Panel::oscModAmountArea },
-        { &panel.OscModMix.slider, KRV_Controllers_Panel::oscModMixArea },
-        { &panel.GlobalLfoRate.slider, KRV_Controllers_Panel::globalLfoRateArea },
-        { &panel.GlobalLfoSync.button, KRV_Controllers_Panel::globalLfoSyncArea },
-        { &panel.LegatoPortamento.button, KRV_Controllers_Panel::legatoPortamentoArea },
-        { &panel.ModMixLeft[1].button, KRV_Controllers_Panel::modMixLeftAreas[1] },
-        { &panel.ModMixRight[0].button, KRV_Controllers_Panel::modMixRightAreas[0] },
+        { &panel.Glide.slider, { 98, 503, 189, 189 } },
+        { &panel.GlobalTune.slider, { 283, 503, 189, 189 } },
+        { &panel.OscModAmount.slider, { 98, 718, 189, 189 } },
+        { &panel.OscModMix.slider, { 283, 718, 189, 189 } },
+        { &panel.GlobalLfoRate.slider, { 98, 934, 189, 189 } },
+        { &panel.GlobalLfoSync.button, { 97, 909, 70, 70 } },
+        { &panel.LegatoPortamento.button, { 264, 513, 39, 23 } },
+        { &panel.ModMixLeft[1].button, { 319, 1055, 40, 40 } },
+        { &panel.ModMixRight[0].button, { 398, 971, 40, 40 } },
         // Inset and outset by pixels of the panel (half as many of the editor at this scale).
-        { &panel.GlobalLfoWave.button, KRV_Controllers_Panel::globalLfoWaveArea.reduced (4) },
-        { &panel.legatoPortaOverlay, KRV_Controllers_Panel::legatoPortamentoArea.expanded (3) },
+        { &panel.GlobalLfoWave.button, juce::Rectangle<int> (125, 1076, 135, 64).reduced (4) },
+        { &panel.legatoPortaOverlay, juce::Rectangle<int> (264, 513, 39, 23).expanded (3) },
     };
     for (const auto& [component, native] : placed)
     {

@@ -18,6 +18,25 @@ const krvgui::PanelRegistration mixer { { "Mixer", makeMixer,
 using MixerPanel = krvgui::PanelFixture;
 } // namespace
 
+TEST_F (MixerPanel, EveryControlSitsOnItsParameterAndItsPlace)
+{
+    auto& panel = add<KRV_Mixer_Panel> (makeMixer);
+
+    expectNamedAndPlaced ({
+        { panel.Osc1Amp.slider, "Osc1Amp", { 1111, 503, 189, 189 } },
+        { panel.Osc2Amp.slider, "Osc2Amp", { 1111, 715, 189, 189 } },
+        { panel.Osc3Amp.slider, "Osc3Amp", { 1111, 934, 189, 189 } },
+        { panel.ExternalInputAmp.slider, "ExternalInputAmp", { 1428, 612, 189, 189 } },
+        { panel.NoiseAmp.slider, "NoiseAmp", { 1428, 825, 189, 189 } },
+        { panel.Osc1State.button, "Osc1State", { 1297, 566, 135, 64 } },
+        { panel.Osc2State.button, "Osc2State", { 1297, 780, 135, 64 } },
+        { panel.Osc3State.button, "Osc3State", { 1297, 997, 135, 64 } },
+        { panel.NoiseState.button, "NoiseState", { 1297, 888, 135, 64 } },
+        { panel.PinkNoiseState.button, "PinkNoiseState", { 1622, 847, 64, 135 } },
+        { panel.ExternalInputState.button, "ExternalInputState", { 1297, 674, 135, 64 } },
+    });
+}
+
 TEST_F (MixerPanel, LevelsReadInDecibelsAndTypedDecibelsSetTheLevel)
 {
     auto& panel = add<KRV_Mixer_Panel> (makeMixer);
@@ -43,6 +62,10 @@ TEST_F (MixerPanel, LevelsReadInDecibelsAndTypedDecibelsSetTheLevel)
             EXPECT_NEAR (real (knob->paramID), 0.501187f, 1e-4f) << knob->paramID << " " << text;
             p.setValueNotifyingHost (1.0f);
         }
+
+        // The text the knob shows for silence, typed back, silences the source.
+        slider.setValue (slider.getValueFromText ("-INF dB"), juce::sendNotificationSync);
+        EXPECT_EQ (real (knob->paramID), 0.0f) << knob->paramID;
     }
 
     // The noise level keeps the slider's own number text.

@@ -25,6 +25,26 @@ const krvgui::PanelRegistration oscMod { { "Oscillator modulation",
 using OscPanel = krvgui::PanelFixture;
 } // namespace
 
+TEST_F (OscPanel, EveryControlOfBothPanelsSitsOnItsParameterAndItsPlace)
+{
+    auto& panel = add<KRV_Osc_Panel> (makeOsc);
+    auto& oscMod = add<KRV_OscMod_Panel> ([] (krvgui::PanelContext& c) { return std::make_unique<KRV_OscMod_Panel> (c.state, c.xmod, c.editor); });
+
+    expectNamedAndPlaced ({
+        { panel.Osc1Range.filmStrip, "Osc1Range", { 525, 500, 195, 195 } },
+        { panel.Osc2Range.filmStrip, "Osc2Range", { 525, 712, 195, 195 } },
+        { panel.Osc3Range.filmStrip, "Osc3Range", { 525, 927, 195, 195 } },
+        { panel.Osc1Waveform.filmStrip, "Osc1Waveform", { 907, 500, 195, 195 } },
+        { panel.Osc2Waveform.filmStrip, "Osc2Waveform", { 907, 712, 195, 195 } },
+        { panel.Osc3Waveform.filmStrip, "Osc3Waveform", { 907, 927, 195, 195 } },
+        { panel.Osc2Detune.slider, "Osc2Detune", { 687, 685, 255, 255 } },
+        { panel.Osc3Detune.slider, "Osc3Detune", { 687, 901, 255, 255 } },
+        { panel.Osc1PWM.slider, "Osc1PWM", { 720, 503, 189, 189 } },
+        { panel.Osc3ControlState.button, "Osc3ControlState", { 500, 841, 64, 135 } },
+        { oscMod.OscModState.button, "OscModState", { 413, 708, 135, 64 } },
+    });
+}
+
 TEST_F (OscPanel, TheTuningKnobsTravelFromMinusEightToPlusEightSemitones)
 {
     auto& panel = add<KRV_Osc_Panel> (makeOsc);

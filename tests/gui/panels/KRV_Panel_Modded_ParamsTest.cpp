@@ -99,15 +99,27 @@ TEST_F (ModdedPanel, GainTextShowsDecibelsAndReadsThemBackWithOrWithoutTheSuffix
     }
 }
 
-TEST_F (ModdedPanel, GainTextThatIsNotAFiniteNumberLeavesTheLevelUnchanged)
+TEST_F (ModdedPanel, GainTextOfSilenceSetsSilenceAndOtherTextThatIsNotAFiniteNumberLeavesTheLevelUnchanged)
 {
-    // The level knob's own text for silence, typed back, must not turn the level up to full.
     VK_ModdedComponentWrapper& level = panel.xmodKnob;
     KRV_Panel_Modded_Params::setGainSliderText (level);
     level.slider.setValue (0.3, juce::sendNotificationSync);
     ASSERT_NEAR (level.slider.getValue(), 0.3, 1e-6);
 
-    const char* notNumbers[] = { "", "dB", "-INF dB", "-INF", "abc", "inf", "nan", "1e999", "3 4", "- 6", "6 x" };
+    // The knob's own text for silence, typed back (with or without the suffix, in any case), is
+    // silence: the level the knob shows it for, and what the framework reads it as.
+    ASSERT_EQ (level.slider.getTextFromValue (0.0), "-INF dB");
+    for (auto* text : { "-INF dB", "-INF", "-inf dB", " -Inf dB " })
+    {
+        const auto gain = KRV_Panel_Modded_Params::textToGain (text);
+        ASSERT_TRUE (gain.has_value()) << text;
+        EXPECT_EQ (*gain, 0.0) << text;
+        EXPECT_EQ (level.slider.getValueFromText (text), 0.0) << text;
+    }
+
+    // Any other text that is no finite number (a plus infinity or NaN included) must not become a
+    // level: read leniently it would give 0 dB, full level, or an infinite one.
+    const char* notNumbers[] = { "", "dB", "INF dB", "+INF", "--INF", "-INF x", "abc", "inf", "nan", "-nan", "1e999", "-1e999", "3 4", "- 6", "6 x" };
     for (auto* text : notNumbers)
     {
         EXPECT_FALSE (KRV_Panel_Modded_Params::textToGain (text).has_value()) << text;

@@ -152,10 +152,21 @@ TEST_F (XModPanelTest, ControlsSitAtTheirNativePlaces)
 {
     const auto native = [this] (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); };
 
-    EXPECT_EQ (native (panel->copyButton), KRV_XMod_Panel::Layout::copyButton);
-    EXPECT_EQ (native (panel->pasteButton), KRV_XMod_Panel::Layout::pasteButton);
-    EXPECT_EQ (native (panel->clearButton), KRV_XMod_Panel::Layout::clearButton);
-    EXPECT_EQ (native (panel->syncSwitch.button), KRV_XMod_Panel::Layout::syncSwitch);
+    // Where the strip puts the XMod editor, (95, 107, 1276, 349): the sub-panels share it by
+    // proportion (0.55 of 1276 is 702 pixels), the rest are native rectangles of the layout.
+    panel->setBounds (95, 107, 1276, 349);
+    struct Place { juce::Component& component; juce::Rectangle<int> native; };
+    const Place places[] = { { panel->lfoPanel, { 95, 107, 702, 349 } },        { panel->envPanel, { 797, 107, 1276, 349 } },
+                             { panel->copyButton, { 773, 212, 40, 40 } },       { panel->pasteButton, { 773, 295, 40, 40 } },
+                             { panel->clearButton, { 773, 379, 40, 40 } },      { panel->syncSwitch.button, { 758, 113, 70, 70 } },
+                             { panel->lockOverlay, { 95, 107, 1276, 349 } } };
+    for (const auto& p : places)
+        EXPECT_EQ (native (p.component), p.native) << p.component.getName();
+
+    // Anywhere else the same native rectangles hold.
+    panel->setBounds (panelArea);
+    EXPECT_EQ (native (panel->copyButton), juce::Rectangle<int> (773, 212, 40, 40));
+    EXPECT_EQ (native (panel->syncSwitch.button), juce::Rectangle<int> (758, 113, 70, 70));
     EXPECT_EQ (native (panel->lockOverlay), panelArea);
 
     EXPECT_EQ (panel->syncSwitch.button.getName(), "XModSync");

@@ -87,3 +87,41 @@ TEST_F (StripThreads, AutomationOnAHostThreadAndTempoFromTheAudioThreadEndInTheP
     processor->setPlayHead (nullptr);
 }
 } // namespace
+
+TEST_F (StripThreads, StatesRestoredOnAHostThreadWhileTheDelayPanelIsOpenEndWithTheLastStatesLinkAndTimes)
+{
+    // Two states: linked with different times, and unlinked with others. A restore turns the link
+    // off on the restoring thread before its parameters change (so it never copies one time onto
+    // the other); the restored DelayLink turns it on again on the message thread.
+    auto stateWith = [this] (bool linked, float left, float right)
+    {
+        param ("DelayLink").setValueNotifyingHost (linked ? 1.0f : 0.0f);
+        param ("DelayTimeL").setValueNotifyingHost (left);
+        param ("DelayTimeR").setValueNotifyingHost (right);
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        return saved;
+    };
+    const juce::MemoryBlock states[] = { stateWith (false, 0.6f, 0.1f), stateWith (true, 0.25f, 0.75f) };
+
+    constexpr int restores = 40;
+    std::atomic<bool> hostDone { false };
+    std::thread host ([&] {
+        for (int i = 0; i < restores; ++i)
+        {
+            const auto& s = states[i % 2];
+            processor->setStateInformation (s.getData(), (int) s.getSize());
+        }
+        hostDone = true;
+    });
+
+    // Meanwhile the message thread serves the panel: the link switches and the knobs follow.
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return hostDone.load(); }, 60000));
+    host.join();
+
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return delay.isLinkActive(); }));
+    EXPECT_NEAR (norm ("DelayTimeL"), 0.25f, 1e-6f);
+    EXPECT_NEAR (norm ("DelayTimeR"), 0.75f, 1e-6f);
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return delay.delayTimeL.slider.getValue() == (double) real ("DelayTimeL")
+                                                 && delay.delayTimeR.slider.getValue() == (double) real ("DelayTimeR"); }));
+}

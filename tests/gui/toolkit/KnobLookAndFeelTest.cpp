@@ -7,9 +7,13 @@
 #include "gui/toolkit/TranslucentOverlay.h"
 #include "harness/ControlProbes.h"
 #include "harness/DiagnosticImages.h"
+#include "support/InstalledArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace
@@ -88,9 +92,17 @@ bool isFrame (juce::Colour c, int frame, juce::uint8 blue) { return c.getAlpha()
 
 TEST (KnobGeometry, PointerFramesGlowLevelsAndTicks)
 {
-    struct Pointer { double pos, degrees; };
-    for (auto c : { Pointer { 0.0, 225.0 }, Pointer { 0.5, 360.0 }, Pointer { 1.0, 495.0 }, Pointer { 0.25, 292.5 } })
-        EXPECT_DOUBLE_EQ (KRV_Knob_LookAndFeel::pointerAngle (c.pos), c.degrees) << c.pos;
+    KRV_Knob_LookAndFeel normal (diagnosticImages());
+    KRV_SmallKnob_LookAndFeel small (diagnosticImages());
+    KRV_LargeKnob_LookAndFeel large (diagnosticImages());
+
+    // The normal and small knobs turn through 270 degrees from 225, the tuning knobs through 320 from 200.
+    struct Pointer { KRV_Knob_LookAndFeel& look; double pos, degrees; };
+    for (auto c : { Pointer { normal, 0.0, 225.0 }, Pointer { normal, 0.5, 360.0 }, Pointer { normal, 1.0, 495.0 },
+                    Pointer { normal, 0.25, 292.5 }, Pointer { small, 0.0, 225.0 }, Pointer { small, 1.0, 495.0 },
+                    Pointer { large, 0.0, 200.0 }, Pointer { large, 0.5, 360.0 }, Pointer { large, 1.0, 520.0 },
+                    Pointer { large, 0.25, 280.0 } })
+        EXPECT_DOUBLE_EQ (c.look.pointerAngle (c.pos), c.degrees) << c.look.numFrames << " @ " << c.pos;
 
     struct Frame { int frames; float pos; int index; };
     for (auto c : { Frame { 127, 0.0f, 0 }, Frame { 127, 0.5f, 63 }, Frame { 127, 1.0f, 126 }, Frame { 400, 1.0f, 399 }, Frame { 400, 0.5f, 199 } })
@@ -106,13 +118,11 @@ TEST (KnobGeometry, PointerFramesGlowLevelsAndTicks)
     struct Corona { float pos, amount; double from, to; };
     for (auto c : { Corona { 0.95f, 0.2f, 481.5, 495.0 }, Corona { 0.95f, -0.2f, 481.5, 427.5 }, Corona { 0.1f, -0.5f, 252.0, 225.0 }, Corona { 0.5f, 0.2f, 360.0, 414.0 } })
     {
-        auto [from, to] = KRV_Knob_LookAndFeel::coronaAngles (c.pos, c.amount);
+        auto [from, to] = normal.coronaAngles (c.pos, c.amount);
         EXPECT_NEAR (from, c.from, 1e-4) << c.pos << " " << c.amount;
         EXPECT_NEAR (to, c.to, 1e-4) << c.pos << " " << c.amount;
     }
 
-    KRV_Knob_LookAndFeel normal (diagnosticImages());
-    KRV_LargeKnob_LookAndFeel large (diagnosticImages());
     const auto n = normal.gradingAngles(), l = large.gradingAngles();
     ASSERT_EQ (n.size(), 11u);
     ASSERT_EQ (l.size(), 17u);
@@ -122,6 +132,83 @@ TEST (KnobGeometry, PointerFramesGlowLevelsAndTicks)
     EXPECT_EQ (l.front(), 110.0f);
     EXPECT_EQ (l.back(), 430.0f);
     EXPECT_EQ (l[1] - l[0], 20.0f);
+}
+
+namespace
+{
+/** The direction (degrees clockwise from 12 o'clock, 0 to 360) of the white pointer that the knob
+    art draws across the dark step between cap and skirt, in one frame of a strip: the mean
+    direction of the bright pixels in that ring. */
+double artPointerAngle (const juce::Image& strip, int frames, int frame)
+{
+    const int size = strip.getWidth();
+    const int frameHeight = strip.getHeight() / frames;
+    const juce::Image::BitmapData pixels (strip, juce::Image::BitmapData::readOnly);
+    double sumSin = 0.0, sumCos = 0.0;
+
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const double dx = x + 0.5 - size * 0.5, dy = y + 0.5 - frameHeight * 0.5;
+            const double radius = std::hypot (dx, dy) / size;
+            const auto c = pixels.getPixelColour (x, frame * frameHeight + y);
+            if (radius < 0.17 || radius > 0.195 || c.getAlpha() < 200 || std::min ({ c.getRed(), c.getGreen(), c.getBlue() }) < 180)
+                continue;
+
+            const double a = std::atan2 (dx, -dy);
+            sumSin += std::sin (a);
+            sumCos += std::cos (a);
+        }
+
+    if (sumSin == 0.0 && sumCos == 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
+
+    return std::fmod (juce::radiansToDegrees (std::atan2 (sumSin, sumCos)) + 360.0, 360.0);
+}
+
+/** How many pixels of two images of the same size differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+/** Degrees between two directions, whatever turns they are given in. */
+double angleBetween (double a, double b)
+{
+    const auto d = std::fmod (std::abs (a - b), 360.0);
+    return std::min (d, 360.0 - d);
+}
+} // namespace
+
+TEST (KnobLooks, TheMacroCoronaStartsAndEndsAtThePointerOfTheKnobsOwnArt)
+{
+    const krvtest::InstalledArchive archive { juce::File (KRV_RESOURCE_ARCHIVE) };
+    KRV_Knob_LookAndFeel normal;
+    KRV_SmallKnob_LookAndFeel small;
+    KRV_LargeKnob_LookAndFeel large;
+
+    for (KRV_Knob_LookAndFeel* look : std::initializer_list<KRV_Knob_LookAndFeel*> { &normal, &small, &large })
+    {
+        ASSERT_TRUE (look->knobTopFilmStrip.isValid());
+        ASSERT_EQ (look->knobTopFilmStrip.getHeight() % look->numFrames, 0);
+
+        // At each position the arc begins where the art's pointer stands, and an arc that runs to
+        // that position (or past it, clamped to the travel) ends there.
+        struct Case { float pos, amountFromHere, from, amountToHere; };
+        for (auto c : { Case { 0.0f, 0.3f, 0.1f, -0.5f }, Case { 0.5f, -0.3f, 0.2f, 0.3f }, Case { 1.0f, -0.3f, 0.9f, 0.5f } })
+        {
+            const auto pointer = artPointerAngle (look->knobTopFilmStrip, look->numFrames, KRV_Knob_LookAndFeel::frameIndex (look->numFrames, c.pos));
+            ASSERT_FALSE (std::isnan (pointer)) << look->numFrames << " @ " << c.pos;
+            EXPECT_LT (angleBetween (look->coronaAngles (c.pos, c.amountFromHere).first, pointer), 3.0)
+                << look->numFrames << " @ " << c.pos << ": the art's pointer at " << pointer;
+            EXPECT_LT (angleBetween (look->coronaAngles (c.from, c.amountToHere).second, pointer), 3.0)
+                << look->numFrames << " @ " << c.pos << ": the art's pointer at " << pointer;
+        }
+    }
 }
 
 TEST (KnobLooks, SettingsOfTheThreeLooks)
@@ -198,6 +285,40 @@ TEST (KnobLooks, TicksShowForAssignedMacrosWithCoronasAndWhileAMacroIsDraggedOve
     slider.startTimer (100000);
     EXPECT_FALSE (krvgui::near (at (draw (normal, slider, 0.5f), 0.0, 60.0), tick));
     slider.stopTimer();
+}
+
+TEST (KnobLooks, AMacroAmountSumThatIsNaNDrawsNoCorona)
+{
+    KRV_Knob_LookAndFeel normal (diagnosticImages());
+    KRV_SmallKnob_LookAndFeel small (diagnosticImages());
+    KRV_LargeKnob_LookAndFeel large (diagnosticImages());
+    vantik::gui::Slider slider;
+    slider.setSize (200, 200);
+    slider.macroAssigned[0] = slider.macroAssigned[1] = true;
+    slider.showCorona = true;
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float first, second; };
+    for (KRV_Knob_LookAndFeel* look : std::initializer_list<KRV_Knob_LookAndFeel*> { &normal, &small, &large })
+        for (float pos : { 0.0f, 0.5f, 1.0f })
+        {
+            slider.macroAmounts[0] = slider.macroAmounts[1] = 0.0f;
+            const auto withoutCorona = draw (*look, slider, pos);
+
+            // A damaged amount in any mapping makes the sum NaN: the knob looks as with no amount.
+            for (auto c : { Case { nan, 0.0f }, Case { 0.2f, nan }, Case { nan, -0.4f } })
+            {
+                slider.macroAmounts[0] = c.first;
+                slider.macroAmounts[1] = c.second;
+                EXPECT_EQ (differingPixels (draw (*look, slider, pos), withoutCorona), 0)
+                    << look->numFrames << " @ " << pos << " amounts " << c.first << ", " << c.second;
+            }
+
+            // A real amount still draws its arc.
+            slider.macroAmounts[0] = pos < 1.0f ? 0.2f : -0.2f;
+            slider.macroAmounts[1] = 0.0f;
+            EXPECT_GT (differingPixels (draw (*look, slider, pos), withoutCorona), 100) << look->numFrames << " @ " << pos;
+        }
 }
 
 TEST (KnobLooks, FocusCornersSitInsideTheControlOnlyOnTheSelectedXModTarget)

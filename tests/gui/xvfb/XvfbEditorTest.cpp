@@ -1,10 +1,16 @@
 // The whole editor in a window on a display, as a host shows it: a resize through the window keeps
 // the view's aspect ratio and is stored; views and skins switch while it shows; a click on the
 // on-screen keyboard plays a note the processor renders; it closes; and twenty open-and-close
-// cycles leave nothing behind (the sanitizer build checks for leaks).
+// cycles, with the processor loading patches, automated from two threads, changing programs and
+// learning a controller after each close, leave nothing behind (the sanitizer build checks for
+// leaks and for any use of a closed editor).
 
 #include "harness/EditorFixture.h"
 #include "harness/XvfbFixture.h"
+#include "modules/VK_Shared_Lib/patchbrowser/PatchTestSupport.h"
+
+#include <thread>
+#include <vector>
 
 using namespace krvgui;
 namespace StateNodes = Constants::StateNodes;
@@ -136,7 +142,115 @@ TEST_F (XvfbEditor, AClickOnTheKeyboardPlaysANoteTheProcessorRenders)
     processor.releaseResources();
 }
 
-TEST_F (XvfbEditor, TwentyOpenAndCloseCycles)
+namespace
+{
+/** The editor opened and closed again and again on a processor that a host and a player keep
+    using between the windows: each close leaves nothing of the editor that the processor's work
+    could still reach (the sanitizer build reports any use of a destroyed editor). */
+struct XvfbEditorCycles : XvfbEditor
+{
+    void SetUp() override
+    {
+        XvfbEditor::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+
+        // Two patches of the user folder, found by a fresh processor's first scan (no library file),
+        // and program-change slots 1 and 2 holding them.
+        fixture.reset();
+        cleanPatchFolders();
+        for (const auto& p : patches)
+            files.push_back (krvtest::writePatch (juce::File (Paths::getPathToUserPresetsFolder()), p.name + juce::String (".xml"),
+                                                  krvtest::makePatch (p.name, "User", { { "FilterFrequency", p.frequency } })));
+        fixture.emplace();
+
+        auto& manager = *fixture->processor->getPatchManager();
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            ASSERT_TRUE (manager.mdlManager.findPatch (patches[slot].name).isValid()) << patches[slot].name;
+            auto tree = manager.progChangeSlots.getChild (slot);
+            tree.setProperty ("assigned_patch", patches[slot].name, nullptr);
+            tree.setProperty ("path", files[(size_t) slot].getFullPathName(), nullptr);
+        }
+        fixture->processor->prepareToPlay (48000.0, 256);
+    }
+
+    void TearDown() override
+    {
+        if (fixture.has_value())
+            fixture->processor->releaseResources();
+        XvfbEditor::TearDown();
+        fixture.reset();
+        cleanPatchFolders();
+    }
+
+    static void cleanPatchFolders()
+    {
+        Paths::getSettingsFolder().deleteRecursively();
+        juce::File (Paths::getPathToUserPresetsFolder()).deleteRecursively();
+        Paths::getMetadataLibraryFile().deleteFile();
+    }
+
+    juce::String currentPatch() { return fixture->processor->getPatchManager()->currentMetadata["name"].toString(); }
+
+    /** One block on a thread of its own, as the host's audio thread runs it. */
+    void playBlock (const juce::MidiMessage& message)
+    {
+        std::thread audio ([this, message] {
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            midi.addEvent (message, 10);
+            fixture->processor->processBlock (buffer, midi);
+        });
+        audio.join();
+    }
+
+    /** What a host and a player do while no editor is open: a patch load, automation from two
+        host threads at once, a program change and a MIDI-learnt controller. */
+    void driveWithoutEditor (int cycle)
+    {
+        auto& processor = *fixture->processor;
+        auto& manager = dynamic_cast<KRV_PatchManager&> (*processor.getPatchManager());
+        const auto& loaded = patches[cycle % 2];
+        const auto& chosen = patches[(cycle + 1) % 2];
+
+        ASSERT_TRUE (manager.loadPatch (files[(size_t) (cycle % 2)].getFullPathName()).wasOk());
+        EXPECT_EQ (currentPatch(), loaded.name);
+        EXPECT_NEAR (norm ("FilterFrequency"), (float) loaded.frequency, 1e-4f);
+
+        auto automate = [this] (const char* id) {
+            for (int i = 0; i <= 200; ++i)
+                state().getParameter (id)->setValueNotifyingHost ((float) i / 200.0f);
+        };
+        std::thread hostA (automate, "Glide"), hostB (automate, "Osc1PWM");
+        hostA.join();
+        hostB.join();
+        EXPECT_EQ (norm ("Glide"), 1.0f);
+        EXPECT_EQ (norm ("Osc1PWM"), 1.0f);
+
+        playBlock (juce::MidiMessage::programChange (1, (cycle + 1) % 2));
+        EXPECT_TRUE (pumpUntil ([&] { return currentPatch() == chosen.name; })) << "program change to " << chosen.name;
+        EXPECT_NEAR (norm ("FilterFrequency"), (float) chosen.frequency, 1e-4f);
+
+        const int controller = 20 + cycle;
+        controllers().setFocussedParam ("OscModMix");
+        controllers().getControllerTree().setProperty (vantik::MidiCCManager::StateNodes::MidiLearn, true, nullptr);
+        playBlock (juce::MidiMessage::controllerEvent (1, controller, 64));
+        EXPECT_TRUE (pumpUntil ([&] { return controllers().getCCNumberForParam ("OscModMix") == controller; })) << "learn " << controller;
+        controllers().getControllerTree().setProperty (vantik::MidiCCManager::StateNodes::MidiLearn, false, nullptr);
+
+        // Whatever the processor's changes post to the message thread runs now.
+        pump (20);
+    }
+
+    struct Patch { const char* name; double frequency; };
+    const Patch patches[2] { { "Cycle One", 0.125 }, { "Cycle Two", 0.75 } };
+    std::vector<juce::File> files;
+};
+} // namespace
+
+TEST_F (XvfbEditorCycles, TwentyOpenAndCloseCycles)
 {
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
     for (int i = 0; i < 20; ++i)
@@ -148,6 +262,10 @@ TEST_F (XvfbEditor, TwentyOpenAndCloseCycles)
         e.repaint();
         pump (5);
         close();
+
+        driveWithoutEditor (i);
+        if (HasFatalFailure())
+            return;
     }
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
 }
