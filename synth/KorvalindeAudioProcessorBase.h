@@ -24,14 +24,21 @@ public:
     }
 
     virtual void setBuffers (ScratchBank& bank) { bufferBank = &bank; }
-    void prePatchChange (VKJuce_UniversalPatchManager*) override { patchChangePending.store (true); }
+    void prePatchChange (VKJuce_UniversalPatchManager*) override
+    {
+        patchChangesBegun.fetch_add (1);
+        patchChangePending.store (true);
+    }
     void patchChanged (VKJuce_UniversalPatchManager*) override { patchChangePending.store (false); }
     virtual VKJuce_UniversalPatchManager* getPatchManager() { return patchManager; }
 
     bool isPatchChangePending() const noexcept { return patchChangePending.load(); }
+    /** How many patch changes have begun (a restore of the state counts too). */
+    int getPatchChangesBegun() const noexcept { return patchChangesBegun.load(); }
 
 protected:
     ScratchBank* bufferBank = nullptr;
     VKJuce_UniversalPatchManager* patchManager = nullptr;
     std::atomic<bool> patchChangePending { false };
+    std::atomic<int> patchChangesBegun { 0 };
 };

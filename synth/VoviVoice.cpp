@@ -477,13 +477,21 @@ void VoviVoice::setSampleRate (float hostRate)
 
 void VoviVoice::updateParameters (int n)
 {
-    // A patch is loading: a voice whose key is up is silenced and starts afresh.
-    if (isPatchChangePending() && ! keyDown)
+    // A patch has begun to load: a voice whose key is up is silenced and starts afresh, at its first
+    // sub-block after the load began; a held one is spared. Once per load: the end of the load
+    // reaches the voices from the message thread, at no fixed point of the audio, and resetting
+    // voices until then would make the sound depend on when it does.
+    if (const auto begun = getPatchChangesBegun(); begun != patchChangesMet)
     {
-        resetVoice();
-        wasIdle.exchange (true);
-        resetRequest.exchange (true);
-        active.exchange (false);
+        patchChangesMet = begun;
+
+        if (! keyDown)
+        {
+            resetVoice();
+            wasIdle.exchange (true);
+            resetRequest.exchange (true);
+            active.exchange (false);
+        }
     }
 
     const bool r = resetRequest.load();

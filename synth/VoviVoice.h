@@ -250,6 +250,8 @@ public:
     std::atomic<bool> retrigger { false };
     std::atomic<bool> feedbackOn { true };
     std::atomic<bool> wasIdle { false };
+    /** The patch changes this voice has met (audio thread). */
+    int patchChangesMet = 0;
 
     float lastFeedbackOutput = 0.0f;
     int32_t blockModValue = 0;

@@ -585,12 +585,15 @@ struct DescribedParameter
     std::vector<std::pair<juce::String, float>> points; // label, value
     juce::String unit;
     bool logarithmic = false;
+    juce::String range;                       // the value type (rdfs:range), e.g. atom:Float's URI
+    std::map<juce::String, juce::String> literalTypes; // "default", "minimum", "maximum": "float", "int", "bool", "other" or "missing"
 };
 
 struct BundleDescription
 {
     std::map<juce::String, DescribedParameter> parameters; // by name
     juce::String maintainerMailbox;
+    juce::StringArray presetLabels;           // of every preset that applies to the plug-in
 };
 
 BundleDescription readBundle (const juce::String& bundlePath)
@@ -615,6 +618,9 @@ BundleDescription readBundle (const juce::String& bundlePath)
     auto* logarithmic = uri ("http://lv2plug.in/ns/ext/port-props#logarithmic");
     auto* maintainer = uri ("http://usefulinc.com/ns/doap#maintainer");
     auto* mbox = uri ("http://xmlns.com/foaf/0.1/mbox");
+    auto* range = uri ("http://www.w3.org/2000/01/rdf-schema#range");
+    auto* defaultValue = uri ("http://lv2plug.in/ns/lv2core#default");
+    auto* appliesTo = uri ("http://lv2plug.in/ns/lv2core#appliesTo");
 
     auto text = [world] (const LilvNode* subject, const LilvNode* predicate)
     {
@@ -640,6 +646,16 @@ BundleDescription readBundle (const juce::String& bundlePath)
         d.maximum = number (property, maximum);
         d.unit = text (property, unit);
         d.logarithmic = lilv_world_ask (world, property, portProperty, logarithmic);
+        d.range = text (property, range);
+        for (const auto& [key, predicate] : { std::pair { "default", defaultValue }, std::pair { "minimum", minimum }, std::pair { "maximum", maximum } })
+        {
+            auto* node = lilv_world_get (world, property, predicate, nullptr);
+            d.literalTypes[key] = node == nullptr ? "missing"
+                                : lilv_node_is_float (node) ? "float"
+                                : lilv_node_is_int (node) ? "int"
+                                : lilv_node_is_bool (node) ? "bool" : "other";
+            lilv_node_free (node);
+        }
 
         auto* points = lilv_world_find_nodes (world, property, scalePoint, nullptr);
         LILV_FOREACH (nodes, j, points)
@@ -660,7 +676,13 @@ BundleDescription readBundle (const juce::String& bundlePath)
         lilv_node_free (person);
     }
 
-    for (auto* n : { bundle, plugin, writable, label, value, minimum, maximum, scalePoint, unit, portProperty, logarithmic, maintainer, mbox })
+    auto* presets = lilv_world_find_nodes (world, nullptr, appliesTo, plugin);
+    LILV_FOREACH (nodes, i, presets)
+        result.presetLabels.add (text (lilv_nodes_get (presets, i), label));
+    lilv_nodes_free (presets);
+
+    for (auto* n : { bundle, plugin, writable, label, value, minimum, maximum, scalePoint, unit, portProperty, logarithmic, maintainer, mbox,
+                     range, defaultValue, appliesTo })
         lilv_node_free (n);
     lilv_world_free (world);
     return result;
@@ -762,6 +784,47 @@ TEST (HostLoad, Lv2DescriptionHasUnitsAndHintsAndAMailAddress)
     EXPECT_EQ (rates, 37);
 }
 
+TEST (HostLoad, Lv2ParameterDefaultsAndRangesAreLiteralsOfTheParametersType)
+{
+    const auto bundle = readBundle (lv2Path);
+    ASSERT_EQ (bundle.parameters.size(), 609u);
+
+    const std::map<juce::String, juce::String> literalOfType {
+        { "http://lv2plug.in/ns/ext/atom#Float", "float" },
+        { "http://lv2plug.in/ns/ext/atom#Double", "float" },
+        { "http://lv2plug.in/ns/ext/atom#Int", "int" },
+        { "http://lv2plug.in/ns/ext/atom#Long", "int" },
+        { "http://lv2plug.in/ns/ext/atom#Bool", "bool" },
+    };
+
+    int floats = 0;
+    for (const auto& [name, d] : bundle.parameters)
+    {
+        const auto expected = literalOfType.find (d.range);
+        ASSERT_NE (expected, literalOfType.end()) << name << ": range " << d.range;
+        floats += expected->second == "float" ? 1 : 0;
+
+        for (const auto& [key, type] : d.literalTypes)
+            EXPECT_EQ (type, expected->second) << name << ": lv2:" << key;
+    }
+    EXPECT_EQ (floats, 609);
+}
+
+TEST (HostLoad, Lv2BundleListsNoNamelessPreset)
+{
+    // The plug-in's one program selects nothing, so the bundle describes no preset for it; any
+    // preset it did describe would need a name for hosts to list.
+    const auto bundle = readBundle (lv2Path);
+    EXPECT_TRUE (bundle.presetLabels.isEmpty()) << "presets: \"" << bundle.presetLabels.joinIntoString ("\", \"") << "\"";
+
+    // JUCE's LV2 hosting offers the bundle's presets as the instance's programs.
+    juce::String error;
+    auto instance = Lv2Hosting::get().create (error);
+    ASSERT_NE (instance, nullptr) << error;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        EXPECT_TRUE (instance->getProgramName (i).isNotEmpty()) << "program " << i;
+}
+
 TEST (HostLoad, Lv2ChoicesSetFromTheirListsPlayWhatTheyName)
 {
     constexpr double rate = 48000.0;
@@ -844,6 +907,155 @@ TEST (HostLoad, Lv2ChoicesSetFromTheirListsPlayWhatTheyName)
         EXPECT_EQ (sounding, c.sounding) << "Polyphony " << c.choice;
         EXPECT_GT (amplitudes.back(), 0.3 * loudest) << "Polyphony " << c.choice << ": the last note played sounds";
     }
+}
+
+//==============================================================================
+// "Set the voicing, then play a chord" as an offline bounce runs a new instance: faster than real
+// time with no pause anywhere, Polyphony 16 and Keyboard Mode "Poly" (a new instance plays legato on
+// 8 voices) with the first block, a sixteen-note chord eight blocks later. Each render runs in a
+// process of its own (krv_host_tests --render-voicing), as a bounce does: instances made one after
+// another in one process get fresh drift seeds each, so only renders of fresh processes can match.
+namespace
+{
+constexpr int voicingChordBlock = 8, voicingBlocks = voicingChordBlock + 48, voicingBlockSize = 512;
+constexpr double voicingRate = 48000.0;
+
+std::vector<int> voicingChord()
+{
+    // Rising: the notes that are stolen or cut short in legato are the lower ones, whose fundamentals
+    // no other note's harmonics reach.
+    std::vector<int> notes;
+    for (int i = 0; i < 16; ++i)
+        notes.push_back (36 + 3 * i);
+    return notes;
+}
+
+/** Renders "set the voicing, then the chord" through the format's hosting; the left channel. */
+std::vector<float> renderVoicingThenChord (const juce::String& formatName, juce::String& error)
+{
+    auto instance = createInstance (formatName, error);
+    if (instance == nullptr)
+        return {};
+
+    instance->setPlayConfigDetails (0, 2, voicingRate, voicingBlockSize);
+    instance->prepareToPlay (voicingRate, voicingBlockSize);
+
+    auto* polyphony = findByName (*instance, "Polyphony");
+    auto* mode = findByName (*instance, "Keyboard Mode");
+    if (polyphony == nullptr || mode == nullptr)
+    {
+        error = "no Polyphony or Keyboard Mode parameter";
+        return {};
+    }
+    polyphony->setValueNotifyingHost (polyphony->getValueForText ("16"));
+    mode->setValueNotifyingHost (mode->getValueForText ("Poly"));
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, voicingBlockSize);
+    for (int b = 0; b < voicingBlocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == voicingChordBlock)
+            for (const auto note : voicingChord())
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + voicingBlockSize);
+    }
+    instance->releaseResources();
+    return out;
+}
+
+/** The child's side: renders and writes the samples into the file, raw. */
+int renderVoicingIntoFile (const juce::String& formatName, const juce::File& file)
+{
+    juce::String error;
+    const auto out = renderVoicingThenChord (formatName, error);
+    if (out.empty())
+    {
+        std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return 1;
+    }
+    return file.replaceWithData (out.data(), out.size() * sizeof (float)) ? 0 : 1;
+}
+} // namespace
+
+TEST_P (HostedFormat, VoicingSetJustBeforeAChordIsInForceForItInEveryRender)
+{
+    constexpr int renders = 20, atOnce = 4;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+
+    std::vector<std::vector<float>> outs;
+    for (int first = 0; first < renders; first += atOnce)
+    {
+        // A few processes at a time; each waited for until it ends, whatever it takes.
+        std::vector<std::unique_ptr<juce::ChildProcess>> children;
+        for (int r = first; r < std::min (renders, first + atOnce); ++r)
+        {
+            children.push_back (std::make_unique<juce::ChildProcess>());
+            const auto file = folder.getFile().getChildFile ("render" + juce::String (r));
+            ASSERT_TRUE (children.back()->start (juce::StringArray { self.getFullPathName(), "--render-voicing", GetParam(),
+                                                                     file.getFullPathName(), vst3Path, lv2Path }))
+                << "render " << r;
+        }
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            const auto output = children[i]->readAllProcessOutput(); // returns once the process has ended
+            const int r = first + (int) i;
+            ASSERT_EQ (children[i]->getExitCode(), 0u) << "render " << r << ": " << output;
+
+            juce::MemoryBlock data;
+            ASSERT_TRUE (folder.getFile().getChildFile ("render" + juce::String (r)).loadFileAsData (data));
+            const auto* samples = static_cast<const float*> (data.getData());
+            outs.emplace_back (samples, samples + data.getSize() / sizeof (float));
+        }
+    }
+    folder.getFile().deleteRecursively();
+    ASSERT_EQ (outs.size(), (size_t) renders);
+
+    // The held chord, past the attack.
+    const auto notes = voicingChord();
+    const auto start = (size_t) (voicingChordBlock * voicingBlockSize) + (size_t) (0.25 * voicingRate);
+    const auto n = (size_t) (0.25 * voicingRate);
+    int incomplete = 0, different = 0;
+    for (int r = 0; r < renders; ++r)
+    {
+        const auto& out = outs[(size_t) r];
+        ASSERT_EQ (out.size(), (size_t) (voicingBlocks * voicingBlockSize)) << "render " << r;
+
+        std::vector<double> amplitudes;
+        for (const auto note : notes)
+            amplitudes.push_back (krvtest::sineAmplitude (out.data() + start, n, 440.0 * std::pow (2.0, (note - 69) / 12.0) / voicingRate));
+        const auto loudest = *std::max_element (amplitudes.begin(), amplitudes.end());
+        int sounding = 0;
+        for (const auto a : amplitudes)
+            sounding += a > 0.1 * loudest ? 1 : 0;
+        if (sounding != (int) notes.size())
+        {
+            ++incomplete;
+            ADD_FAILURE() << GetParam() << " render " << r << ": " << sounding << " of " << notes.size() << " notes sound, RMS "
+                          << krvtest::rms (out.data() + start, n);
+        }
+
+        float largest = 0.0f;
+        size_t firstDifference = out.size();
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            largest = std::max (largest, std::abs (out[i] - outs[0][i]));
+            if (out[i] != outs[0][i])
+                firstDifference = std::min (firstDifference, i);
+        }
+        if (largest > 0.0f)
+        {
+            ++different;
+            ADD_FAILURE() << GetParam() << " render " << r << " differs from the first by up to " << largest << " from sample "
+                          << firstDifference << " (the chord starts at " << voicingChordBlock * voicingBlockSize << ")";
+        }
+    }
+    EXPECT_EQ (incomplete, 0) << GetParam();
+    EXPECT_EQ (different, 0) << GetParam();
 }
 
 TEST (HostLoad, Lv2HostHearsEveryValueOfANewInstance)
@@ -958,6 +1170,15 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         return benchmarkVst3 (argv[2]);
+    }
+
+    // One render of VoicingSetJustBeforeAChordIsInForceForItInEveryRender: FORMAT OUT_FILE VST3 LV2.
+    if (argc == 6 && juce::String (argv[1]) == "--render-voicing")
+    {
+        vst3Path = argv[4];
+        lv2Path = argv[5];
+        juce::ScopedJuceInitialiser_GUI juce;
+        return renderVoicingIntoFile (argv[2], juce::File (argv[3]));
     }
 
     ::testing::InitGoogleTest (&argc, argv);

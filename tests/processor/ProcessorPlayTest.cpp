@@ -558,6 +558,55 @@ TEST_F (ProcessorPlay, AChordAtTheStartOfTheFirstBlockAfterAVoicingChangeIsAlloc
     }
 }
 
+/** The notes of the voices sounding, lowest first. */
+std::vector<int> soundingNotes (KRVAudioProcessor& p)
+{
+    std::vector<int> sounding;
+    for (int i = 0; i < p.getSynthesiser().getNumVoices(); ++i)
+        if (const auto note = p.getSynthesiser().getVoice (i)->getCurrentlyPlayingNote(); note >= 0)
+            sounding.push_back (note);
+    std::sort (sounding.begin(), sounding.end());
+    return sounding;
+}
+
+TEST_F (ProcessorPlay, AVoicingChangeOnTheAudioThreadOutlivesALateNotificationOfTheOldValue)
+{
+    // JUCE's LV2 wrapper applies a host's changes on the audio thread just before the block, while
+    // the message thread may be telling every parameter's listeners the value it read a moment
+    // earlier (the plug-in does that once after being prepared, so that the host hears every value).
+    // That late notification arrives after the host's change: the change stays in force for the
+    // chord that follows it, however soon.
+    KRVAudioProcessor p; // a new instance plays legato on 8 voices
+    Player player (p);
+    player.render (0.05);
+
+    auto& tree = p.getValueTreeState();
+    auto* mode = tree.getParameter (ParameterIDs::PolyState);
+    auto* polyphony = tree.getParameter (ParameterIDs::Polyphony);
+    const auto oldMode = mode->getValue(), oldPolyphony = polyphony->getValue(); // read by the message thread
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer none;
+        p.processBlock (buffer, none);
+        mode->setValueNotifyingHost (mode->convertTo0to1 ((float) (int) KeyboardMode::poly));
+        polyphony->setValueNotifyingHost (polyphony->convertTo0to1 (16.0f));
+    });
+    audio.join();
+    mode->sendValueChangedMessageToListeners (oldMode);
+    polyphony->sendValueChangedMessageToListeners (oldPolyphony);
+
+    std::vector<std::pair<int, juce::MidiMessage>> chord;
+    std::vector<int> notes;
+    for (int i = 0; i < 16; ++i)
+    {
+        notes.push_back (36 + 3 * i);
+        chord.push_back ({ 8 * 256, on (notes.back()) });
+    }
+    expectClean (player.render (0.3, chord));
+    EXPECT_EQ (soundingNotes (p), notes);
+}
+
 TEST_F (ProcessorPlay, TwoInstancesRenderingOnTwoThreadsEachKnowTheirOwnAudioThread)
 {
     KRVAudioProcessor a, b;

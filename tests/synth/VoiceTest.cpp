@@ -542,6 +542,34 @@ TEST (Voice, PatchChangeCutsReleasedVoicesAndSparesHeldOnes)
     EXPECT_TRUE (rig.voice (1).getVoice().active.load());
 }
 
+TEST (Voice, APatchChangeSoundsTheSameHoweverLateItsEndArrives)
+{
+    // A state restored just before the first blocks: the load's end reaches the voices from the
+    // message thread, after one block or after eight. The next note sounds the same either way.
+    auto renderWithEndAfter = [] (int blocks)
+    {
+        VoiceRig rig (1);
+        rig.set (Vintage, 0.5f); // drifting oscillators
+        juce::ValueTree state ("patch");
+        state.addChild (juce::ValueTree (Constants::StateNodes::ParameterStateNode), -1, nullptr);
+        rig.processor.getPatchManager()->restoreState (state);
+        EXPECT_TRUE (rig.voice().getVoice().isPatchChangePending());
+
+        rig.render (blocks * 256);
+        EXPECT_TRUE (krvtest::pumpUntil ([&] { return ! rig.voice().getVoice().isPatchChangePending(); }));
+        rig.render ((9 - blocks) * 256);
+
+        rig.start (0, 57);
+        return rig.render (8192);
+    };
+
+    const auto early = renderWithEndAfter (1), late = renderWithEndAfter (8);
+    ASSERT_GT (early.getMagnitude (0, 0, 8192), 1.0e-3f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 8192; ++i)
+            ASSERT_EQ (early.getSample (ch, i), late.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
 //==============================================================================
 class VoiceBlockSize : public testing::TestWithParam<int>
 {

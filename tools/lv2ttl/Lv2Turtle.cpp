@@ -3,6 +3,7 @@
 #include "synth/ParameterIDs.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace krv::lv2
 {
@@ -33,6 +34,13 @@ int endOfToken (const juce::String& text, int from)
         ++end;
 
     return end;
+}
+
+/** True for a turtle integer literal (optional sign, digits only), which reads as xsd:integer. */
+bool isIntegerLiteral (const juce::String& token)
+{
+    const auto digits = token.startsWithChar ('-') || token.startsWithChar ('+') ? token.substring (1) : token;
+    return digits.isNotEmpty() && digits.containsOnly ("0123456789");
 }
 
 /** The quoted text that follows key in the block, from position from on; -1 in at when there is none. */
@@ -129,6 +137,29 @@ Result fixPluginDescription (const juce::String& ttl, const juce::Array<juce::Au
 
         auto block = text.substring (start, end);
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        // A float parameter's default and range are float literals: the wrapper writes whole numbers
+        // bare, which turtle reads as integers.
+        if (block.contains ("\trdfs:range atom:Float ;"))
+        {
+            for (const auto* key : { "\tlv2:default ", "\tlv2:minimum ", "\tlv2:maximum " })
+            {
+                const auto keyAt = block.indexOf (key);
+
+                if (keyAt < 0)
+                {
+                    result.errors.add (id + ": no " + juce::String (key).trim());
+                    continue;
+                }
+
+                const auto numberAt = keyAt + (int) std::strlen (key);
+                const auto numberEnd = endOfToken (block, numberAt);
+                const auto literal = block.substring (numberAt, numberEnd);
+
+                if (isIntegerLiteral (literal))
+                    block = block.substring (0, numberEnd) + ".0" + block.substring (numberEnd);
+            }
+        }
 
         if (block.contains ("lv2:scalePoint"))
         {
@@ -288,17 +319,31 @@ Result fixManifest (const juce::String& ttl, const juce::String& pluginUri)
     Result result;
     result.text = ttl;
 
-    // The wrapper's presets store the program number under this property, which nothing declares.
-    const auto property = "<" + pluginUri + ":Program>";
+    // The wrapper describes each of the plug-in's programs as a preset that selects it by number. The
+    // instrument has one program, which has no name and selects nothing (its sounds are patches), so
+    // hosts would list a blank preset that does nothing: the presets go.
+    const auto presetStart = "<" + pluginUri + ":preset";
 
-    if (ttl.contains (property) && ! ttl.contains (property + "\n\ta rdf:Property"))
+    for (auto at = result.text.indexOf (presetStart); at >= 0; at = result.text.indexOf (at, presetStart))
     {
-        if (! ttl.contains ("@prefix rdf:"))
-            result.text = "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n" + result.text;
+        const auto end = result.text.indexOf (at, " .\n");
+        const auto block = end < 0 ? juce::String() : result.text.substring (at, end);
 
-        result.text << "\n" << property << "\n\ta rdf:Property ;\n\trdfs:label \"program\" ;\n"
-                    << "\trdfs:comment \"The number of the plug-in's program that a preset selects.\" .\n";
+        if (! block.contains ("\ta pset:Preset ;") || ! block.contains ("<" + pluginUri + ":Program>"))
+        {
+            result.errors.add ("a preset that is not one of the wrapper's program presets: " + block.upToFirstOccurrenceOf ("\n", false, false));
+            return result;
+        }
+
+        auto next = end + 3;
+        while (next < result.text.length() && result.text[next] == '\n')
+            ++next;
+
+        result.text = result.text.substring (0, at) + result.text.substring (next);
     }
+
+    if (result.text.contains ("pset:Preset"))
+        result.errors.add ("a preset is still described");
 
     return result;
 }

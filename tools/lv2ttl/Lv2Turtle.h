@@ -6,10 +6,13 @@
 //   choice: 0 to 5) and reads the values hosts send in that range, but writes each scale point with
 //   its normalised value (0, 0.2, ... 1). A host that offers the list then sets the wrong choice.
 //   Every scale point gets the real value the plug-in reads for it.
+// - The default, minimum and maximum of a float parameter as float literals: the wrapper writes whole
+//   numbers bare ("lv2:maximum 5"), which turtle reads as integers.
 // - Units and logarithmic hints on the time, frequency and rate controls, where the parameter's own
 //   mapping makes them true.
-// - The maintainer's e-mail as a mailto: address, the plug-in typed as a doap:Project, and the
-//   program property of the wrapper's preset declared.
+// - The maintainer's e-mail as a mailto: address and the plug-in typed as a doap:Project.
+// - The manifest: the wrapper describes the plug-in's one program as a preset with an empty name;
+//   that program selects nothing (the instrument's sounds are patches), so the preset goes.
 // - The editor's description (ui.ttl): the wrapper lists ui:noUserResize among the UI's extension
 //   data whatever the editor is, so hosts that read it (JUCE's LV2 hosting) never let the user
 //   resize a resizable editor; and it lists the options interface, which is extension data, among

@@ -24,7 +24,7 @@ void MacroParameter::parameterValueChanged (int, float newValue)
     if (hostParameter == nullptr)
         return;
 
-    storeTarget (hostParameter->convertFrom0to1 (newValue));
+    storeTarget (hostParameter->convertFrom0to1 (notifiedValue (newValue)));
     deliverByThread();
 }
 

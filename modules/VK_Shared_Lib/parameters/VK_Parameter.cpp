@@ -87,6 +87,16 @@ bool Parameter::hostIsLocked() const noexcept
     return ProcessorParameterBase::isLocked (hostParameter);
 }
 
+float Parameter::notifiedValue (float newValue) const noexcept
+{
+    if (hostParameter == nullptr)
+        return newValue;
+
+    // Within the round trip of a normalised value through the parameter's own range.
+    const auto current = hostParameter->getValue();
+    return std::abs (current - newValue) <= 1.0e-6f ? newValue : current;
+}
+
 void Parameter::storeTarget (float realValue) noexcept
 {
     targetValue.store (realValue);
@@ -124,7 +134,7 @@ void RampedParameter::parameterValueChanged (int, float newValue)
     if (hostIsLocked())
         return;
 
-    storeTarget (offsetRealValue (newValue));
+    storeTarget (offsetRealValue (notifiedValue (newValue)));
 }
 
 void RampedParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
@@ -165,7 +175,7 @@ void RampedQueueableParameter::parameterValueChanged (int, float newValue)
     if (hostIsLocked())
         return;
 
-    storeTarget (offsetRealValue (newValue));
+    storeTarget (offsetRealValue (notifiedValue (newValue)));
     deliverByThread();
 }
 
@@ -194,7 +204,7 @@ void StaticParameter::parameterValueChanged (int, float newValue)
     if (hostIsLocked())
         return;
 
-    targetValue.store (hostParameter->getNormalisableRange().convertFrom0to1 (newValue));
+    targetValue.store (hostParameter->getNormalisableRange().convertFrom0to1 (notifiedValue (newValue)));
     hasNewValue.store (true);
     forceDelivery.store (true);
     deliverByThread();

@@ -55,6 +55,12 @@ public:
 protected:
     /** Whether the host parameter is locked (locked parameters ignore every change). */
     bool hostIsLocked() const noexcept;
+    /** The normalised value a change notification stands for. A notification can arrive after a
+        newer change: another thread read the value, the audio thread then changed it and told its
+        listeners, and the late notification follows with the old value. The host parameter's
+        current value is then the one in force. A notification that agrees with it keeps its own
+        value, bit for bit. */
+    float notifiedValue (float newValue) const noexcept;
     /** Stores a new real target for the ticking thread. */
     void storeTarget (float realValue) noexcept;
     /** Queues or applies a stored change, depending on the thread it was made on. */

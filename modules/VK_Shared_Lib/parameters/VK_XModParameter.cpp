@@ -79,7 +79,7 @@ void XModParameter::parameterValueChanged (int, float newValue)
     if (hostIsLocked())
         return;
 
-    storeTarget (offsetRealValue (newValue));
+    storeTarget (offsetRealValue (notifiedValue (newValue)));
     final_dirty.store (true);
 
     if (isQueued.load())

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <set>
 
 using namespace standin;
 using aaxtest::EffectOnHost;
@@ -339,32 +340,81 @@ TEST (ChunkParser, HostileRecordsAreReadOnlyUpToTheirData)
     }
 }
 
-// Every cut of a valid chunk, each ending at an inaccessible page. A cut loads only where an item
-// is complete: at an item's end, or (for a text value) anywhere in the padding after its NUL.
-TEST (ChunkParser, EveryCutOfAValidChunkStaysInsideTheData)
+// Every cut of a valid chunk that holds every kind of item (double, float, 32-bit and 16-bit integer,
+// text, an untyped entry) after names of every padding, each cut ending at an inaccessible page. A
+// cut loads only where an item is complete: at an item's end, or (for a text value or an untyped
+// entry) anywhere in the padding after its NUL; any read of a byte past a cut stops the test.
+TEST (ChunkParser, EveryCutOfAChunkWithEveryItemTypeStaysInsideTheData)
 {
-    AAX_CChunkDataParser writer;
-    std::vector<std::pair<size_t, size_t>> completeFromTo { { 4, 4 } }; // per item count: the cuts that give it
-    auto add = [&] (auto addItem, size_t paddingAfterValue) {
-        addItem();
-        const auto end = static_cast<size_t> (writer.GetChunkDataSize());
-        completeFromTo.emplace_back (end - paddingAfterValue, end);
+    struct Item
+    {
+        const char* name;                   // tag and name, as written ("f_Level")
+        std::vector<uint8_t> value;         // the value's bytes with their padding
+        size_t padding;                     // trailing bytes of the value a cut may leave out
+        int32_t type;
     };
-    add ([&] { writer.AddDouble ("Gain", 0.5); }, 0);
-    add ([&] { writer.AddString ("Label", AAX_CString ("Korvalinde2")); }, 0);
-    add ([&] { writer.AddInt32 ("Steps", 12); }, 0);
-    add ([&] { writer.AddString ("Empty", AAX_CString ("")); }, 3);
-    add ([&] { writer.AddString ("Name", AAX_CString ("abcde")); }, 2);
-    add ([&] { writer.AddDouble ("FilterFrequencyLfoRate", 0.125); }, 0);
-    ChunkRecord source (static_cast<uint32_t> (writer.GetChunkDataSize()));
-    ASSERT_EQ (writer.GetChunkData (source.get()), 0);
-    const std::vector<uint8_t> valid = source.data();
-    ASSERT_EQ (valid.size(), completeFromTo.back().second);
+    using D = AAX_CChunkDataParser;
+    const std::vector<Item> items {
+        { "d_Gain", bytes ({ 0x3F, 0xE0, 0, 0, 0, 0, 0, 0 }), 0, D::kDouble },
+        { "f_Level", bytes ({ 0x3F, 0xC0, 0, 0 }), 0, D::kFloat },
+        { "l_Steps", bytes ({ 0, 0, 0, 12 }), 0, D::kLong },
+        { "s_Count", bytes ({ 0xFF, 0xFD, 0, 0 }), 0, D::kShort },
+        { "r_Label", bytes ({ 'K', 'o', 'r', 'v', 'a', 'l', 'i', 'n', 'd', 'e', '2', 0 }), 0, D::kString },
+        { "f_Pan", bytes ({ 0xBF, 0x80, 0, 0 }), 0, D::kFloat },
+        { "r_Empty", bytes ({ 0, 0, 0, 0 }), 3, D::kString },
+        { "s_Bend", bytes ({ 0, 2, 0, 0 }), 0, D::kShort },
+        { "q_Note", {}, 0, D::kNone },       // an unknown tag: a name without a value
+        { "r_Name", bytes ({ 'a', 'b', 'c', 'd', 'e', 0, 0, 0 }), 2, D::kString },
+        { "d_FilterFrequencyLfoRate", bytes ({ 0x3F, 0xC0, 0, 0, 0, 0, 0, 0 }), 0, D::kDouble },
+        { "f_Depth", bytes ({ 0x3E, 0x80, 0, 0 }), 0, D::kFloat },
+    };
+
+    std::vector<uint8_t> valid { 1, 1, 1, 1 };
+    std::vector<std::pair<size_t, size_t>> completeFromTo { { 4, 4 } }; // per item count: the cuts that give it
+    for (const auto& item : items)
+    {
+        valid.insert (valid.end(), item.name, item.name + std::strlen (item.name) + 1);
+        const auto nameEnd = valid.size();
+        valid.resize ((valid.size() + 3) / 4 * 4, 0);
+        if (item.value.empty())
+        {
+            completeFromTo.emplace_back (nameEnd, valid.size());
+            continue;
+        }
+        valid.insert (valid.end(), item.value.begin(), item.value.end());
+        completeFromTo.emplace_back (valid.size() - item.padding, valid.size());
+    }
+
+    // The names cover every padding before a value.
+    std::set<size_t> namePaddings;
+    for (const auto& item : items)
+        namePaddings.insert ((4 - (std::strlen (item.name) + 1) % 4) % 4);
+    EXPECT_EQ (namePaddings.size(), 4u);
+
+    // The whole chunk reads back as written.
+    {
+        GuardedChunkRecord record (valid, cControlsStateChunkID);
+        AAX_CChunkDataParser reader;
+        ASSERT_TRUE (reader.LoadChunk (record.get()));
+        ASSERT_EQ (reader.Items().size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            EXPECT_STREQ (reader.Items()[i].mDataName.Get(), items[i].name + 2);
+            EXPECT_EQ (reader.Items()[i].mDataType, items[i].type) << items[i].name;
+        }
+        EXPECT_EQ (reader.Items()[1].mIntValue, 0x3FC00000);
+        EXPECT_EQ (reader.Items()[3].mIntValue, -3);
+        double frequencyRate = 0.0;
+        EXPECT_TRUE (reader.FindDouble ("FilterFrequencyLfoRate", &frequencyRate));
+        EXPECT_EQ (frequencyRate, 0.125);
+    }
 
     AAX_CChunkDataParser reader;
     for (size_t length = 0; length <= valid.size(); ++length)
     {
         GuardedChunkRecord record (std::vector<uint8_t> (valid.begin(), valid.begin() + long (length)), cControlsStateChunkID);
+        if (GuardedChunkRecord::dataEndsAtThePage)
+            ASSERT_EQ (record.get()->fData + length, record.guard()) << length;
         const auto complete = std::find_if (completeFromTo.begin(), completeFromTo.end(),
                                             [&] (const auto& range) { return range.first <= length && length <= range.second; });
         const bool loads = complete != completeFromTo.end();

@@ -108,10 +108,10 @@ TEST (Lv2Turtle, UnitsAndLogarithmicHintsWhereTheMappingMakesThemTrue)
     const auto result = krv::lv2::fixPluginDescription (description (p), p.list());
     ASSERT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("\n");
 
-    EXPECT_TRUE (result.text.contains ("\tlv2:maximum 28672 ;\n\tunits:unit units:hz ;\n\tlv2:portProperty pprop:logarithmic .\n"))
+    EXPECT_TRUE (result.text.contains ("\tlv2:maximum 28672.0 ;\n\tunits:unit units:hz ;\n\tlv2:portProperty pprop:logarithmic .\n"))
         << result.text;
-    EXPECT_TRUE (result.text.contains ("\tlv2:maximum 5 ;\n\tunits:unit units:hz .\n")) << result.text;
-    EXPECT_TRUE (result.text.contains (block ("OutputGain", 0, 1))); // a gain: no unit, linear
+    EXPECT_TRUE (result.text.contains ("\tlv2:maximum 5.0 ;\n\tunits:unit units:hz .\n")) << result.text;
+    EXPECT_TRUE (result.text.contains ("\tlv2:maximum 1.0 .\n")); // a gain: no unit, linear
     EXPECT_EQ (result.hints, juce::StringArray ({ "FilterFrequency: units:hz, logarithmic", "ReverbModFreq: units:hz" }));
 
     // The turtle stays well formed around the hints: every statement still ends where it did.
@@ -189,20 +189,68 @@ TEST (Lv2Turtle, MaintainerAddressAndProjectTypeAreCorrectedOnce)
     EXPECT_EQ (twice, once);
 }
 
-TEST (Lv2Turtle, TheManifestDeclaresTheProgramProperty)
+TEST (Lv2Turtle, FloatParametersHaveFloatDefaultsAndRanges)
 {
-    const juce::String manifest = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
-                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
-                                  "<urn:test:synth:preset1>\n\ta pset:Preset ;\n"
-                                  "\tstate:state [ <urn:test:synth:Program> \"0\"^^xsd:int ; ] .\n";
-    const auto once = krv::lv2::fixManifest (manifest, "urn:test:synth").text;
-    EXPECT_TRUE (once.contains ("<urn:test:synth:Program>\n\ta rdf:Property ;"));
-    EXPECT_TRUE (once.startsWith ("@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"));
-    EXPECT_EQ (krv::lv2::fixManifest (once, "urn:test:synth").text, once);
+    Params p;
+    juce::AudioParameterFloat bend { juce::ParameterID { "Bend", 1 }, "Bend", { -12.0f, 12.0f }, 0.0f };
+    auto parameters = p.list();
+    parameters.add (&bend);
+    const auto ttl = description (p) + block ("Bend", -12, 12) + block ("Depth", 0.25f, 0.75f);
+    juce::AudioParameterFloat depth { juce::ParameterID { "Depth", 1 }, "Depth", { 0.25f, 0.75f }, 0.25f };
+    parameters.add (&depth);
 
-    // Without presets there is nothing to declare.
-    const juce::String none = "<urn:test:synth>\n\ta lv2:Plugin .\n";
-    EXPECT_EQ (krv::lv2::fixManifest (none, "urn:test:synth").text, none);
+    const auto result = krv::lv2::fixPluginDescription (ttl, parameters);
+    ASSERT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("\n");
+
+    // What follows each key in the parameter's description, as written.
+    const auto literal = [] (const juce::String& text, const juce::String& id, const juce::String& key)
+    {
+        const auto start = text.indexOf ("plug:" + id + "\n");
+        const auto at = text.indexOf (start, "\t" + key + " ");
+        return text.substring (at + key.length() + 2).upToFirstOccurrenceOf (" ", false, false)
+                   .upToFirstOccurrenceOf ("\t", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    };
+
+    struct Case { const char* id; const char* key; const char* written; };
+    const Case cases[] {
+        { "Shape", "lv2:default", "0.0" },           { "Shape", "lv2:maximum", "2.0" },
+        { "Voices", "lv2:minimum", "1.0" },          { "Voices", "lv2:maximum", "16.0" },
+        { "FilterFrequency", "lv2:minimum", "14.0" }, { "FilterFrequency", "lv2:maximum", "28672.0" },
+        { "ReverbModFreq", "lv2:minimum", "0.5" },   { "ReverbModFreq", "lv2:maximum", "5.0" },
+        { "OutputGain", "lv2:default", "0.0" },      { "OutputGain", "lv2:maximum", "1.0" },
+        { "Bend", "lv2:default", "-12.0" },          { "Bend", "lv2:minimum", "-12.0" }, { "Bend", "lv2:maximum", "12.0" },
+        { "Depth", "lv2:default", "0.25" },          { "Depth", "lv2:maximum", "0.75" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (literal (result.text, c.id, c.key), juce::String (c.written)) << c.id << " " << c.key;
+
+    // Scale points keep their values; applied to its own output, nothing changes.
+    EXPECT_EQ (valuesOf (result.text, "Shape"), (std::vector<float> { 0, 1, 2 }));
+    EXPECT_EQ (krv::lv2::fixPluginDescription (result.text, parameters).text, result.text);
+
+    // A float parameter without one of the three is a description of another shape.
+    const auto noMaximum = ttl.replace ("\tlv2:maximum 12", "\tlv2:upper 12");
+    EXPECT_FALSE (krv::lv2::fixPluginDescription (noMaximum, parameters).errors.isEmpty());
+}
+
+TEST (Lv2Turtle, TheManifestDescribesNoProgramPreset)
+{
+    // As the wrapper writes it: the plug-in, its editor, and the one program as a preset with an empty name.
+    const juce::String head = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n\n"
+                              "<urn:test:synth>\n\ta lv2:Plugin ;\n\tlv2:binary <libSynth.so> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n"
+                              "<urn:test:synth:UI>\n\ta ui:X11UI ;\n\tlv2:binary <libSynth.so> ;\n\trdfs:seeAlso <ui.ttl> .\n\n";
+    const juce::String preset = "<urn:test:synth:preset1>\n\ta pset:Preset ;\n\tlv2:appliesTo <urn:test:synth> ;\n"
+                                "\trdfs:label \"\" ;\n\tstate:state [ <urn:test:synth:Program> \"0\"^^xsd:int ; ] .\n\n";
+
+    const auto result = krv::lv2::fixManifest (head + preset, "urn:test:synth");
+    ASSERT_TRUE (result.errors.isEmpty()) << result.errors.joinIntoString ("\n");
+    EXPECT_EQ (result.text, head);
+    EXPECT_EQ (krv::lv2::fixManifest (result.text, "urn:test:synth").text, result.text);
+
+    // A preset of another shape is not the wrapper's: it is not taken out unseen.
+    const auto other = head + preset.replace ("<urn:test:synth:Program> \"0\"^^xsd:int", "<urn:test:synth:Gain> \"1\"^^xsd:float");
+    EXPECT_FALSE (krv::lv2::fixManifest (other, "urn:test:synth").errors.isEmpty());
 }
 
 TEST (Lv2Turtle, AResizableEditorIsNotDescribedAsFixedSize)

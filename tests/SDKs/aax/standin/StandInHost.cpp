@@ -8,10 +8,15 @@
 #include <mutex>
 #include <stdexcept>
 #include <csignal>
+#include <cstddef>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <type_traits>
 #include <utility>
+
+#if defined (__SANITIZE_ADDRESS__)
+ #include <sanitizer/asan_interface.h>
+#endif
 
 namespace standin
 {
@@ -964,7 +969,11 @@ GuardedChunkRecord::GuardedChunkRecord (const std::vector<uint8_t>& data, AAX_CT
 {
     watchGuardPages();
     pageSize = static_cast<size_t> (sysconf (_SC_PAGESIZE));
+   #if AAX_TEST_ALIGNMENT_CHECKED
     const size_t padded = (data.size() + 3u) & ~size_t (3u);
+   #else
+    const size_t padded = data.size();
+   #endif
     const size_t used = AAX_cChunkHeaderSize + padded;
     mappingSize = (used + pageSize - 1) / pageSize * pageSize + pageSize;
     void* base = mmap (nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -981,15 +990,25 @@ GuardedChunkRecord::GuardedChunkRecord (const std::vector<uint8_t>& data, AAX_CT
     std::memset (start + AAX_cChunkHeaderSize, 0xA5, padded);
     if (! data.empty())
         std::memcpy (start + AAX_cChunkHeaderSize, data.data(), data.size());
+   #if defined (__SANITIZE_ADDRESS__)
+    filler = start + AAX_cChunkHeaderSize + data.size();
+    fillerSize = padded - data.size();
+    ASAN_POISON_MEMORY_REGION (filler, fillerSize);
+   #endif
     record = reinterpret_cast<AAX_SPlugInChunk*> (start);
-    record->fSize = static_cast<int32_t> (data.size());
-    record->fChunkID = chunkID;
+    // Written bytewise: the header is not aligned for every data size.
+    const auto size = static_cast<int32_t> (data.size());
+    std::memcpy (start + offsetof (AAX_SPlugInChunk, fSize), &size, sizeof (size));
+    std::memcpy (start + offsetof (AAX_SPlugInChunk, fChunkID), &chunkID, sizeof (chunkID));
     guardedPageSize = pageSize;
     guardedPage = guard();
 }
 
 GuardedChunkRecord::~GuardedChunkRecord()
 {
+   #if defined (__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION (filler, fillerSize);
+   #endif
     if (guardedPage.load() == guard())
         guardedPage = nullptr;
     munmap (mapping, mappingSize);

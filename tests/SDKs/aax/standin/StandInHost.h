@@ -519,10 +519,13 @@ public:
     std::vector<uint8_t> buffer;
 };
 
-/** A chunk record placed so that its data end where an inaccessible page begins: a read past the
-    data stops the test in every build, not only under the address sanitizer. The header stays
-    4-byte aligned, so for a data size that is not a multiple of 4 up to 3 filler bytes (0xA5, no
-    terminator among them) lie between the data and that page. */
+/** A chunk record placed so that its last data byte is the last readable byte before an
+    inaccessible page: a read of even one byte past the data stops the test in every build, not
+    only under the address sanitizer. For a data size that is not a multiple of 4 the header is
+    then not 4-byte aligned, which the processors here read without fault. Builds that check
+    alignment (the undefined-behaviour sanitizer, AAX_TEST_ALIGNMENT_CHECKED) keep the header
+    aligned instead, with up to 3 filler bytes (0xA5, no terminator among them) before the page;
+    under the address sanitizer those bytes are poisoned, so a read of them is reported there. */
 class GuardedChunkRecord
 {
 public:
@@ -530,6 +533,12 @@ public:
     ~GuardedChunkRecord();
     GuardedChunkRecord (const GuardedChunkRecord&) = delete;
     GuardedChunkRecord& operator= (const GuardedChunkRecord&) = delete;
+
+   #if AAX_TEST_ALIGNMENT_CHECKED
+    static constexpr bool dataEndsAtThePage = false;
+   #else
+    static constexpr bool dataEndsAtThePage = true;
+   #endif
 
     AAX_SPlugInChunk* get() { return record; }
     /** The first byte that cannot be read. */
@@ -540,6 +549,8 @@ private:
     size_t mappingSize = 0;
     size_t pageSize = 0;
     AAX_SPlugInChunk* record = nullptr;
+    uint8_t* filler = nullptr; // the bytes between the data and the page, when the header is kept aligned
+    size_t fillerSize = 0;
 };
 
 /** Calls an object's operation by its slot in the object's first table. */
