@@ -1,6 +1,7 @@
 #include "VKJuce_PatchFileIO.h"
 #include "VK_GzipHandler.h"
 
+#include <atomic>
 #include <string_view>
 
 namespace VKJuce_PatchFileIO
@@ -200,6 +201,16 @@ juce::String toPatchText (const juce::ValueTree& patch)
     return {};
 }
 
+namespace
+{
+std::atomic<WriteHook> writeHook { nullptr };
+}
+
+void setWriteHookForTests (WriteHook hook)
+{
+    writeHook.store (hook);
+}
+
 bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
 {
     // The framework would replace an empty folder of that name; a folder is never replaced.
@@ -207,6 +218,11 @@ bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
         return false;
 
     auto xml = patch.createXml();
+
+    if (auto hook = writeHook.load())
+        hook (file);
+
+    // Written to a temporary file that then replaces the old one.
     return xml != nullptr && xml->writeTo (file);
 }
 

@@ -42,6 +42,11 @@ namespace VKJuce_PatchFileIO
         whole. False when nothing could be written; the old file is then left as it was. */
     bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
 
+    /** A test seam: a function writePatchFile calls (on its own thread) just before it writes a
+        file, for tests that hold a job in the middle of its work. Null (none) unless a test sets it. */
+    using WriteHook = void (*) (const juce::File& file);
+    void setWriteHookForTests (WriteHook hook);
+
     /** The file a patch of this name is saved as in the folder: the name made a legal file name
         (path separators and other characters that are not allowed are dropped, leading dots and
         surrounding blanks removed) with ".xml" appended. Fails for a folder that is not an absolute
