@@ -183,7 +183,8 @@ TEST_F (LibraryJobsAtClose, ClosingTheEditorDuringEachJobLeavesTheLibraryMatchin
 
         ASSERT_TRUE (pumpUntil ([] { return VKJuce_AlertWithThread::getNumUnfinishedJobs() == 0; }, 30000));
         EXPECT_TRUE (hold.hasPassed());
-        EXPECT_EQ (disagreements(), juce::StringArray());
+        const auto problems = disagreements();
+        EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
         c.check();
     }
 }
