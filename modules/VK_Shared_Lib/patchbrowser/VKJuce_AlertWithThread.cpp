@@ -1,5 +1,8 @@
 #include "VKJuce_AlertWithThread.h"
 
+#include <system_error>
+#include <thread>
+
 namespace
 {
 std::atomic<int> unfinishedJobs { 0 };
@@ -140,17 +143,31 @@ void VKJuce_AlertWithThread::launchThread (int)
     run->task = this;
     ++unfinishedJobs;
 
-    const bool started = juce::Thread::launch ([r = run, c = control]
-    {
-        if (r->job)
-            r->job();
+    // A plain detached thread: it owns nothing but what it captured, so it may outlive the task.
+    // (The framework's self-deleting thread may delete itself while the launching thread still
+    // unlocks it, when the job ends at once.)
+    bool started = true;
 
-        r->job = nullptr; // what the job captured goes here, on the worker
-        r->stoppedWhileRunning = c->shouldStop();
-        r->running.store (false);
-        r->ended.signal();
-        juce::MessageManager::callAsync ([r] { r->deliver(); });
-    });
+    try
+    {
+        std::thread ([r = run, c = control]
+        {
+            juce::Thread::setCurrentThreadName ("VKJuce_AlertWithThread");
+
+            if (r->job)
+                r->job();
+
+            r->job = nullptr; // what the job captured goes here, on the worker
+            r->stoppedWhileRunning = c->shouldStop();
+            r->running.store (false);
+            r->ended.signal();
+            juce::MessageManager::callAsync ([r] { r->deliver(); });
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        started = false;
+    }
 
     if (! started)
     {
