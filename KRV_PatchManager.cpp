@@ -34,10 +34,13 @@ KRV_PatchManager::KRV_PatchManager (juce::AudioProcessorValueTreeState& tree,
 {
     // The base constructor's first scan, if it made one, ran without these; the next one uses them.
     setMdlWildCard();
-    isLegacyFile = [this] (const juce::File& file) { return legacyFileTest (file); };
+    isLegacyFile = &KRV_LegacyStateConverter::isImportableLegacyFile;
 }
 
-KRV_PatchManager::~KRV_PatchManager() = default;
+KRV_PatchManager::~KRV_PatchManager()
+{
+    endLibraryJobs();
+}
 
 void KRV_PatchManager::setMdlWildCard()
 {
@@ -46,7 +49,7 @@ void KRV_PatchManager::setMdlWildCard()
 
 bool KRV_PatchManager::legacyFileTest (const juce::File& file)
 {
-    return file.hasFileExtension (".krm") && legacyConverter.validate (file);
+    return KRV_LegacyStateConverter::isImportableLegacyFile (file);
 }
 
 void KRV_PatchManager::nodeSelected (juce::ValueTree& node)
@@ -165,58 +168,113 @@ void KRV_PatchManager::resetToDefault (const juce::String& id)
         p->setValueNotifyingHost (p->getDefaultValue());
 }
 
-void KRV_PatchManager::convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder)
+VKJuce_UniversalPatchManager::LibraryJob KRV_PatchManager::prepareLegacyConversion (const juce::String& folder)
 {
     if (folder.isEmpty())
-        return;
+        return {};
 
-    LegacyConversionReport report;
-    const auto files = mdlManager.legacyFiles;
-
-    for (int i = 0; i < files.size(); ++i)
+    struct Conversion
     {
-        if (job != nullptr)
+        LegacyConversionReport report;
+        juce::Array<juce::File> written;
+        VKJuce_UPB_MDL_Manager::ScanResult scan;
+    };
+
+    auto state = std::make_shared<Conversion>();
+    LibraryJob conversion;
+
+    conversion.work = [state, folder, files = mdlManager.legacyFiles, folders = patchFolders, isLegacy = isLegacyFile,
+                       wildcard = mdlManager.wildcard, ranges = legacyConverter.getTargetRanges()] (VKJuce_JobProgress* job)
+    {
+        KRV_LegacyStateConverter converter (ranges);
+        auto& report = state->report;
+
+        for (int i = 0; i < files.size(); ++i)
         {
-            if (job->shouldStop())
+            if (job != nullptr)
             {
-                report.stopped = true;
-                break;
+                if (job->shouldStop())
+                {
+                    report.stopped = true;
+                    break;
+                }
+
+                job->setProgress ((double) (i + 1) / (double) files.size());
             }
 
-            job->setProgress ((double) (i + 1) / (double) files.size());
+            auto patch = converter.convert_KRM_File (files.getReference (i));
+            auto metadata = patch.getChildWithName (metaDataID);
+
+            if (! metadata.isValid())
+            {
+                ++report.failed;
+                continue;
+            }
+
+            metadata.setProperty (collectionID, legacyCollection, nullptr);
+
+            bool renamed = false;
+            juce::File written;
+
+            if (writeConvertedPatch (patch, folder, renamed, &written).wasOk())
+            {
+                ++report.converted;
+                report.renamed += renamed ? 1 : 0;
+                state->written.add (written);
+            }
+            else
+            {
+                ++report.failed;
+            }
         }
 
-        auto patch = legacyConverter.convert_KRM_File (files.getReference (i));
-        auto metadata = patch.getChildWithName (metaDataID);
-
-        if (! metadata.isValid())
+        // The legacy files stay where they are, so the rescan lists them again.
+        if (! report.stopped)
         {
-            ++report.failed;
-            continue;
+            juce::Array<juce::File> scanned;
+            state->scan = VKJuce_UPB_MDL_Manager::scanFolders (job, folders, scanned, isLegacy, wildcard);
         }
+    };
 
-        metadata.setProperty (collectionID, legacyCollection, nullptr);
+    conversion.finish = whileAlive ([this, state]
+    {
+        lastLegacyConversion = state->report;
 
-        bool renamed = false;
-
-        if (writeConvertedPatch (patch, folder, renamed).wasOk())
+        if (state->scan.completed)
         {
-            ++report.converted;
-            report.renamed += renamed ? 1 : 0;
+            mdlManager.applyScanResult (std::move (state->scan));
+            return;
         }
-        else
+
+        // Stopped before the rescan: the files it wrote join the library as they are.
+        bool added = false;
+
+        for (const auto& file : state->written)
         {
-            ++report.failed;
+            auto error = juce::Result::ok();
+            const auto patch = VKJuce_PatchFileIO::readPatchFile (file, error);
+
+            if (VKJuce_UPB_MDL_Manager::testForInvalidPatch (patch, file))
+                continue;
+
+            auto node = VKJuce_UPB_MDL_Manager::parsePatchMetadata (patch, file.getFullPathName());
+
+            if (! mdlManager.findPatch (node[nameID].toString()).isValid())
+            {
+                mdlManager.mdLib.appendChild (node, nullptr);
+                added = true;
+            }
         }
-    }
 
-    lastLegacyConversion = report;
+        if (added)
+            mdlManager.writeToFile();
+    });
 
-    // The legacy files stay where they are, so the rescan lists them again.
-    mdlManager.rescanFromPatchFiles (job, patchFolders, scannedFiles, isLegacyFile);
+    return conversion;
 }
 
-juce::Result KRV_PatchManager::writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed)
+juce::Result KRV_PatchManager::writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed,
+                                                    juce::File* written)
 {
     renamed = false;
 
@@ -257,6 +315,9 @@ juce::Result KRV_PatchManager::writeConvertedPatch (juce::ValueTree patch, const
 
     if (! VKJuce_PatchFileIO::writePatchFile (patch, target))
         return juce::Result::fail ("The patch \"" + metadata[nameID].toString() + "\" could not be written.");
+
+    if (written != nullptr)
+        *written = target;
 
     return juce::Result::ok();
 }

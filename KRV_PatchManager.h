@@ -34,20 +34,26 @@ public:
                       juce::File libraryFile,
                       KRV_MidiModCurves& curves);
 
+    /** What a job's result met of this manager ends here (see endLibraryJobs). */
     ~KRV_PatchManager() override;
 
     /** Patch files and legacy program files. */
     void setMdlWildCard() override;
 
     /** True for a file with the extension ".krm" (any case) that holds an importable legacy
-        program. Files of any other extension are not read. */
+        program. Files of any other extension are not read. The library's legacy test
+        (isLegacyFile) is the same test and keeps nothing of this manager, so a scan on a worker
+        may use it after the manager has gone. */
     bool legacyFileTest (const juce::File& file);
 
     /** Converts the library's legacy files (from the last scan) into patch files in the folder
         (a full path; created when missing), collection "User Legacy", then rescans the library.
-        Runs on the worker of the conversion job; a stop request ends the batch before the next
-        file. An empty folder text does nothing at all. */
-    void convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder) override;
+        The work runs on copies (the legacy list, the folders, a converter of its own) and may
+        outlive this manager; a stop request ends the batch before the next file and skips the
+        rescan, and the files written so far then join the library one by one. The counts
+        (getLastLegacyConversion) and the library change when the job is finished, on the message
+        thread. An empty folder text does nothing at all. */
+    LibraryJob prepareLegacyConversion (const juce::String& folder) override;
 
     /** The library selected a node: its patch file is loaded with loadPatch. */
     void nodeSelected (juce::ValueTree& node) override;
@@ -75,7 +81,8 @@ public:
 
     /** Writes a converted patch into the folder under its metadata "name", or under the first free
         "<name> (n)" when that file exists, whose name then becomes the patch name too. */
-    static juce::Result writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed);
+    static juce::Result writeConvertedPatch (juce::ValueTree patch, const juce::String& folder, bool& renamed,
+                                             juce::File* written = nullptr);
 
     LegacyConversionReport getLastLegacyConversion() const noexcept { return lastLegacyConversion; }
 

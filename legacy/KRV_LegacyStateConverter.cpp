@@ -112,9 +112,40 @@ const std::array<KRV_LegacyStateConverter::ScaleTable, 4> KRV_LegacyStateConvert
         { 1.0f, 1.9f }, { 3.0f, 4.95f }, { 5.0f, 14.0f }, { 7.5f, 20.0f }, { 10.0f, 30.0f }, { 48.0f, 48.0f } } },
 } };
 
-KRV_LegacyStateConverter::KRV_LegacyStateConverter (const juce::AudioProcessorValueTreeState& parameters)
-    : parameterTree (parameters)
+namespace
 {
+std::shared_ptr<const KRV_LegacyStateConverter::TargetRanges> rangesOf (const juce::AudioProcessorValueTreeState& tree)
+{
+    auto ranges = std::make_shared<KRV_LegacyStateConverter::TargetRanges>();
+
+    // The tree's own parameters only, as the tree finds them by identifier.
+    for (auto* p : tree.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (tree.getParameter (ranged->getParameterID()) == ranged)
+                ranges->emplace (ranged->getParameterID(), ranged->getNormalisableRange());
+
+    return ranges;
+}
+} // namespace
+
+KRV_LegacyStateConverter::KRV_LegacyStateConverter (const juce::AudioProcessorValueTreeState& parameters)
+    : KRV_LegacyStateConverter (rangesOf (parameters))
+{
+}
+
+KRV_LegacyStateConverter::KRV_LegacyStateConverter (std::shared_ptr<const TargetRanges> ranges)
+    : targetRanges (ranges != nullptr ? std::move (ranges) : std::make_shared<const TargetRanges>())
+{
+}
+
+bool KRV_LegacyStateConverter::isImportableLegacyFile (const juce::File& file)
+{
+    if (! file.hasFileExtension (".krm"))
+        return false;
+
+    vantik::ryn::mppi::ProgramSlot slot;
+    BankConverter converter;
+    return LegacyProgramFile::validate (file, 0, slot, converter);
 }
 
 //==============================================================================
@@ -223,9 +254,13 @@ juce::ValueTree KRV_LegacyStateConverter::buildRoutingInfo() const
     return routing;
 }
 
-juce::RangedAudioParameter* KRV_LegacyStateConverter::findParameter (const juce::String& id) const
+const juce::NormalisableRange<float>* KRV_LegacyStateConverter::findParameter (const juce::String& id) const
 {
-    return id.isEmpty() ? nullptr : parameterTree.getParameter (id);
+    if (id.isEmpty())
+        return nullptr;
+
+    const auto found = targetRanges->find (id);
+    return found != targetRanges->end() ? &found->second : nullptr;
 }
 
 void KRV_LegacyStateConverter::normaliseWithTargetRange (juce::ValueTree& parameters, const juce::String& id,
@@ -236,8 +271,9 @@ void KRV_LegacyStateConverter::normaliseWithTargetRange (juce::ValueTree& parame
     if (! param.isValid())
         return;
 
-    if (auto* target = findParameter (id))
-        setValue (param, (double) target->convertTo0to1 (plainValue));
+    // As the parameter itself converts: the value snapped to its range first.
+    if (auto* range = findParameter (id))
+        setValue (param, (double) range->convertTo0to1 (range->snapToLegalValue (plainValue)));
     else
         parameters.removeChild (param, nullptr); // a value in plain units must never pass for a position
 }

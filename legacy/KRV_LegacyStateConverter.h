@@ -7,6 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <map>
+#include <memory>
 
 /** Turns the first program of a legacy program file (".krm") into a patch tree of the form patch
     files hold: "patch" with "metadata", "parameter_data", "macro_data" and "curve_data".
@@ -18,8 +20,9 @@
     macro 2 (aftertouch) and the response curves of the routed parameters.
 
     The converter keeps the program it read from validate until the end of the conversion and has
-    no lock: validate and convert_KRM_File calls must not overlap. The parameter tree is only read
-    (identifiers and ranges), so a conversion may run on a worker thread. */
+    no lock: validate and convert_KRM_File calls must not overlap. Of the instrument's parameters it
+    keeps its own copy of the identifiers and ranges, so a converter may run on a worker thread and
+    outlive the parameters it was made from. */
 class KRV_LegacyStateConverter
 {
 public:
@@ -49,9 +52,21 @@ public:
         two legacy-only switches. */
     static const juce::StringArray nonMacroParamList;
 
-    /** parameters: the instrument's parameter tree, whose identifiers and ranges the converted
-        values are checked and normalised against. It must outlive the converter. */
+    /** The identifiers of the instrument's parameters with their ranges. */
+    using TargetRanges = std::map<juce::String, juce::NormalisableRange<float>>;
+
+    /** parameters: the instrument's parameter tree, whose identifiers and ranges (copied here) the
+        converted values are checked and normalised against. */
     explicit KRV_LegacyStateConverter (const juce::AudioProcessorValueTreeState& parameters);
+
+    /** A converter over the ranges of another one (a converter of its own for a worker). */
+    explicit KRV_LegacyStateConverter (std::shared_ptr<const TargetRanges> ranges);
+
+    std::shared_ptr<const TargetRanges> getTargetRanges() const { return targetRanges; }
+
+    /** True for a file with the extension ".krm" (any case) that holds an importable legacy
+        program. Keeps nothing between calls: any thread, any number at once. */
+    static bool isImportableLegacyFile (const juce::File& file);
 
     //==============================================================================
     /** Reads record programIndex of the file into slot and decodes its chunks: true when the file
@@ -103,8 +118,8 @@ private:
         Entries whose legacy number lies outside the table are left out. */
     juce::ValueTree buildRoutingInfo() const;
 
-    /** The host parameter of an identifier, or nullptr. */
-    juce::RangedAudioParameter* findParameter (const juce::String& id) const;
+    /** The range of the parameter of an identifier, or nullptr when there is no such parameter. */
+    const juce::NormalisableRange<float>* findParameter (const juce::String& id) const;
 
     /** Rewrites a PARAM's plain value (seconds, voices) as the target parameter's normalised value. */
     void normaliseWithTargetRange (juce::ValueTree& parameters, const juce::String& id, float plainValue) const;
@@ -113,7 +128,7 @@ private:
         and curves only for parameters of the layout, curve numbers that exist. */
     void sanitisePatch (juce::ValueTree& patch) const;
 
-    const juce::AudioProcessorValueTreeState& parameterTree;
+    std::shared_ptr<const TargetRanges> targetRanges;
     const LegacyParameterTable table;
 
     JUCE_DECLARE_NON_COPYABLE (KRV_LegacyStateConverter)

@@ -285,12 +285,15 @@ TEST_F (LegacyImport, ConversionOnAWorkerHandsTheLibraryToTheMessageThread)
     rescan (*manager);
     ASSERT_EQ (manager->mdlManager.legacyFiles.size(), 5);
 
+    // As the browser's task runs it: prepared here, worked on a worker, finished here.
+    auto conversion = manager->prepareLegacyConversion (user.getFullPathName());
     TestJob job;
-    std::atomic<bool> done { false };
-    std::thread worker ([&] { manager->convertLegacyPatches (&job, user.getFullPathName()); done = true; });
-
-    EXPECT_TRUE (krvtest::pumpUntil ([&] { return done.load(); }, 20000));
+    std::thread worker ([&] { conversion.work (&job); });
     worker.join();
+
+    EXPECT_EQ (manager->getLastLegacyConversion().converted, 0) << "nothing of the manager changes on the worker";
+    EXPECT_TRUE (libraryNames (*manager).isEmpty());
+    conversion.finish();
 
     EXPECT_EQ (manager->getLastLegacyConversion().converted, 5);
     EXPECT_EQ (libraryNames (*manager).size(), 5);

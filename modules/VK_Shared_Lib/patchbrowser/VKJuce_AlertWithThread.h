@@ -2,14 +2,17 @@
 
 // A long browser job (a rescan, a legacy conversion, a collection rename) on a worker thread of its
 // own, behind a modal progress alert. launchThread starts the job, raises the alert and starts a
-// 100 ms timer that shows the job's progress; when the job ends, or the user dismisses the alert,
-// the timer closes the alert and calls threadComplete on the message thread.
+// 100 ms timer that shows the job's progress; when the job ends the alert closes and
+// threadComplete runs on the message thread. Dismissing the alert asks the job to stop.
 //
-// A job is never cut: stopping asks it to end (it checks shouldStop between files) and waits up
-// to the stop timeout; a job still busy after that is left to finish, and threadComplete comes once
-// it has. So a completion always sees the job's finished work, never a half-written file.
-// Threads: the job writes its progress (atomic) and reads its stop request on the worker thread;
-// everything else runs on the message thread.
+// A job is never cut, and it may outlive its task: the worker holds the job (and whatever the job
+// captured) through shared ownership, not the task. Destroying a task asks its job to stop and
+// waits for it at most the stop timeout; a job still busy after that finishes its current file on
+// its own. Whatever became of the task, once the job has ended its `handover` runs on the message
+// thread (it gives the job's result to the object that owns the data, which it must reach through
+// a guard of its own); threadComplete and `completion` follow only while the task lives.
+// Threads: the job runs on the worker and reaches its progress and stop request through
+// jobProgress(); everything else runs on the message thread.
 
 #include "VKJuce_JobProgress.h"
 #include "VKJuce_UPB_AlertManager.h"
@@ -17,12 +20,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class VKJuce_UniversalPatchManager;
 
-class VKJuce_AlertWithThread : public juce::Thread,
-                               private juce::Timer,
+class VKJuce_AlertWithThread : private juce::Timer,
                                public VKJuce_JobProgress
 {
 public:
@@ -30,50 +33,80 @@ public:
     VKJuce_AlertWithThread (const juce::String& title, bool progressBar, bool, int stopTimeoutMs, const juce::String&,
                             VKJuce_UPB_AlertManager& alerts);
 
-    /** Stops a running job: asks it to end and waits until it has (a job is never cut). Classes
-        whose job uses their own members call stopJobAndWait in their destructor. */
+    /** Asks a running job to stop and waits for it at most the stop timeout; a job still busy then
+        is left to finish on its own (its handover still follows, its completion does not). */
     ~VKJuce_AlertWithThread() override;
 
-    /** Starts the job on the worker thread (normal priority; the argument is not used), raises the
-        progress alert and starts the progress timer. Does nothing while the task is active (a stopped job may still be finishing). */
+    /** Starts the job on a worker thread (normal priority; the argument is not used), raises the
+        progress alert and starts the progress timer. Does nothing while the task is active (a
+        stopped job may still be finishing) or when it has no job. */
     void launchThread (int priority = 5);
 
-    /** Called once on the message thread after the job has ended. stoppedWhileRunning is true
-        when the job was asked to stop (the alert was dismissed or the task stopped) before it ended. */
+    /** Called once on the message thread after the job has ended and its handover has run.
+        stoppedWhileRunning is true when the job was asked to stop before it ended. */
     virtual void threadComplete (bool stoppedWhileRunning);
 
     /** True from launchThread until threadComplete has been called. */
     bool isTaskActive() const noexcept { return active; }
 
+    /** True while the worker runs the job. */
+    bool isThreadRunning() const noexcept;
+
+    /** Asks the running job to stop; it sees it at its next check. */
+    void signalThreadShouldExit();
+    bool threadShouldExit() const;
+
     /** The text shown as the alert's message; any thread. */
     void setStatusText (const juce::String& text);
 
     //==============================================================================
-    // What the job sees of its worker (VKJuce_JobProgress).
-    bool shouldStop() const override { return threadShouldExit(); }
-    void setProgress (double proportion) override { progress.store (proportion); }
+    /** What a job sees of its worker: its progress and its stop request. A job captures this
+        rather than the task, since it may outlive the task; a stopped task's stays stopped. */
+    std::shared_ptr<VKJuce_JobProgress> jobProgress() const;
 
-    double getProgress() const noexcept { return progress.load(); }
+    // The same, through the task (only while it lives).
+    bool shouldStop() const override;
+    void setProgress (double proportion) override;
+
+    double getProgress() const noexcept;
 
     /** The progress alert while the task runs, else null. */
     VKJuce_UPB_Alert* getAlert() const noexcept { return alert.getComponent(); }
 
-    /** Milliseconds the message thread waits for a job asked to stop before leaving it to finish. */
+    /** Milliseconds a destructor waits for a job asked to stop before leaving it to finish. */
     const int stopTimeoutMs;
 
+    /** Jobs of any task whose worker has not ended yet, handovers still to come included. Tests
+        wait for this to reach 0 before they end. */
+    static int getNumUnfinishedJobs() noexcept;
+
 protected:
-    /** Asks the job to end and waits until it has. */
+    /** What launchThread runs: the job (worker thread) and its handover (message thread, after the
+        job, whether or not the task still exists). An empty job launches nothing. */
+    struct Work
+    {
+        std::function<void()> job;
+        std::function<void()> handover;
+    };
+    virtual Work takeWork() = 0;
+
+    /** Asks the job to stop and waits for it at most the stop timeout (see the destructor). */
     void stopJobAndWait();
 
     VKJuce_UPB_AlertManager& alerts;
 
 private:
+    class Control;
+    struct Run;
+
     void timerCallback() override;
     bool alertDismissed() const;
     void closeAlert();
-    void finish (bool stoppedWhileRunning);
+    /** The job has ended and its handover has run (message thread). */
+    void jobEnded (bool stoppedWhileRunning);
 
-    std::atomic<double> progress { 0.0 };
+    std::shared_ptr<Control> control;
+    std::shared_ptr<Run> run;
     /** The value the progress bar shows: a message-thread copy of the progress, taken every tick. */
     double shownProgress = 0.0;
     juce::Component::SafePointer<VKJuce_UPB_Alert> alert;
@@ -82,30 +115,20 @@ private:
     juce::CriticalSection statusLock;
     bool withProgressBar = true;
     bool active = false;
-    /** The job was asked to stop and has not ended yet: the timer waits for it. */
-    bool waitingForStoppedJob = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VKJuce_AlertWithThread)
 };
 
-/** The browser's three tasks: a job run on the worker thread and a completion run on the message
-    thread after it ended (also after an early stop). */
+/** The browser's three tasks: a job run on the worker thread, a handover run on the message thread
+    after it ended (also after an early stop, also when the task has gone), and a completion run on
+    the message thread after that while the task lives. */
 namespace ThreadTasks
 {
-// The worker calls run() through the object's virtual table, which each destructor resets on its
-// way down: every class made from this one stops the job in its own destructor, so the job has
-// ended before any part of the object goes.
 class JobTask : public VKJuce_AlertWithThread
 {
 public:
     using VKJuce_AlertWithThread::VKJuce_AlertWithThread;
     ~JobTask() override { stopJobAndWait(); }
-
-    void run() override
-    {
-        if (job)
-            job();
-    }
 
     void threadComplete (bool) override
     {
@@ -113,9 +136,16 @@ public:
             completion();
     }
 
-    /** Set only while no job runs. */
+    /** Set only while no job runs. The job and the handover may outlive the task: they capture
+        what they need by value or shared ownership (the progress through jobProgress()), never
+        the task or an editor part. */
     std::function<void()> job;
+    std::function<void()> handover;
+    /** May use the editor: runs only while the task lives. */
     std::function<void()> completion;
+
+protected:
+    Work takeWork() override { return { job, handover }; }
 };
 
 /** "REFRESHING...": rescans the patch folders. */
@@ -123,11 +153,11 @@ class RefreshPatchesClass final : public JobTask
 {
 public:
     using JobTask::JobTask;
-    ~RefreshPatchesClass() override { stopJobAndWait(); }
 
     /** Rescans the manager's patch folders (as they are now) on the worker. The library changes
-        only when the whole scan is handed over to the message thread; a stopped scan changes
-        nothing. `completion` follows. Nothing happens while the task is active. */
+        only when the whole scan is handed over to the message thread, which happens even when the
+        task has gone meanwhile (while the manager lives); a stopped scan changes nothing.
+        `completion` follows. Nothing happens while the task is active. */
     void startRescan (VKJuce_UniversalPatchManager& manager);
 };
 
@@ -136,9 +166,9 @@ class ScanLegacyPatchesClass final : public JobTask
 {
 public:
     using JobTask::JobTask;
-    ~ScanLegacyPatchesClass() override { stopJobAndWait(); }
 
     /** Converts the legacy programs of the last scan into patch files in the folder, then rescans;
+        the manager takes the result on the message thread, also when the task has gone meanwhile;
         `completion` follows. Without a folder an alert says so and nothing starts. False when
         nothing started (no folder, or the task is active). */
     bool startConversion (VKJuce_UniversalPatchManager& manager, const juce::String& folder);
@@ -151,6 +181,5 @@ class RenameCollectionTask final : public JobTask
 {
 public:
     using JobTask::JobTask;
-    ~RenameCollectionTask() override { stopJobAndWait(); }
 };
 } // namespace ThreadTasks

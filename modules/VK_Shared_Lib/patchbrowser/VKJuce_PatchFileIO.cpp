@@ -1,6 +1,7 @@
 #include "VKJuce_PatchFileIO.h"
 #include "VK_GzipHandler.h"
 
+#include <atomic>
 #include <string_view>
 
 namespace VKJuce_PatchFileIO
@@ -216,6 +217,16 @@ bool hasOnlyXmlNames (const juce::ValueTree& tree)
     return true;
 }
 
+namespace
+{
+std::atomic<WriteHook> writeHook { nullptr };
+}
+
+void setWriteHookForTests (WriteHook hook)
+{
+    writeHook.store (hook);
+}
+
 bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
 {
     // The framework would replace an empty folder of that name; a folder is never replaced.
@@ -223,6 +234,11 @@ bool writePatchFile (const juce::ValueTree& patch, const juce::File& file)
         return false;
 
     auto xml = patch.createXml();
+
+    if (auto hook = writeHook.load())
+        hook (file);
+
+    // Written to a temporary file that then replaces the old one.
     return xml != nullptr && xml->writeTo (file);
 }
 

@@ -48,6 +48,11 @@ namespace VKJuce_PatchFileIO
         XML name); the old file is then left as it was. */
     bool writePatchFile (const juce::ValueTree& patch, const juce::File& file);
 
+    /** A test seam: a function writePatchFile calls (on its own thread) just before it writes a
+        file, for tests that hold a job in the middle of its work. Null (none) unless a test sets it. */
+    using WriteHook = void (*) (const juce::File& file);
+    void setWriteHookForTests (WriteHook hook);
+
     /** Longest name part of a patch file, in bytes of UTF-8. With ".xml", and the temporary sibling
         a file is written through (the name, "_temp", up to eight hexadecimal digits and ".xml"),
         this stays within the 255 bytes a file name may take. */

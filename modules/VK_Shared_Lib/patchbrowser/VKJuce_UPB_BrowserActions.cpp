@@ -45,6 +45,9 @@ struct VKJuce_UPB_BrowserActions::RenameJob
 
     juce::StringArray renamedPaths;
     juce::StringArray failures;
+
+    /** Set by the handover: the library file holds the renamed collection. */
+    bool libraryWritten = false;
 };
 
 //==============================================================================
@@ -57,7 +60,8 @@ VKJuce_UPB_BrowserActions::VKJuce_UPB_BrowserActions (Parts p, LibraryAccess l)
 
 VKJuce_UPB_BrowserActions::~VKJuce_UPB_BrowserActions()
 {
-    // A rename still running finishes into nothing: its job holds only its own data.
+    // A rename still running goes on without the browser: its job holds only its own data, and
+    // its handover still brings the library in line with the files; only the lists' update goes.
     parts.renameCollectionTask.completion = nullptr;
 
     // An audition held while the browser goes (the host closed the editor) does not keep sounding.
@@ -626,9 +630,9 @@ void VKJuce_UPB_BrowserActions::renameCollection (const juce::Identifier& newNam
     for (const auto& node : metadataLibrary.mdLib)
         job->paths.add (node[collectionID].toString() == job->oldName ? node[pathID].toString() : juce::String());
 
-    auto* progress = static_cast<VKJuce_JobProgress*> (&parts.renameCollectionTask);
+    auto& task = parts.renameCollectionTask;
 
-    parts.renameCollectionTask.job = [job, progress]
+    task.job = [job, progress = task.jobProgress()]
     {
         const auto total = job->paths.size();
 
@@ -652,26 +656,32 @@ void VKJuce_UPB_BrowserActions::renameCollection (const juce::Identifier& newNam
         }
     };
 
+    // The files are rewritten; the library follows them on the message thread, also when the
+    // browser has closed meanwhile (as long as the patch manager lives).
+    task.handover = parts.patchManager.whileAlive ([job, library = &metadataLibrary]
+    {
+        for (auto node : library->mdLib)
+            if (job->renamedPaths.contains (node[pathID].toString()))
+                node.setProperty (collectionID, job->newName, nullptr);
+
+        job->libraryWritten = library->writeToFile();
+    });
+
     juce::WeakReference<VKJuce_UPB_BrowserActions> weakThis (this);
-    parts.renameCollectionTask.completion = [weakThis, job]
+    task.completion = [weakThis, job]
     {
         if (weakThis != nullptr)
             weakThis->finishRename (*job);
     };
 
-    parts.renameCollectionTask.launchThread (5);
+    task.launchThread (5);
 }
 
 void VKJuce_UPB_BrowserActions::finishRename (RenameJob& job)
 {
-    // The files are rewritten; now the library follows them, here on the message thread.
-    for (auto node : metadataLibrary.mdLib)
-        if (job.renamedPaths.contains (node[pathID].toString()))
-            node.setProperty (collectionID, job.newName, nullptr);
-
     // Read back only what was written: a library file that cannot be written must not empty the
     // library or take it back to before the change.
-    if (metadataLibrary.writeToFile())
+    if (job.libraryWritten)
         metadataLibrary.populateVTFromFile();
 
     if (library.updatePatches)

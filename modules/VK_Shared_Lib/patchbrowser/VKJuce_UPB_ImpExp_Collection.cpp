@@ -308,8 +308,8 @@ void VKJuce_UPB_ImpExp_Collection::importFromFile (const juce::File& file)
         for (const auto& node : library->mdLib)
             job->libraryNames.insert (node[nameID].toString());
 
-    auto* progress = static_cast<VKJuce_JobProgress*> (&importTask);
-    importTask.job = [job, progress] { runImport (*job, progress); };
+    // The job may outlive the task (and this panel): it holds its progress, not the task.
+    importTask.job = [job, progress = importTask.jobProgress()] { runImport (*job, progress.get()); };
 
     juce::Component::SafePointer<VKJuce_UPB_ImpExp_Collection> safeThis (this);
     importTask.completion = [safeThis, job]

@@ -38,7 +38,6 @@ class ImportCollectionTask final : public JobTask
 {
 public:
     using JobTask::JobTask;
-    ~ImportCollectionTask() override { stopJobAndWait(); }
 };
 } // namespace ThreadTasks
 

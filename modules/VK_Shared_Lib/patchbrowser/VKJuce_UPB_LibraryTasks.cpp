@@ -9,21 +9,27 @@
 namespace ThreadTasks
 {
 //==============================================================================
+namespace
+{
+/** Gives a library job to the task: its work on the worker, with the task's progress (shared, so
+    that the work may outlive the task), and its finish as the task's handover. */
+void assign (JobTask& task, VKJuce_UniversalPatchManager::LibraryJob libraryJob)
+{
+    task.job = [work = std::move (libraryJob.work), progress = task.jobProgress()]
+    {
+        if (work)
+            work (progress.get());
+    };
+    task.handover = std::move (libraryJob.finish);
+}
+} // namespace
+
 void RefreshPatchesClass::startRescan (VKJuce_UniversalPatchManager& manager)
 {
     if (isTaskActive())
         return;
 
-    // The job gets its own copies: the folders and the legacy test may change on the message
-    // thread while it runs, and the library itself changes only when the finished scan is
-    // handed over to the message thread.
-    auto* library = &manager.mdlManager;
-    job = [this, library, folders = manager.patchFolders, isLegacy = manager.isLegacyFile]
-    {
-        juce::Array<juce::File> scanned;
-        library->rescanFromPatchFiles (this, folders, scanned, isLegacy);
-    };
-
+    assign (*this, manager.prepareRescan());
     launchThread (5);
 }
 
@@ -40,7 +46,7 @@ bool ScanLegacyPatchesClass::startConversion (VKJuce_UniversalPatchManager& mana
         return false;
     }
 
-    job = [this, &manager, folder] { manager.convertLegacyPatches (this, folder); };
+    assign (*this, manager.prepareLegacyConversion (folder));
     launchThread (5);
     return true;
 }

@@ -5,7 +5,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <set>
 #include <unordered_set>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -241,6 +245,56 @@ VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanPatchFolders (VKJ
                                                                            juce::Array<juce::File>& scannedFiles,
                                                                            const LegacyFileTest& isLegacyFile) const
 {
+    return scanFolders (job, folders, scannedFiles, isLegacyFile, wildcard);
+}
+
+bool VKJuce_UPB_MDL_Manager::findFilesUnder (const juce::File& root, VKJuce_JobProgress* job, juce::Array<juce::File>& files)
+{
+    // Links are followed, so the same real folder can be reached along many paths (a link back to
+    // an ancestor, or two links into one outside folder that links back to itself): each real
+    // folder, known by its device and inode, is entered once, and never deeper than the bound.
+    struct Pending
+    {
+        juce::File folder;
+        int depth;
+    };
+
+    std::set<std::pair<dev_t, ino_t>> entered;
+    std::vector<Pending> pending { { root, 0 } };
+
+    while (! pending.empty())
+    {
+        if (job != nullptr && job->shouldStop())
+            return false;
+
+        const auto [folder, depth] = pending.back();
+        pending.pop_back();
+
+        struct stat info;
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
+            || ! entered.insert ({ info.st_dev, info.st_ino }).second)
+            continue;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
+                                                                juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        {
+            if (! entry.isDirectory())
+                files.add (entry.getFile());
+            else if (depth < maxFolderDepth)
+                pending.push_back ({ entry.getFile(), depth + 1 });
+        }
+    }
+
+    return true;
+}
+
+VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanFolders (VKJuce_JobProgress* job,
+                                                                      const juce::Array<juce::File>& folders,
+                                                                      juce::Array<juce::File>& scannedFiles,
+                                                                      const LegacyFileTest& isLegacyFile,
+                                                                      const juce::String& wildcard)
+{
     ScanResult result;
     result.library = juce::ValueTree (MetadataLibraryID);
 
@@ -271,8 +325,9 @@ VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanPatchFolders (VKJ
 
         if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
         {
-            files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*",
-                                           juce::File::FollowSymlinks::noCycles);
+            if (! findFilesUnder (folder, job, files))
+                return result;
+
             files.removeIf ([&isPatchCandidate] (const juce::File& f) { return ! isPatchCandidate (f); });
             files.sort();
         }

@@ -77,6 +77,24 @@ public:
                                  juce::Array<juce::File>& scannedFiles,
                                  const LegacyFileTest& isLegacyFile) const;
 
+    /** The same scan with the file patterns given (see `wildcard`): reads nothing of any library,
+        so a worker may run it on copies while the library goes. Each patch folder is walked
+        through its symbolic links, but every real folder is entered once (told apart by device
+        and inode), at most maxFolderDepth levels below the patch folder; the job's stop request
+        is checked between folders and between files. */
+    static ScanResult scanFolders (VKJuce_JobProgress* job,
+                                   const juce::Array<juce::File>& folders,
+                                   juce::Array<juce::File>& scannedFiles,
+                                   const LegacyFileTest& isLegacyFile,
+                                   const juce::String& wildcard);
+
+    /** How deep below a patch folder a scan looks for patch files. */
+    static constexpr int maxFolderDepth = 32;
+
+    /** The patch files under one folder (every file the walk above finds, unsorted). False, with
+        what was found so far, when the job asked to stop. */
+    static bool findFilesUnder (const juce::File& folder, VKJuce_JobProgress* job, juce::Array<juce::File>& files);
+
     /** Makes a scan's result the library and its lists and writes the library file (message thread). */
     void applyScanResult (ScanResult result);
 

@@ -112,6 +112,7 @@ VKJuce_UniversalPatchManager::VKJuce_UniversalPatchManager (juce::AudioProcessor
 
 VKJuce_UniversalPatchManager::~VKJuce_UniversalPatchManager()
 {
+    endLibraryJobs();
     mdlManager.listeners.remove (this);
     cancelPendingUpdate();
 }
@@ -161,8 +162,57 @@ void VKJuce_UniversalPatchManager::setMdlWildCard()
     mdlManager.wildcard = "*.xml";
 }
 
-void VKJuce_UniversalPatchManager::convertLegacyPatches (VKJuce_JobProgress*, const juce::String&)
+void VKJuce_UniversalPatchManager::convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder)
 {
+    auto conversion = prepareLegacyConversion (folder);
+
+    if (conversion.work)
+        conversion.work (job);
+
+    if (conversion.finish)
+        conversion.finish();
+}
+
+VKJuce_UniversalPatchManager::LibraryJob VKJuce_UniversalPatchManager::prepareLegacyConversion (const juce::String&)
+{
+    return {};
+}
+
+VKJuce_UniversalPatchManager::LibraryJob VKJuce_UniversalPatchManager::prepareRescan()
+{
+    // The work gets copies of the folders, the file patterns and the legacy test; the library
+    // changes only when the finished scan is handed back.
+    auto result = std::make_shared<VKJuce_UPB_MDL_Manager::ScanResult>();
+
+    LibraryJob rescan;
+    rescan.work = [result, folders = patchFolders, isLegacy = isLegacyFile, wildcard = mdlManager.wildcard] (VKJuce_JobProgress* job)
+    {
+        juce::Array<juce::File> scanned;
+        *result = VKJuce_UPB_MDL_Manager::scanFolders (job, folders, scanned, isLegacy, wildcard);
+    };
+    rescan.finish = whileAlive ([this, result]
+    {
+        if (result->completed)
+            mdlManager.applyScanResult (std::move (*result));
+    });
+    return rescan;
+}
+
+std::function<void()> VKJuce_UniversalPatchManager::whileAlive (std::function<void()> fn) const
+{
+    return [guard = jobGuard, fn = std::move (fn)]
+    {
+        const std::lock_guard<std::mutex> lock (guard->mutex);
+
+        if (guard->alive && fn)
+            fn();
+    };
+}
+
+void VKJuce_UniversalPatchManager::endLibraryJobs()
+{
+    const std::lock_guard<std::mutex> lock (jobGuard->mutex);
+    jobGuard->alive = false;
 }
 
 bool VKJuce_UniversalPatchManager::isUndoingOrRedoing() const

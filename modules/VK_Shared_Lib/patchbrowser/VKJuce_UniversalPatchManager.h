@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 /** Everything the patch browser keeps for one plug-in instance, and the loading and saving of
     patches: the metadata library, the program-change slots with their receiver, the browser's
@@ -89,8 +90,33 @@ public:
     /** The library selected a node: its patch file is loaded. */
     void nodeSelected (juce::ValueTree& node) override;
 
-    /** Converts legacy program files into patches; nothing in the general patch manager. */
+    /** Converts legacy program files into patches; nothing in the general patch manager. Runs
+        the whole of prepareLegacyConversion's job on the calling thread (the message thread). */
     virtual void convertLegacyPatches (VKJuce_JobProgress* job, const juce::String& folder);
+
+    //==============================================================================
+    /** A library job in two halves, for a worker: `work` runs on the worker on copies taken when
+        the job was prepared, touches nothing of this manager and may outlive it; `finish` then
+        hands the result to the manager on the message thread, and does nothing once the manager
+        has gone. A job whose work was stopped still finishes: whatever files it wrote whole join
+        the library. Prepared on the message thread. */
+    struct LibraryJob
+    {
+        std::function<void (VKJuce_JobProgress*)> work;
+        std::function<void()> finish;
+    };
+
+    /** A rescan of the patch folders as they are now: the completed scan becomes the library and
+        its file; a stopped scan changes nothing. */
+    LibraryJob prepareRescan();
+
+    /** The conversion of the legacy files of the last scan into the folder, then a rescan; its
+        counts are kept for the browser. Empty in the general patch manager. */
+    virtual LibraryJob prepareLegacyConversion (const juce::String& folder);
+
+    /** fn wrapped to run only while this manager lives; the manager's destruction waits for one
+        that is running. For what a job hands back from a worker (see LibraryJob). */
+    std::function<void()> whileAlive (std::function<void()> fn) const;
 
     /** Sets the library's file pattern. */
     virtual void setMdlWildCard();
@@ -166,6 +192,11 @@ protected:
 
     bool isUndoingOrRedoing() const;
 
+    /** From here on, what whileAlive wrapped does nothing (waiting for one that is running). The
+        destructor of the most derived manager calls it first, so a job's result never meets a
+        manager that is partly gone; calling it again does nothing. */
+    void endLibraryJobs();
+
     juce::AudioProcessorValueTreeState& parameterTree;
     vantik::MacroMappingStore* macroManager = nullptr;
     /** Locked: prePatchChange may be sent on a host thread while patchChanged goes out on the message thread. */
@@ -175,6 +206,13 @@ protected:
     void handleAsyncUpdate() override;
 
 private:
+    struct JobGuard
+    {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    const std::shared_ptr<JobGuard> jobGuard = std::make_shared<JobGuard>();
+
     void loadBrowserSettings();
     void selectFromProgramChange (const juce::String& patchName);
 

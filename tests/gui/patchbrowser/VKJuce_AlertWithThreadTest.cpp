@@ -1,6 +1,7 @@
 // The worker-thread alert: a job runs on its own thread behind a progress alert; when it ends (or
 // the alert is dismissed) the alert closes and the completion runs on the message thread. A job
-// asked to stop is never cut: one still busy after the stop timeout is left to finish.
+// asked to stop is never cut: one still busy after the stop timeout is left to finish, also when
+// its task is destroyed, which then blocks the message thread no longer than the stop timeout.
 
 #include "VK_Shared_Lib/patchbrowser/VKJuce_AlertWithThread.h"
 #include "harness/GuiHarness.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 using namespace krvgui;
 
@@ -170,4 +172,77 @@ TEST_F (AlertWithThread, DestroyingATaskAsksItsJobToStopAndWaitsForIt)
     }
     EXPECT_TRUE (ended);
     EXPECT_TRUE (pumpUntil ([&] { return alerts.alerts.empty(); }, 10000));
+}
+
+TEST_F (AlertWithThread, DestroyingATaskWhoseJobIgnoresTheStopBlocksNoLongerThanTheStopTimeout)
+{
+    // The job stands for one that is busy with a file for 5 s and does not look at the stop
+    // request meanwhile. It holds only what it captured; the task goes while it runs.
+    struct Shared
+    {
+        std::atomic<bool> ended { false };
+        std::atomic<bool> endedBeforeHandover { false };
+        int handovers = 0;
+        bool handoverOnMessageThread = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    bool completed = false;
+
+    auto task = std::make_unique<RecordingTask> (alerts);
+    task->job = [shared, progress = task->jobProgress()]
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds (5))
+        {
+            progress->setProgress (0.5);
+            juce::Thread::sleep (5);
+        }
+        shared->ended = true;
+    };
+    task->handover = [shared]
+    {
+        shared->endedBeforeHandover = shared->ended.load();
+        shared->handoverOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        ++shared->handovers;
+    };
+    task->completion = [&completed] { completed = true; };
+
+    task->launchThread (5);
+    ASSERT_TRUE (pumpUntil ([&] { return task->getProgress() == 0.5; }, 10000));
+
+    const auto start = std::chrono::steady_clock::now();
+    task.reset();
+    const auto blockedMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    RecordProperty ("destructorBlockedMs", (int) blockedMs);
+
+    EXPECT_LT (blockedMs, 4500) << "the stop timeout is 3000 ms";
+    EXPECT_GE (blockedMs, 2900) << "the job is given the stop timeout";
+    EXPECT_FALSE (shared->ended.load());
+    EXPECT_TRUE (pumpUntil ([&] { return alerts.alerts.empty(); }, 10000));
+
+    // The job finishes on its own; its handover follows on the message thread, the completion (which
+    // belongs to the task) never.
+    ASSERT_TRUE (pumpUntil ([&] { return VKJuce_AlertWithThread::getNumUnfinishedJobs() == 0; }, 20000));
+    EXPECT_TRUE (shared->ended.load());
+    EXPECT_EQ (shared->handovers, 1);
+    EXPECT_TRUE (shared->endedBeforeHandover.load());
+    EXPECT_TRUE (shared->handoverOnMessageThread);
+    EXPECT_FALSE (completed);
+}
+
+TEST_F (AlertWithThread, TheHandoverRunsBeforeTheCompletionAfterEveryJob)
+{
+    RecordingTask task (alerts);
+    juce::StringArray order;
+    task.job = [] {};
+    task.handover = [&order] { order.add ("handover"); };
+    task.completion = [&order] { order.add ("completion"); };
+
+    for (int launch = 1; launch <= 2; ++launch)
+    {
+        task.launchThread (5);
+        ASSERT_TRUE (pumpUntil ([&] { return task.completions == launch; }, 10000));
+    }
+    EXPECT_EQ (order, juce::StringArray ({ "handover", "completion", "handover", "completion" }));
+    EXPECT_EQ (VKJuce_AlertWithThread::getNumUnfinishedJobs(), 0);
 }

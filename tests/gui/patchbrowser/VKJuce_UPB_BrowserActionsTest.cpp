@@ -12,6 +12,7 @@
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_LookAndFeel.h"
 #include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
 #include "harness/PatchLibraryFixture.h"
+#include "support/JobHold.h"
 
 #include <gtest/gtest.h>
 
@@ -678,8 +679,12 @@ TEST_F (CollectionRename, AStoppedJobLeavesEveryFileWholeAndTheLibraryMatchingTh
         krvtest::writePatch (userFolder(), "Big " + juce::String (i) + ".xml", distinctPatch ("Big " + juce::String (i), "Big", i / 60.0));
     library().rescanFromPatchFiles (nullptr, manager->patchFolders, manager->scannedFiles, manager->isLegacyFile);
 
+    // The stop comes while the job has its first file in hand.
+    krvtest::JobHold hold (1, -1);
     rig->actions.renameCollection ("Huge", "Big");
+    ASSERT_TRUE (pumpUntil ([&] { return hold.isHeld(); }, 20000));
     rig->renameTask.signalThreadShouldExit();
+    hold.release();
     ASSERT_TRUE (pumpUntil ([&] { return ! rig->renameTask.isTaskActive(); }, 20000));
 
     int renamed = 0;
@@ -693,9 +698,7 @@ TEST_F (CollectionRename, AStoppedJobLeavesEveryFileWholeAndTheLibraryMatchingTh
         EXPECT_EQ (node (name)["collection"].toString(), collection) << name;
         renamed += collection == "Huge" ? 1 : 0;
     }
-    // How many files the job finished before it saw the stop depends on the machine's speed (on a
-    // fast one, all of them): what matters is that each file and its library node agree.
-    RecordProperty ("renamedBeforeTheStop", renamed);
+    EXPECT_EQ (renamed, 1) << "the job finished the file it had in hand and began no other";
     EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, true).size(), 64) << "no temporary file left";
 }
 

@@ -272,6 +272,40 @@ TEST_F (LibraryTasks, AConversionStoppedMidwayLeavesOnlyWholeFiles)
     }
 }
 
+TEST_F (LibraryTasks, AConversionWorksOnCopiesWhileTheMessageThreadReadsTheManager)
+{
+    // Run under the thread sanitizer, this shows the conversion's worker sharing nothing with the
+    // message thread: the legacy list, the folders, the scanned files and the last conversion's
+    // counts are the manager's, read here all the while, and change only when the job is handed back.
+    constexpr int banks = 30;
+    for (int i = 0; i < banks; ++i)
+        writeLegacy (userFolder(), "Bank " + juce::String (i) + ".krm");
+    start();
+    saveLocation = userFolder().getChildFile ("Converted").getFullPathName();
+
+    rescanAndWait();
+    answer (0, 0);
+    ASSERT_TRUE (legacy->isTaskActive());
+
+    auto& m = manager();
+    int reads = 0;
+    const bool finished = pumpUntil ([&]
+    {
+        const auto last = m.getLastLegacyConversion();
+        reads += m.mdlManager.legacyFiles.size() + m.patchFolders.size() + m.scannedFiles.size() + last.converted;
+        EXPECT_EQ (m.mdlManager.legacyFiles.size(), banks) << "the legacy list changes only with the job's result";
+        EXPECT_EQ (last.converted, legacyCompletions == 0 ? 0 : banks);
+        return legacyCompletions == 1;
+    }, 60000);
+    ASSERT_TRUE (finished);
+    EXPECT_GT (reads, 0);
+
+    EXPECT_EQ (m.getLastLegacyConversion().converted, banks);
+    EXPECT_FALSE (m.getLastLegacyConversion().stopped);
+    EXPECT_EQ (libraryNames().size(), banks);
+    EXPECT_EQ (m.mdlManager.legacyFiles.size(), banks) << "the legacy files stay and are listed again";
+}
+
 TEST_F (LibraryTasks, RescanWhileTheMessageThreadSelectsAndAProgramChangeArrives)
 {
     // Run under the thread sanitizer, this shows the rescan sharing nothing unguarded with the

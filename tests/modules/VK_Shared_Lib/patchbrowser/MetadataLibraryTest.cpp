@@ -145,16 +145,78 @@ TEST_F (LibraryScan, WithoutALegacyTestLegacyFilesAreJustInvalid)
 
 TEST_F (LibraryScan, SymbolicLinkLoopsEndAndListEachPatchOnce)
 {
-    writePatch (factoryFolder(), "Sub/One.xml", makePatch ("One"));
-    writePatch (factoryFolder(), "Two.xml", makePatch ("Two"));
-    ASSERT_TRUE (factoryFolder().createSymbolicLink (factoryFolder().getChildFile ("Sub/back to top"), true));
-    ASSERT_TRUE (factoryFolder().getChildFile ("Sub").createSymbolicLink (factoryFolder().getChildFile ("Sub/self"), true));
+    // Every layout lies in the test's own scratch folder: "Patches" is the patch folder, "X" and
+    // "Y" are folders outside it. Links are written "link -> target", relative to the scratch folder.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links;
+        juce::StringArray patchFiles;
+        const char* patchFolder;
+        juce::StringArray expected;
+    };
 
-    ASSERT_TRUE (library->rescanFromPatchFiles (nullptr, { factoryFolder() }, scanned, {}));
-    auto names = namesOf (library->mdLib);
-    names.sort (false);
-    EXPECT_EQ (names, juce::StringArray ("One", "Two"));
-    EXPECT_TRUE (library->invalidFiles.isEmpty());
+    const Case cases[] = {
+        { "an outside folder that links to itself twice", { { "Patches/ext", "X" }, { "X/a", "X" }, { "X/b", "X" } },
+          { "Patches/One.xml", "X/Two.xml" }, "Patches", { "One", "Two" } },
+        { "two outside folders that link to each other", { { "Patches/x", "X" }, { "X/y", "Y" }, { "Y/x", "X" }, { "Y/back", "Patches" } },
+          { "Patches/One.xml", "X/Two.xml", "Y/Three.xml" }, "Patches", { "One", "Three", "Two" } },
+        { "links back to the patch folder and to their own folder", { { "Patches/Sub/up", "Patches" }, { "Patches/Sub/self", "Patches/Sub" } },
+          { "Patches/One.xml", "Patches/Sub/Two.xml" }, "Patches", { "One", "Two" } },
+        { "a link that is a loop itself, and two that point at each other", { { "Patches/knot", "Patches/knot" }, { "Patches/a", "Patches/b" }, { "Patches/b", "Patches/a" } },
+          { "Patches/One.xml" }, "Patches", { "One" } },
+        { "a patch folder that is a loop itself", { { "Loop", "Loop" } }, { "Patches/One.xml" }, "Loop", {} },
+        { "a patch folder that is a link into a loop", { { "Entry", "X" }, { "X/back", "Entry" }, { "X/again", "X" } },
+          { "X/Two.xml" }, "Entry", { "Two" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        scratch().deleteRecursively();
+        const auto at = [] (const char* path) { return scratch().getChildFile (path); };
+        at ("Patches").createDirectory();
+        at ("X").createDirectory();
+        at ("Y").createDirectory();
+        for (const auto& file : c.patchFiles)
+            writePatch (scratch(), file, makePatch (juce::File (file).getFileNameWithoutExtension()));
+        for (auto [link, target] : c.links)
+        {
+            at (link).getParentDirectory().createDirectory();
+            ASSERT_TRUE (at (target).createSymbolicLink (at (link), true)) << link;
+        }
+
+        ASSERT_TRUE (library->rescanFromPatchFiles (nullptr, { at (c.patchFolder) }, scanned, {}));
+        auto names = namesOf (library->mdLib);
+        names.sort (false);
+        EXPECT_EQ (names, c.expected);
+        EXPECT_TRUE (library->duplicateFiles.isEmpty()) << "each real folder is entered once";
+        EXPECT_TRUE (library->invalidFiles.isEmpty());
+    }
+}
+
+TEST_F (LibraryScan, TheFolderWalkStopsBetweenFoldersAndGoesNoDeeperThanItsBound)
+{
+    // A deep chain of empty folders: no file for the stop to be seen at, only folders.
+    auto folder = scratch().getChildFile ("Deep");
+    for (int depth = 0; depth <= VKJuce_UPB_MDL_Manager::maxFolderDepth + 1; ++depth)
+    {
+        if (depth == VKJuce_UPB_MDL_Manager::maxFolderDepth)
+            writePatch (folder, "Deepest.xml", makePatch ("Deepest"));
+        if (depth == VKJuce_UPB_MDL_Manager::maxFolderDepth + 1)
+            writePatch (folder, "TooDeep.xml", makePatch ("TooDeep"));
+        folder = folder.getChildFile ("d");
+    }
+
+    TestJob job;
+    job.stopAfter = 5;
+    const auto stopped = VKJuce_UPB_MDL_Manager::scanFolders (&job, { scratch().getChildFile ("Deep") }, scanned, {}, "*.xml");
+    EXPECT_FALSE (stopped.completed);
+    EXPECT_EQ (job.polls.load(), 6) << "one look at the stop request per folder";
+
+    const auto whole = VKJuce_UPB_MDL_Manager::scanFolders (nullptr, { scratch().getChildFile ("Deep") }, scanned, {}, "*.xml");
+    EXPECT_TRUE (whole.completed);
+    EXPECT_EQ (namesOf (whole.library), juce::StringArray ("Deepest"));
 }
 
 TEST_F (LibraryScan, NodesCarryTheMetadataPathTagsAndMacroNames)
