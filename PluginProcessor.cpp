@@ -26,7 +26,7 @@ const juce::StringArray KRVAudioProcessor::bendRangeLockIDs { ParameterIDs::Pitc
 KRVAudioProcessor::KRVAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       KorvalindeAudioProcessorBase (parameterState, 44100.0f, &macroManager),
-      parameterState (*this, &undoManager, SN::ParameterStateNode, getParameters()),
+      parameterState (*this, &undoManager, SN::ParameterStateNode, getParameters(), callbackGate),
       storedProperties (PluginProperties::readPropertiesFile (Paths::getPluginPropertiesFile())),
       settingsTree (std::make_shared<juce::ValueTree> (PluginProperties::createDefaultSettings())),
       patchManager (parameterState,
@@ -36,6 +36,10 @@ KRVAudioProcessor::KRVAudioProcessor()
                     Paths::getMetadataLibraryFile(),
                     midiModCurves)
 {
+    // Every timer and update of the members runs through this instance's gate.
+    patchManager.useCallbackGate (callbackGate);
+    midiCCManager.useCallbackGate (callbackGate);
+
     // The settings: defaults, then what the properties file holds for them.
     PluginProperties::applyStoredSettings (*settingsTree, storedProperties);
     patchManager.setMacroManager (&macroManager);
@@ -103,7 +107,7 @@ KRVAudioProcessor::KRVAudioProcessor()
     };
     tempoCallbackPending.store (true);
 
-    tempoPublisher.startTimerHz (20);
+    tempoPublisher.timer.startTimerHz (20);
 
     // The first sound: the factory's init patch, chosen through the library as a click in the browser
     // would. Under AAX the editor makes this choice when it first opens.
@@ -124,21 +128,22 @@ KRVAudioProcessor::KRVAudioProcessor()
 
     stateSnapshot = captureStateTrees();
     snapshotWatcher.stale.store (false);
+
+    // Complete: the message thread may run what the instance and its members posted and timed.
+    callbackGate->open();
 }
 
 KRVAudioProcessor::~KRVAudioProcessor()
 {
-    {
-        // Waits for a callback of ours that the message thread is running; later ones do nothing.
-        const std::lock_guard<std::mutex> lock (asyncGuard->mutex);
-        asyncGuard->alive = false;
-    }
+    // First of all: waits for a callback of ours (or of a member's) that the message thread is
+    // running now; none runs after this. The members' timers and updates go with them.
+    callbackGate->close();
 
-    tempoPublisher.stopTimer();
+    tempoPublisher.timer.stopTimer();
     propertiesWriter.cancelPendingUpdate();
     for (auto* tree : watchedTrees)
         tree->removeListener (&snapshotWatcher);
-    snapshotWatcher.cancelPendingUpdate();
+    snapshotWatcher.update.cancelPendingUpdate();
     writePropertiesToFile();
 
     {
@@ -411,7 +416,7 @@ void KRVAudioProcessor::SnapshotWatcher::changed()
 {
     stale.store (true);
     if (juce::MessageManager::existsAndIsCurrentThread())
-        triggerAsyncUpdate();
+        update.triggerAsyncUpdate();
 }
 
 //==============================================================================
@@ -756,6 +761,10 @@ void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (restore != restoresBegun)
             return;
 
+        // The host set this state and hears nothing back from it: a host thread may still be inside
+        // the wrapper's restore while this runs on the message thread.
+        const vantik::MacroManager::ScopedSilentMappings silent (macroManager);
+
         patchManager.finishStateRestore (state);
         macroManager.restoreMappings (VKJuce_UniversalPatchManager::sanitisedMacroData (state.getChildWithName (SN::MacroStateNode)));
 
@@ -777,12 +786,7 @@ void KRVAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void KRVAudioProcessor::callAsyncWhileAlive (std::function<void()> fn)
 {
-    juce::MessageManager::callAsync ([guard = asyncGuard, fn = std::move (fn)]
-                                     {
-                                         const std::lock_guard<std::mutex> lock (guard->mutex);
-                                         if (guard->alive)
-                                             fn();
-                                     });
+    vantik::CallbackGate::post (callbackGate, std::move (fn));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

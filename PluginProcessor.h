@@ -16,6 +16,8 @@
 #include "VK_Shared_Lib/parameters/VK_MacroProcessorParameter.h"
 #include "VK_Shared_Lib/parameters/VK_XModClipboard.h"
 #include "VK_Shared_Lib/parameters/VK_XModProcessorParameterGenerator.h"
+#include "VK_Shared_Lib/threads/VK_CallbackGate.h"
+#include "VK_Shared_Lib/threads/VK_GatedParameterState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -138,6 +140,12 @@ public:
 private:
     using ParameterList = vantik::XModProcessorParameterGenerator::ParameterList;
 
+    /** The gate of every message-thread callback of this instance and of its members (timers,
+        updates, posted calls). It opens when the constructor is done, and the destructor closes it
+        before anything else, so none runs during the construction or the destruction, whichever
+        thread the host uses. Built first, so that every member can be handed it. */
+    const std::shared_ptr<vantik::CallbackGate> callbackGate = std::make_shared<vantik::CallbackGate> (false);
+
     /** The host parameter layout: twelve groups, 609 parameters (built once, by the constructor). */
     juce::AudioProcessorValueTreeState::ParameterLayout getParameters();
     /** The global LFO rate with its sub-parameters; its texts follow the global LFO's clock and sync switch. */
@@ -150,14 +158,16 @@ private:
 
     /** Makes every modulatable parameter; its bundles follow the modulation clock. */
     vantik::XModProcessorParameterGenerator xModParameterGenerator { xModTimeUnit };
-    juce::UndoManager undoManager { 30000, 30 };
-    juce::AudioProcessorValueTreeState parameterState;
+    /** The undo history posts its change messages to the message thread, so it goes there too. */
+    vantik::ReleasedOnMessageThread<juce::UndoManager> undoHistory { 30000, 30 };
+    juce::UndoManager& undoManager { *undoHistory };
+    vantik::GatedParameterState parameterState;
     /** The properties file as it was when this instance was built (invalid when missing or unreadable). */
     const juce::ValueTree storedProperties;
     std::shared_ptr<juce::ValueTree> settingsTree;
     juce::MidiKeyboardState keyboardState;
     vantik::XModClipboard xModClipboard { parameterState };
-    vantik::MacroManager macroManager { parameterState };
+    vantik::MacroManager macroManager { parameterState, callbackGate };
     KRV_PatchManager patchManager;
     Synthesiser synthesiser { parameterState, 44100.0f, xModTimeUnit, macroManager };
     VK_OutputAmpStage outputStage { parameterState, 44100.0f, xModTimeUnit, macroManager };
@@ -207,30 +217,24 @@ private:
     int restoresBegun = 0, restoresApplied = 0;
 
     /** Watches the trees of the snapshot and refreshes it on the message thread after they change. */
-    struct SnapshotWatcher : juce::ValueTree::Listener, juce::AsyncUpdater
+    struct SnapshotWatcher : juce::ValueTree::Listener
     {
-        explicit SnapshotWatcher (KRVAudioProcessor& p) : owner (p) {}
+        explicit SnapshotWatcher (KRVAudioProcessor& p) : owner (p), update ([&p] { p.refreshStateSnapshot(); }, p.callbackGate) {}
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed(); }
         void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed(); }
         void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed(); }
         void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed(); }
         void valueTreeRedirected (juce::ValueTree&) override { changed(); }
-        void handleAsyncUpdate() override { owner.refreshStateSnapshot(); }
         /** The trees change on the message thread; a change anywhere else waits for the tempo timer. */
         void changed();
         KRVAudioProcessor& owner;
+        vantik::GatedUpdater update;
         std::atomic<bool> stale { true };
     };
     SnapshotWatcher snapshotWatcher { *this };
 
     /** Writes the properties file on the message thread for a state saved on another thread. */
-    struct PropertiesWriter : juce::AsyncUpdater
-    {
-        explicit PropertiesWriter (KRVAudioProcessor& p) : owner (p) {}
-        void handleAsyncUpdate() override { owner.writePropertiesToFile(); }
-        KRVAudioProcessor& owner;
-    };
-    PropertiesWriter propertiesWriter { *this };
+    vantik::GatedUpdater propertiesWriter { [this] { writePropertiesToFile(); }, callbackGate };
     /** The trees the watcher listens to (the macros' mapping trees, the current patch, the curves, the processor tree). */
     juce::Array<juce::ValueTree*> watchedTrees;
 
@@ -246,11 +250,12 @@ private:
     KRV_MidiCCManager midiCCManager { parameterState, &undoManager };
 
     /** The host tempo the audio thread saw last; the message thread writes it into "GlobalTempo". */
-    struct TempoPublisher : juce::Timer
+    struct TempoPublisher
     {
-        explicit TempoPublisher (KRVAudioProcessor& p) : owner (p) {}
-        void timerCallback() override;
+        explicit TempoPublisher (KRVAudioProcessor& p) : owner (p), timer ([this] { timerCallback(); }, p.callbackGate) {}
+        void timerCallback();
         KRVAudioProcessor& owner;
+        vantik::GatedTimer timer;
         std::atomic<double> hostTempo { 120.0 };
         std::atomic<bool> changed { false };
     };
@@ -283,18 +288,8 @@ private:
     /** Runs the deferred callbacks that other threads left for this block (audio thread). */
     void runPendingCallbacks();
 
-    /** Runs fn on the message thread later, only while this processor lives. A host may destroy the
-        processor on its own thread while the message thread (under LV2, the plug-in's own) is about
-        to run a callback: checking a weak reference there races with the destructor. Here the
-        destructor waits for a callback that is running, and every later one does nothing. */
+    /** Runs fn on the message thread later, through the callback gate (only while this processor lives). */
     void callAsyncWhileAlive (std::function<void()> fn);
-
-    struct AsyncGuard
-    {
-        std::mutex mutex;
-        bool alive = true;
-    };
-    const std::shared_ptr<AsyncGuard> asyncGuard = std::make_shared<AsyncGuard>();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRVAudioProcessor)
 };

@@ -508,3 +508,51 @@ TEST_F (PluginState, AHostThatRestoresAndDestroysOnItsOwnThreadLeavesNoCallbackB
     host.join();
     EXPECT_TRUE (krvtest::drainMessages());
 }
+
+TEST_F (PluginState, ARestoreOnAHostThreadAnnouncesNoMacroBackToTheHostFromTheMessageThread)
+{
+    // The host is still inside its restore (JUCE's VST3 wrapper flags it on the host's thread) while
+    // the message thread applies the restored mappings: telling the host about the macros from
+    // there races with it, and the host set those values itself.
+    juce::MemoryBlock state;
+    {
+        KRVAudioProcessor source;
+        for (auto [macro, destination] : { std::pair { "macro1", "FilterFrequency" }, std::pair { "macro3", "ReverbMix" } })
+            source.getMacroManager().getMacroParameter (macro)->getMappingTree().appendChild (
+                juce::ValueTree (vantik::MacroProcessorParameter::mappingType,
+                                 { { vantik::MacroProcessorParameter::idProperty, destination },
+                                   { vantik::MacroProcessorParameter::amountProperty, 0.3 } }),
+                nullptr);
+        source.getMacroManager().getMacroParameter ("macro2")->getMappingTree().setProperty ("name", "Air", nullptr);
+        state = save (source);
+    }
+
+    KRVAudioProcessor p;
+    struct Announcements : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            if (macros.contains (index) && juce::MessageManager::existsAndIsCurrentThread())
+                ++fromMessageThread;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        juce::Array<int> macros;
+        std::atomic<int> fromMessageThread { 0 };
+    } host;
+    for (auto& id : p.getMacroManager().getMacroIDs())
+        host.macros.add (p.getMacroManager().getMacroParameter (id)->getParameterIndex());
+    p.addListener (&host);
+
+    std::thread restore ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); });
+    restore.join();
+    auto& macro3 = *p.getMacroManager().getMacroParameter ("macro3");
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return macro3.getMappingAmount ("ReverbMix") == 0.3f; }));
+    EXPECT_TRUE (krvtest::drainMessages());
+    EXPECT_EQ (host.fromMessageThread.load(), 0);
+    EXPECT_EQ (p.getMacroManager().getMacroParameter ("macro2")->getMappingTree()["name"].toString(), "Air");
+
+    // A mapping edited on the message thread (the editor) still announces its macro.
+    macro3.setMappingAmount ("ReverbMix", 0.5f);
+    EXPECT_GT (host.fromMessageThread.load(), 0);
+    p.removeListener (&host);
+}

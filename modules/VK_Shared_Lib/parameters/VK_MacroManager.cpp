@@ -3,12 +3,26 @@
 
 namespace vantik
 {
-MacroManager::MacroManager (juce::AudioProcessorValueTreeState& tree)
-    : parameterTree (&tree)
+MacroManager::MacroManager (juce::AudioProcessorValueTreeState& tree, std::shared_ptr<CallbackGate> gate)
+    : parameterTree (&tree), callbackGate (std::move (gate))
 {
     for (const auto& id : macroIDs)
         if (auto* macro = getMacroParameter (id))
             macro->setParameterTree (&tree);
+}
+
+MacroManager::ScopedSilentMappings::ScopedSilentMappings (MacroManager& manager) : owner (manager)
+{
+    for (const auto& id : owner.macroIDs)
+        if (auto* macro = owner.getMacroParameter (id))
+            macro->holdAnnouncements (true);
+}
+
+MacroManager::ScopedSilentMappings::~ScopedSilentMappings()
+{
+    for (const auto& id : owner.macroIDs)
+        if (auto* macro = owner.getMacroParameter (id))
+            macro->holdAnnouncements (false);
 }
 
 void MacroManager::addParameter (Parameter* parameter)

@@ -3,6 +3,7 @@
 #include "VK_Shared_Lib/patchbrowser/VK_MacroMappingStore.h"
 
 #include "VK_Parameter.h"
+#include "VK_Shared_Lib/threads/VK_CallbackGate.h"
 
 #include <map>
 #include <vector>
@@ -37,8 +38,22 @@ public:
     /** The most engine parameters one identifier can carry: one per voice. */
     static constexpr int maxEntriesPerIdentifier = 16;
 
-    /** Hands each macro host parameter found in the tree a pointer to it. */
-    explicit MacroManager (juce::AudioProcessorValueTreeState& tree);
+    /** Hands each macro host parameter found in the tree a pointer to it. The engine's macro
+        parameters resolve their mappings on the message thread through the owner's callback gate
+        (through gates of their own without one). */
+    explicit MacroManager (juce::AudioProcessorValueTreeState& tree, std::shared_ptr<CallbackGate> gate = {});
+
+    /** The owner's callback gate, or nullptr. */
+    const std::shared_ptr<CallbackGate>& getCallbackGate() const noexcept { return callbackGate; }
+
+    /** While one lives, mapping changes are not announced to the macros' listeners (message
+        thread): for restoring a host's state, which must not call back into the host. */
+    struct ScopedSilentMappings
+    {
+        explicit ScopedSilentMappings (MacroManager& manager);
+        ~ScopedSilentMappings();
+        MacroManager& owner;
+    };
 
     /** Appends an engine parameter to the list of its identifier. Engine construction only. */
     void addParameter (Parameter* parameter);
@@ -73,6 +88,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState* parameterTree;
+    std::shared_ptr<CallbackGate> callbackGate;
     std::map<juce::String, std::vector<Parameter*>> engineParameters;
     juce::StringArray macroIDs { "macro1", "macro2", "macro3", "macro4" };
 

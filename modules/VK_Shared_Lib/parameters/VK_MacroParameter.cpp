@@ -7,13 +7,14 @@
 namespace vantik
 {
 MacroParameter::MacroParameter (MacroManager& manager, int index, juce::AudioProcessorValueTreeState& tree)
-    : macroManager (&manager), parameterTree (&tree), voiceIndex (index)
+    : macroManager (&manager), parameterTree (&tree), voiceIndex (index),
+      publishRequest ([this] { publishMappings(); }, manager.getCallbackGate())
 {
 }
 
 MacroParameter::~MacroParameter()
 {
-    cancelPendingUpdate();
+    publishRequest.cancelPendingUpdate();
 
     if (macroHost != nullptr)
         macroHost->getMappingTree().removeListener (this);
@@ -133,11 +134,6 @@ int MacroParameter::getNumResolvedMappings() const
 {
     const juce::ScopedLock sl (writerLock);
     return (int) lastPublished.size();
-}
-
-void MacroParameter::handleAsyncUpdate()
-{
-    publishMappings();
 }
 
 bool MacroParameter::adoptPublishedMappings() noexcept

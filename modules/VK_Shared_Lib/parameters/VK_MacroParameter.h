@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VK_Parameter.h"
+#include "VK_Shared_Lib/threads/VK_CallbackGate.h"
 
 #include <array>
 #include <atomic>
@@ -30,8 +31,7 @@ class MacroProcessorParameter;
     destination gets offset 0 at once. When the audio thread takes a new snapshot it also clears the
     offsets of destinations it may have written before and that the new snapshot no longer maps. */
 class MacroParameter : public RampedQueueableParameter,
-                       public juce::ValueTree::Listener,
-                       private juce::AsyncUpdater
+                       public juce::ValueTree::Listener
 {
 public:
     /** One resolved mapping. */
@@ -101,7 +101,7 @@ protected:
     static void applyOffset (RampedParameter& target, float offset) noexcept;
 
     /** Asks for a resolution on the message thread. */
-    void requestPublish() { triggerAsyncUpdate(); }
+    void requestPublish() { publishRequest.triggerAsyncUpdate(); }
 
     MacroManager* macroManager;
     juce::AudioProcessorValueTreeState* parameterTree;
@@ -114,7 +114,6 @@ private:
         std::vector<RampedParameter*> cleared; // destinations to set to 0 when this snapshot is taken
     };
 
-    void handleAsyncUpdate() override;
     void resolve (std::vector<Mapping>& mappings, std::vector<juce::String>& ids) const;
     bool isMappingTree (const juce::ValueTree& tree) const;
 
@@ -131,6 +130,9 @@ private:
     std::set<RampedParameter*> lastPublished;
 
     MacroProcessorParameter* macroHost = nullptr;
+
+    /** Runs publishMappings on the message thread, through the macro manager's callback gate. */
+    GatedUpdater publishRequest;
 
     JUCE_DECLARE_NON_COPYABLE (MacroParameter)
 };

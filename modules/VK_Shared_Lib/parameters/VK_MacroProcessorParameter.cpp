@@ -119,6 +119,9 @@ void MacroProcessorParameter::removeMapping (const juce::String& destinationID)
 
 void MacroProcessorParameter::reannounce()
 {
+    if (announcementHolds > 0)
+        return;
+
     sendValueChangedMessageToListeners (convertTo0to1 (get()));
 }
 

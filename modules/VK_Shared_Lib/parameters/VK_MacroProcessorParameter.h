@@ -49,6 +49,9 @@ public:
     const juce::ValueTree& getMappingTree() const noexcept { return mappingTree; }
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
 
+    /** Held (nested), mapping changes announce nothing (message thread). */
+    void holdAnnouncements (bool hold) noexcept { announcementHolds += hold ? 1 : -1; }
+
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeRedirected (juce::ValueTree&) override;
@@ -60,6 +63,7 @@ private:
     juce::UndoManager* undoManager;
     juce::ValueTree mappingTree;
     juce::AudioProcessorValueTreeState* parameterTree = nullptr;
+    int announcementHolds = 0;
 
     JUCE_DECLARE_NON_COPYABLE (MacroProcessorParameter)
 };

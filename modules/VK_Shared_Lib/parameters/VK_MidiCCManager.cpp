@@ -13,7 +13,7 @@ MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& state, juce::U
 
 MidiCCManager::~MidiCCManager()
 {
-    stopTimer();
+    learnTimer.stopTimer();
     controllerTree.removeListener (this);
 }
 
@@ -34,11 +34,11 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 
         if (on)
         {
-            startTimer (1);
+            learnTimer.startTimer (1);
         }
         else
         {
-            stopTimer();
+            learnTimer.stopTimer();
             drainLearnQueue (true);
             pendingControllerCount = 0;
         }

@@ -3,6 +3,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VK_Shared_Lib/threads/VK_CallbackGate.h"
+
 #include <array>
 #include <atomic>
 
@@ -13,8 +15,7 @@ namespace vantik
     The mappings live in the message thread's tree "MIDICC". The audio thread never reads that
     tree: every change to it rebuilds a flat table of (controller, parameter) entries on the message
     thread, published to the audio thread through two preallocated snapshots. */
-class MidiCCManager : public juce::Timer,
-                      public juce::ValueTree::Listener
+class MidiCCManager : public juce::ValueTree::Listener
 {
 public:
     struct StateNodes
@@ -32,7 +33,10 @@ public:
     MidiCCManager (juce::AudioProcessorValueTreeState& parameterState, juce::UndoManager* undoManager);
     ~MidiCCManager() override;
 
-    void timerCallback() override;
+    /** The learn timer's work (message thread): maps the controllers captured since the last call. */
+    void timerCallback();
+    /** The owner's callback gate: the learn timer runs through it from now on. */
+    void useCallbackGate (std::shared_ptr<CallbackGate> gate) { learnTimer.setGate (std::move (gate)); }
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     /** Audio thread: applies one controller message to every parameter mapped to it. */
     virtual void handleControllerMessage (int channel, int controllerNumber, int controllerValue);
@@ -112,6 +116,9 @@ private:
     std::array<Table, 2> tables;
     std::array<std::atomic<int>, 2> readers {};
     std::atomic<int> activeTable { 0 };
+
+    /** Drains the learn queue on the message thread while learning is on. */
+    GatedTimer learnTimer { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE (MidiCCManager)
 };

@@ -4,12 +4,12 @@
 VKJuce_UPB_ProgChangeReciever::VKJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots)
     : slots (programChangeSlots)
 {
-    startTimer (pollIntervalMs);
+    pollTimer.startTimer (pollIntervalMs);
 }
 
 VKJuce_UPB_ProgChangeReciever::~VKJuce_UPB_ProgChangeReciever()
 {
-    stopTimer();
+    pollTimer.stopTimer();
 }
 
 void VKJuce_UPB_ProgChangeReciever::handleProgramChange (int programNumber) noexcept

@@ -4,6 +4,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include "VK_Shared_Lib/threads/VK_CallbackGate.h"
+
 #include <atomic>
 #include <functional>
 
@@ -14,7 +16,7 @@
     pollIntervalMs) and reads the slots tree there, where the slot's "assigned_patch" goes to the
     callback. A free slot ("Empty") and a program beyond the last slot select nothing. Several
     program changes before the message thread looks select the last one's patch, once. */
-class VKJuce_UPB_ProgChangeReciever : private juce::Timer
+class VKJuce_UPB_ProgChangeReciever
 {
 public:
     /** How often the message thread looks for a new program number. */
@@ -22,7 +24,7 @@ public:
 
     /** The slots tree is held by reference: the receiver always reads the tree the owner holds now. */
     explicit VKJuce_UPB_ProgChangeReciever (juce::ValueTree& programChangeSlots);
-    ~VKJuce_UPB_ProgChangeReciever() override;
+    ~VKJuce_UPB_ProgChangeReciever();
 
     /** Audio thread: records a program number (0 to 127) for the message thread. */
     void handleProgramChange (int programNumber) noexcept;
@@ -40,17 +42,20 @@ public:
         name to the callback. The timer calls it; tests may call it directly. */
     void deliverPendingProgram();
 
+    /** The owner's callback gate: the poll runs through it from now on. */
+    void useCallbackGate (std::shared_ptr<vantik::CallbackGate> gate) { pollTimer.setGate (std::move (gate)); }
+
     /** Receives the chosen slot's patch name on the message thread (never "Empty"). */
     std::function<void (const juce::String&)> callback = [] (const juce::String&) {};
 
 private:
-    void timerCallback() override { deliverPendingProgram(); }
-
     juce::ValueTree& slots;
     /** Written by the audio thread, taken (and set back to -1) by the message thread. */
     std::atomic<int> pendingProgram { -1 };
     /** The message thread's own copy of the last program taken over. */
     int chosenProgram = -1;
+    /** Polls pendingProgram; declared last, so that it stops before anything it reads goes. */
+    vantik::GatedTimer pollTimer { [this] { deliverPendingProgram(); } };
 
     JUCE_DECLARE_NON_COPYABLE (VKJuce_UPB_ProgChangeReciever)
 };

@@ -110,11 +110,17 @@ VKJuce_UniversalPatchManager::VKJuce_UniversalPatchManager (juce::AudioProcessor
 {
 }
 
+void VKJuce_UniversalPatchManager::useCallbackGate (std::shared_ptr<vantik::CallbackGate> gate)
+{
+    patchChangedUpdate.setGate (gate);
+    progChangeReceiver.useCallbackGate (gate);
+}
+
 VKJuce_UniversalPatchManager::~VKJuce_UniversalPatchManager()
 {
     endLibraryJobs();
     mdlManager.listeners.remove (this);
-    cancelPendingUpdate();
+    patchChangedUpdate.cancelPendingUpdate();
 }
 
 void VKJuce_UniversalPatchManager::loadBrowserSettings()
@@ -423,7 +429,7 @@ void VKJuce_UniversalPatchManager::restoreState (juce::ValueTree& state)
 
 void VKJuce_UniversalPatchManager::restoreStateParameters (const juce::ValueTree& state)
 {
-    cancelPendingUpdate();
+    patchChangedUpdate.cancelPendingUpdate();
     listeners.call ([this] (Listener& l) { l.prePatchChange (this); });
 
     if (! isUndoingOrRedoing())
@@ -491,12 +497,12 @@ void VKJuce_UniversalPatchManager::setCurrentPatch (const juce::ValueTree& tree)
 
     currentPatch.copyPropertiesAndChildrenFrom (tree, nullptr);
     currentMetadata = currentPatch.getChildWithName (metaDataID);
-    triggerAsyncUpdate();
+    patchChangedUpdate.triggerAsyncUpdate();
 }
 
-void VKJuce_UniversalPatchManager::handleAsyncUpdate()
+void VKJuce_UniversalPatchManager::deliverPatchChanged()
 {
-    cancelPendingUpdate();
+    patchChangedUpdate.cancelPendingUpdate();
     listeners.call ([this] (Listener& l) { l.patchChanged (this); });
 }
 

@@ -4,6 +4,7 @@
 #include "VKJuce_UPB_MDL_Manager.h"
 #include "VKJuce_UPB_ProgChangeReciever.h"
 #include "VK_MacroMappingStore.h"
+#include "VK_Shared_Lib/threads/VK_CallbackGate.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,8 +20,7 @@
 
     Listeners hear prePatchChange synchronously on the restoring thread before any parameter
     changes, and patchChanged afterwards, always asynchronously on the message thread. */
-class VKJuce_UniversalPatchManager : protected juce::AsyncUpdater,
-                                     public VKJuce_UPB_MDL_Manager::Listener
+class VKJuce_UniversalPatchManager : public VKJuce_UPB_MDL_Manager::Listener
 {
 public:
     class Listener
@@ -51,6 +51,10 @@ public:
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
     bool isListening (Listener* l) const { return listeners.contains (l); }
+
+    /** The owner's callback gate: patchChanged and the program-change timer run through it from now
+        on (until then through gates of their own). */
+    void useCallbackGate (std::shared_ptr<vantik::CallbackGate> gate);
 
     /** The macros whose mappings patches carry; set by the owner once they exist. */
     void setMacroManager (vantik::MacroMappingStore* macros) noexcept { macroManager = macros; }
@@ -203,7 +207,8 @@ protected:
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
 
     /** Delivers patchChanged to every listener (message thread). */
-    void handleAsyncUpdate() override;
+    void deliverPatchChanged();
+    vantik::GatedUpdater patchChangedUpdate { [this] { deliverPatchChanged(); } };
 
 private:
     struct JobGuard
