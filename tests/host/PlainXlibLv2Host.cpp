@@ -171,7 +171,7 @@ int main (int argc, char** argv)
 
     const auto* idle = static_cast<const LV2UI_Idle_Interface*> (ui->extension_data != nullptr ? ui->extension_data (LV2_UI__idleInterface)
                                                                                               : nullptr);
-    auto runFor = [&] (int ms)
+    auto runFor = [&] (int ms, bool editorLives)
     {
         for (int elapsed = 0; elapsed < ms; elapsed += 10)
         {
@@ -180,20 +180,20 @@ int main (int argc, char** argv)
                 XEvent event;
                 XNextEvent (display, &event);
             }
-            if (idle != nullptr)
+            if (idle != nullptr && editorLives)
                 idle->idle (editor);
             sleepMs (10);
         }
     };
 
-    runFor (500);
+    runFor (500, true);
     const auto editorWindow = (Window) reinterpret_cast<uintptr_t> (widget);
     const bool shown = isViewableChildOf (display, editorWindow, window);
     XWindowAttributes attributes {};
     XGetWindowAttributes (display, editorWindow, &attributes);
 
     ui->cleanup (editor);
-    runFor (100);
+    runFor (100, false); // the editor is gone: its idle call no longer exists for it
     plugin->cleanup (instance);
 
     XDestroyWindow (display, window);

@@ -9,6 +9,7 @@
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UniversalPatchManager.h"
 #include "VK_Shared_Lib/patchbrowser/VK_GzipHandler.h"
 #include "harness/GuiHarness.h"
+#include "support/JobHold.h"
 
 #include <gtest/gtest.h>
 
@@ -830,6 +831,33 @@ TEST_F (CollectionFixture, AStoppedImportFinishesTheFileItBeganAndReportsWhatItW
         EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (f, error).isValid()) << f.getFileName() << ": " << error.getErrorMessage();
     }
     RecordProperty ("importedBeforeTheStop", completions[0].imported);
+}
+
+TEST_F (CollectionFixture, AnImportWhosePanelClosesMidFileFinishesThatFileAloneAndLeavesEveryFileWhole)
+{
+    juce::Array<juce::ValueTree> patches;
+    for (int i = 0; i < 10; ++i)
+        patches.add (makePatch ("Patch " + juce::String (i), "Ten", i / 10.0));
+    const auto file = writeCollection ("Ten", patches);
+
+    // The second file takes longer than the panel's task waits for its job when it goes.
+    krvtest::JobHold hold (2, 4000);
+    auto closing = std::make_unique<VKJuce_UPB_ImpExp_Collection> (&library, libraryFile.getFullPathName(), directories, alerts);
+    chooser.answers.push_back ({ file });
+    closing->importCollection();
+    ASSERT_TRUE (krvgui::pumpUntil ([&] { return hold.isHeld(); }, 20000));
+
+    closing.reset(); // the editor closes while the job is inside a file
+
+    // The job outlives its task: it finishes the file it was in, sees the stop and writes no more.
+    ASSERT_TRUE (krvgui::pumpUntil ([] { return VKJuce_AlertWithThread::getNumUnfinishedJobs() == 0; }, 30000));
+    EXPECT_TRUE (hold.hasPassed());
+    EXPECT_EQ (userFiles(), "Patch 0.xml|Patch 1.xml") << "no temporary file left, nothing after the stop";
+    for (const auto& f : user.findChildFiles (juce::File::findFiles, false))
+    {
+        auto error = juce::Result::ok();
+        EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (f, error).isValid()) << f.getFileName() << ": " << error.getErrorMessage();
+    }
 }
 
 TEST_F (CollectionFixture, TheImportRunsWhileTheMessageThreadWorksOnTheLibrary)
