@@ -1039,15 +1039,20 @@ TEST_P (HostedFormat, VoicingSetJustBeforeAChordIsInForceForItInEveryRender)
                           << krvtest::rms (out.data() + start, n);
         }
 
-        float largest = 0.0f;
+        // Within the golden renders' tolerance, a millionth of the peak: a voice that rests adds
+        // nothing, one that is awake adds its denormal guard (about 4e-20), and a value the host's
+        // message thread announces wakes the voices whenever it comes. A voicing that missed the chord
+        // changes the render by a large part of its peak.
+        float largest = 0.0f, peak = 0.0f;
         size_t firstDifference = out.size();
         for (size_t i = 0; i < out.size(); ++i)
         {
             largest = std::max (largest, std::abs (out[i] - outs[0][i]));
+            peak = std::max (peak, std::abs (outs[0][i]));
             if (out[i] != outs[0][i])
                 firstDifference = std::min (firstDifference, i);
         }
-        if (largest > 0.0f)
+        if (largest > 1.0e-6f * peak)
         {
             ++different;
             ADD_FAILURE() << GetParam() << " render " << r << " differs from the first by up to " << largest << " from sample "
