@@ -2,6 +2,7 @@
 // that a host thread closing the gate or destroying them leaves nothing running behind.
 #include "VK_Shared_Lib/threads/VK_CallbackGate.h"
 #include "VK_Shared_Lib/threads/VK_GatedParameterState.h"
+#include "support/BareProcessor.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -186,26 +187,8 @@ TEST (CallbackGate, ATimerMayDestroyItselfInItsOwnCallback)
 }
 
 //==============================================================================
-struct TwoParameterProcessor : juce::AudioProcessor
+struct TwoParameterProcessor : krvtest::BareProcessor
 {
-    const juce::String getName() const override { return "two"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
         return { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "a", 1 }, "A", 0.0f, 1.0f, 0.5f),
