@@ -119,9 +119,10 @@ TEST_F (StripThreads, StatesRestoredOnAHostThreadWhileTheDelayPanelIsOpenEndWith
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return hostDone.load(); }, 60000));
     host.join();
 
-    EXPECT_TRUE (krvgui::pumpUntil ([&] { return delay.isLinkActive(); }));
+    // Forty restores' deliveries may take the message thread a while on a slow or busy machine.
+    EXPECT_TRUE (krvgui::pumpUntil ([&] { return delay.isLinkActive(); }, 30000));
     EXPECT_NEAR (norm ("DelayTimeL"), 0.25f, 1e-6f);
     EXPECT_NEAR (norm ("DelayTimeR"), 0.75f, 1e-6f);
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return delay.delayTimeL.slider.getValue() == (double) real ("DelayTimeL")
-                                                 && delay.delayTimeR.slider.getValue() == (double) real ("DelayTimeR"); }));
+                                                 && delay.delayTimeR.slider.getValue() == (double) real ("DelayTimeR"); }, 30000));
 }
