@@ -190,18 +190,7 @@ bool DelayFx::isSettled() const noexcept
 
 bool DelayFx::isQuiet (const float* x, long n) noexcept
 {
-    // On the bits, so that the loop runs in vectors: a magnitude at or above the level (or a NaN)
-    // has a larger pattern than the level's.
-    std::uint32_t limit = 0;
-    std::memcpy (&limit, &restLevel, sizeof limit);
-    std::uint32_t loud = 0;
-    for (long i = 0; i < n; ++i)
-    {
-        std::uint32_t b = 0;
-        std::memcpy (&b, x + i, sizeof b);
-        loud |= (std::uint32_t) ((b & 0x7fffffffu) >= limit);
-    }
-    return loud == 0;
+    return vantik::ryn::dsp::all_below (x, n, restLevel);
 }
 
 bool DelayFx::ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexcept

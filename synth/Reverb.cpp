@@ -1,4 +1,5 @@
 #include "Reverb.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 #include "ParameterIDs.h"
 
 #include <ReverbPresetData.h>
@@ -406,15 +407,20 @@ void MatrixReverb::runLfo (float* out, int n, float freq, float depthMs) noexcep
         const float b = sineTable[(size_t) ((k + 1) & (tableLength - 1))];
         out[i] = (a + (b - a) * (x - (float) k)) * depth;
 
-        lfoPhase += step;
-        if (lfoPhase >= 1.0f)
-            lfoPhase -= 1.0f;
-        else if (lfoPhase < 0.0f)
-            lfoPhase += 1.0f;
-
-        if (! (lfoPhase >= 0.0f && lfoPhase < 1.0f))
-            lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+        stepLfoPhase (step);
     }
+}
+
+void MatrixReverb::stepLfoPhase (float step) noexcept
+{
+    lfoPhase += step;
+    if (lfoPhase >= 1.0f)
+        lfoPhase -= 1.0f;
+    else if (lfoPhase < 0.0f)
+        lfoPhase += 1.0f;
+
+    if (! (lfoPhase >= 0.0f && lfoPhase < 1.0f))
+        lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
 }
 
 void MatrixReverb::advanceLfo (int n, float freq) noexcept
@@ -423,14 +429,7 @@ void MatrixReverb::advanceLfo (int n, float freq) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        lfoPhase += step;
-        if (lfoPhase >= 1.0f)
-            lfoPhase -= 1.0f;
-        else if (lfoPhase < 0.0f)
-            lfoPhase += 1.0f;
-
-        if (! (lfoPhase >= 0.0f && lfoPhase < 1.0f))
-            lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+        stepLfoPhase (step);
     }
 }
 
@@ -550,18 +549,7 @@ void Reverb::reset() noexcept
 
 bool Reverb::isQuiet (const float* x, int n) noexcept
 {
-    // On the bits, so that the loop runs in vectors: a magnitude at or above the level (or a NaN)
-    // has a larger pattern than the level's.
-    std::uint32_t limit = 0;
-    std::memcpy (&limit, &restLevel, sizeof limit);
-    std::uint32_t loud = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t b = 0;
-        std::memcpy (&b, x + i, sizeof b);
-        loud |= (std::uint32_t) ((b & 0x7fffffffu) >= limit);
-    }
-    return loud == 0;
+    return vantik::ryn::dsp::all_below (x, n, restLevel);
 }
 
 int Reverb::wetPosition (int startSample, int numSamples) noexcept

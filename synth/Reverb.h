@@ -158,6 +158,8 @@ public:
     void runLfo (float* out, int n, float freq, float depthMs) noexcept;
     /** Moves the LFO's phase on by n samples at freq Hz, exactly as runLfo would. */
     void advanceLfo (int n, float freq) noexcept;
+    /** One sample's step of the LFO phase, kept in [0, 1). */
+    void stepLfoPhase (float step) noexcept;
 
     /** True when the last n samples written into every line of the networks (the right one only
         when stereo) are all quieter than level. */

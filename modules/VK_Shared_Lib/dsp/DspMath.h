@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vantik::ryn::dsp
 {
@@ -35,6 +36,23 @@ inline bool all_finite (const float* d, int n) noexcept
     for (int i = 0; i < n; ++i)
         sum += d[i] * 0.0f;
     return sum == 0.0f;
+}
+
+/** True when every one of the n samples has a magnitude below level (a NaN counts as not below).
+    Compared on the bits, so that the loop runs in vectors: for a positive level, a magnitude at or
+    above it (or a NaN) has a larger bit pattern than the level's. */
+inline bool all_below (const float* x, long n, float level) noexcept
+{
+    std::uint32_t limit = 0;
+    std::memcpy (&limit, &level, sizeof limit);
+    std::uint32_t loud = 0;
+    for (long i = 0; i < n; ++i)
+    {
+        std::uint32_t b = 0;
+        std::memcpy (&b, x + i, sizeof b);
+        loud |= (std::uint32_t) ((b & 0x7fffffffu) >= limit);
+    }
+    return loud == 0;
 }
 
 /** Quick 2^x: a second-order fit of the mantissa on [0, 1) scaled by the whole power of two.
