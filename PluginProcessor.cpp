@@ -236,21 +236,13 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
     // JUCE's LV2 wrapper sends the host a parameter's value only when it changes, and does not answer
     // a host's request for the current values, so a host that waits for them sees none. The wrapper
     // prepares the processor right after it starts listening: telling it every value sends them all to
-    // the host with the next block. Told on the message thread, like every other change from outside
-    // the audio thread.
+    // the host with the next block. Told here, on the thread that prepares, as a host's own automation
+    // would be: handed to the message thread instead, the telling would read the wrapper's listener
+    // list and write its value flags with nothing ordering that before a host thread that destroys the
+    // instance next, since the wrapper lets go of its listener before this processor closes its gate.
     if (wrapperType == wrapperType_LV2)
-    {
-        auto tellEveryValue = [this]
-        {
-            for (auto* parameter : juce::AudioProcessor::getParameters())
-                parameter->sendValueChangedMessageToListeners (parameter->getValue());
-        };
-
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            tellEveryValue();
-        else
-            callAsyncWhileAlive (tellEveryValue);
-    }
+        for (auto* parameter : juce::AudioProcessor::getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void KRVAudioProcessor::releaseResources() {}
