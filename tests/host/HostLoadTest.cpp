@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <lilv/lilv/lilv.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 /** Makes X errors harmless (XErrors.cpp): without a window manager a window's first property change
     raises one, and a console program has no JUCE handler for it. */
@@ -489,14 +492,36 @@ struct HostWindow
     ~HostWindow()
     {
         // JUCE's embedding of a plug-in's window answers the X server's notice of a resize by
-        // posting a callback that holds a raw pointer to itself: one still queued when the editor
-        // goes would run on a deleted object. Let every notice and callback of the last resize run
-        // while the editor still exists, then close it.
-        pumpFor (100);
+        // posting a callback that holds a raw pointer to itself, and the plug-in resizes its window
+        // whenever it likes: one still queued when the editor goes would run on a deleted object.
+        // So the embedding lets go of the window it embeds first (it then posts nothing more), and
+        // every callback posted until then runs before the editor goes.
         if (editor != nullptr)
+        {
+            letGoOfEmbeddedWindows (*editor);
+            drainPostedCallbacks();
             editor->removeFromDesktop();
+        }
         editor.reset();
         pumpFor (20);
+    }
+
+    static void letGoOfEmbeddedWindows (juce::Component& c)
+    {
+        if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (&c))
+            embedding->removeClient();
+        for (auto* child : c.getChildren())
+            letGoOfEmbeddedWindows (*child);
+    }
+
+    /** Runs the message loop until a callback posted now has run, and with it every one posted
+        before it. */
+    static void drainPostedCallbacks()
+    {
+        auto ran = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([ran] { ran->store (true); });
+        while (! ran->load())
+            pumpFor (5);
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;

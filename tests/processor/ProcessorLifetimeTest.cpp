@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <random>
@@ -70,6 +71,72 @@ juce::MemoryBlock makeState (bool first)
     return block;
 }
 
+/** An instance made the way JUCE's LV2 wrapper makes one. */
+std::unique_ptr<KRVAudioProcessor> makeLv2Instance()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    auto p = std::make_unique<KRVAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
+/** Listens to an instance as JUCE's LV2 wrapper does: keeps each parameter's last value in flags of
+    its own, and stops listening (and is destroyed) on the host's thread, before the instance goes. */
+struct WrapperLike final : juce::AudioProcessorListener
+{
+    explicit WrapperLike (juce::AudioProcessor& p)
+        : processor (p), told ((size_t) p.getParameters().size()), host (std::this_thread::get_id())
+    {
+        processor.addListener (this);
+    }
+
+    ~WrapperLike() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (std::this_thread::get_id() != host)
+            ++toldElsewhere;
+        if (index >= 0 && (size_t) index < told.size())
+            told[(size_t) index].store (true);
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int numberTold() const
+    {
+        return (int) std::count_if (told.begin(), told.end(), [] (const auto& t) { return t.load(); });
+    }
+
+    juce::AudioProcessor& processor;
+    std::vector<std::atomic<bool>> told;
+    std::atomic<int> toldElsewhere { 0 };
+    const std::thread::id host;
+};
+
+TEST (ProcessorLifetime, AnLv2InstancePreparedOnAHostThreadTellsTheWrapperEveryValueThereBeforePrepareReturns)
+{
+    int parameters = 0, toldByPrepare = 0, toldElsewhere = 0;
+
+    std::thread host ([&]
+    {
+        auto p = makeLv2Instance();
+        {
+            WrapperLike wrapper (*p);
+            p->prepareToPlay (48000.0, 256);
+            parameters = p->juce::AudioProcessor::getParameters().size();
+            toldByPrepare = wrapper.numberTold();
+            toldElsewhere = wrapper.toldElsewhere.load();
+        }
+        p.reset();
+    });
+    host.join();
+
+    EXPECT_GT (parameters, 600);
+    EXPECT_EQ (toldByPrepare, parameters);
+    EXPECT_EQ (toldElsewhere, 0);
+    EXPECT_TRUE (krvtest::drainMessages());
+}
+
 TEST (ProcessorLifetime, AHostThreadCreatesRestoresAndDestroysInstancesWhileTheEditorIsOpen)
 {
     const juce::Array<juce::MemoryBlock> states { makeState (true), makeState (false) };
@@ -91,7 +158,9 @@ TEST (ProcessorLifetime, AHostThreadCreatesRestoresAndDestroysInstancesWhileTheE
 
         for (int i = 0; instances.load() < 4 || juce::Time::getMillisecondCounterHiRes() < end; ++i)
         {
-            auto p = std::make_unique<KRVAudioProcessor>();
+            // Every other instance is made and listened to as JUCE's LV2 wrapper does it.
+            auto p = i % 2 == 0 ? makeLv2Instance() : std::make_unique<KRVAudioProcessor>();
+            auto wrapper = i % 2 == 0 ? std::make_unique<WrapperLike> (*p) : nullptr;
             const auto& state = states.getReference (i % 2);
             p->setStateInformation (state.getData(), (int) state.getSize());
 
@@ -120,6 +189,7 @@ TEST (ProcessorLifetime, AHostThreadCreatesRestoresAndDestroysInstancesWhileTheE
             }
 
             std::this_thread::sleep_for (std::chrono::microseconds (random() % 4000));
+            wrapper.reset();
             p.reset();
             ++instances;
         }
