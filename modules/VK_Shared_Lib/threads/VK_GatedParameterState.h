@@ -10,11 +10,35 @@
 
 namespace vantik
 {
+/** Keeps the message thread's timers waiting while a host thread builds something that starts a
+    framework timer of its own in its constructor, until release(). A timer of its own, due at
+    once, is the first the message thread calls once any timer started after it is due, and it
+    waits there; the building thread never waits for the message thread. Nothing is held when the
+    building thread is the message thread, or when there is no message loop. */
+class TimersHeldWhileBuilding
+{
+public:
+    TimersHeldWhileBuilding();
+    ~TimersHeldWhileBuilding();
+
+    /** Lets the message thread go on; it then calls no timer stopped before this. Any thread. */
+    void release();
+
+private:
+    struct Hold;
+    std::shared_ptr<Hold> hold;
+
+    JUCE_DECLARE_NON_COPYABLE (TimersHeldWhileBuilding)
+};
+
 /** juce::AudioProcessorValueTreeState whose own flush timer is stopped at once: the framework's
     timer runs on the message thread even while a host thread destroys the state (reading freed
-    parameters). The values go into the tree on a GatedTimer instead, soon after a parameter
+    parameters), and it is started at the start of the framework's constructor, which a host thread
+    may still be inside when it is due (adding the parameters). The message thread's timers wait
+    until it is stopped. The values go into the tree on a GatedTimer instead, soon after a parameter
     announces a change and at least every half second, as the framework's timer does. */
-class GatedParameterState : public juce::AudioProcessorValueTreeState,
+class GatedParameterState : private TimersHeldWhileBuilding,
+                            public juce::AudioProcessorValueTreeState,
                             private juce::AudioProcessorListener
 {
 public:

@@ -227,4 +227,74 @@ TEST (GatedParameterState, ValuesReachTheTreeUndoablyOnlyWhileTheGateIsOpen)
     ASSERT_TRUE (krvtest::pumpUntil ([&] { return referenceTicks.load() >= vantik::GatedParameterState::idleLooksPerFlush + 2; }, 5000));
     EXPECT_EQ (stored (p.state, "b"), 0.5f);
 }
+
+/** A timer of the test's, fired on the message thread. */
+struct Marker final : juce::Timer
+{
+    void timerCallback() override
+    {
+        fired = true;
+        stopTimer();
+    }
+    std::atomic<bool> fired { false };
+};
+
+/** A parameter whose default value the framework's constructor asks for while it adds it: there it
+    holds the building thread until the message thread has called a timer that falls due well after
+    the framework's own flush timer, or for at most a second and a half. */
+struct HeldWhileAdded final : juce::AudioParameterFloat
+{
+    HeldWhileAdded (Marker& m) : juce::AudioParameterFloat (juce::ParameterID { "b", 1 }, "B", 0.0f, 1.0f, 0.5f), marker (m) {}
+
+    float getDefaultValue() const override
+    {
+        if (! asked.exchange (true))
+        {
+            marker.startTimer (300);
+            const auto end = juce::Time::getMillisecondCounter() + 1500;
+            while (! marker.fired.load() && juce::Time::getMillisecondCounter() < end)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            markerRanWhileAdding = marker.fired.load();
+        }
+        return 0.5f; // normalised, as the framework asks for it
+    }
+
+    Marker& marker;
+    mutable std::atomic<bool> asked { false };
+    mutable std::atomic<bool> markerRanWhileAdding { false };
+};
+
+TEST (GatedParameterState, BuiltOnAHostThreadTheFrameworksOwnTimerNeverRunsIntoItsConstructor)
+{
+    // The framework's constructor starts its flush timer first and then adds the parameters; on a
+    // host thread that takes longer than the timer's 100 ms, its flush would read the parameter table
+    // the host thread is still filling. The message thread calls timers in the order they fall due:
+    // one that falls due after the framework's must not run while the parameters are being added.
+    Marker marker;
+    krvtest::BareProcessor processor;
+    auto gate = std::make_shared<CallbackGate>();
+    std::unique_ptr<vantik::GatedParameterState> state;
+    HeldWhileAdded* held = nullptr;
+
+    ASSERT_TRUE (runOnHostThread ([&]
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "a", 1 }, "A", 0.0f, 1.0f, 0.5f));
+        auto b = std::make_unique<HeldWhileAdded> (marker);
+        held = b.get();
+        layout.add (std::move (b));
+        state = std::make_unique<vantik::GatedParameterState> (processor, nullptr, "parameter_data", std::move (layout), gate);
+    }));
+
+    ASSERT_TRUE (held->asked.load());
+    EXPECT_FALSE (held->markerRanWhileAdding.load());
+
+    // Built, the state lets the message thread go on: the test's timer runs, and the state's own
+    // flush writes the values.
+    EXPECT_TRUE (krvtest::pumpUntil ([&] { return marker.fired.load(); }));
+    EXPECT_TRUE (krvtest::pumpUntil ([&] { return stored (*state, "b") == 0.5f; }));
+
+    gate->close();
+    state.reset();
+}
 } // namespace
