@@ -353,6 +353,14 @@ TEST_F (EditorWindow, LetsGoOfTheDecodedImagesWhenItClosesAndLooksTheSameWhenItO
 
 TEST_F (EditorWindow, AnotherInstancesOpenEditorKeepsEveryImageWhenOneCloses)
 {
+    // The framework's cache lets an image go a few seconds after its last use on its own (while the
+    // message loop runs, as it does while an editor closes); here only a release at the close may.
+    struct LongCacheTimeout
+    {
+        LongCacheTimeout() { juce::ImageCache::setCacheTimeout (24 * 3600 * 1000); }
+        ~LongCacheTimeout() { juce::ImageCache::setCacheTimeout (5000); }
+    } longTimeout;
+
     for (bool firstClosesFirst : { true, false })
     {
         SCOPED_TRACE (firstClosesFirst ? "first closes first" : "second closes first");
