@@ -18,9 +18,13 @@
 // Standalone wrappers ask the editor for a size it allows, so there the window itself keeps the view's
 // proportions.
 //
+// The decoded skin images stay shared while any instance's editor is open; the last editor to close
+// lets them go (ImageHandler::EditorUse), and the next one decodes them again.
+//
 // The editor's look-and-feel is set on the editor itself (never as the process-wide default), so
 // every editor of every instance keeps its own look while others open and close. Message thread only.
 
+#include "gui/ImageHandler.h"
 #include "gui/shell/KR2_LookAndFeel.h"
 #include "gui/shell/KRV_GUI.h"
 #include "gui/toolkit/SkinHandler.h"
@@ -81,6 +85,9 @@ private:
     void letHostWindowShrink();
     juce::Colour backgroundColour();
 
+    // First, so that it goes last: when the last editor goes, its images are let go of after everything
+    // of this one that held them.
+    ImageHandler::EditorUse imageUse;
     juce::AffineTransform scaleTransform;
     KR2_LookAndFeel lookAndFeel;
     std::shared_ptr<juce::ValueTree> settingsTree;

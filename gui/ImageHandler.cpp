@@ -18,6 +18,9 @@
 #if JUCE_LINUX
  #include <sched.h>
 #endif
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 
 namespace
 {
@@ -26,6 +29,9 @@ namespace
         static std::unique_ptr<ImageHandler> handler;
         return handler;
     }
+
+    // Editors open and close on the message thread, or on a host's thread holding the message manager's lock.
+    std::atomic<int> openEditors { 0 };
 
     /** An image's pixels, inflated after the image was handed out: whoever first needs them (a worker
         of the handler's pool, or a painter reading them) inflates them, and everyone else waits until
@@ -352,4 +358,32 @@ ImageHandler& ImageHandler::getShared()
 void ImageHandler::reopenShared()
 {
     shared() = std::make_unique<ImageHandler>();
+}
+
+ImageHandler::EditorUse::EditorUse()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    openEditors.fetch_add (1);
+}
+
+ImageHandler::EditorUse::~EditorUse()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (openEditors.fetch_sub (1) == 1)
+        releaseUnusedImages();
+}
+
+void ImageHandler::releaseUnusedImages()
+{
+    // The cache would otherwise hold the images for several seconds after their last use: the skin's
+    // frame strips and backgrounds alone are over a hundred megabytes. An image that something still
+    // holds stays cached. (An inflater still at work on a released image finishes it and frees it.)
+    juce::ImageCache::releaseUnusedImages();
+
+   #if defined(__GLIBC__)
+    // The large pixel blocks often come from the heap rather than from mappings of their own (glibc
+    // raises its mapping threshold as large blocks are freed), and the heap keeps freed pages resident
+    // unless told otherwise.
+    malloc_trim (0);
+   #endif
 }

@@ -9,7 +9,8 @@
 /** The editor's only source of skin images: every panel, widget and look-and-feel asks it for an
     image by its name inside the resource archive ("KR2_Fader.png", "Backgrounds/Dark/KR2_Background.png").
     Images are decoded straight from the archive's entry data and kept in the framework's image cache,
-    so a second request for a name shares the first one's image. A request checks the image and hands
+    so a second request for a name shares the first one's image, as long as an editor is open (see
+    EditorUse): the last editor to close lets them go. A request checks the image and hands
     it out at once; a small pool of threads inflates its pixels, and whatever reads them first waits
     until they are whole (or inflates them itself). Files that a component must load
     itself (the settings button's SVG) are taken out once into a private folder of this user's.
@@ -47,6 +48,24 @@ public:
     static ImageHandler& getShared();
     /** Opens the shared handler again (after the archive was installed or replaced). */
     static void reopenShared();
+
+    /** Held by every open editor for its whole life. Decoded images are kept (in the framework's image
+        cache) while any editor is open, so that editors of several instances share them; when the last
+        editor goes, every image that nothing holds any more is let go of, and the heap hands what that
+        freed back to the system. The next editor decodes its images again. Message thread only. */
+    class EditorUse
+    {
+    public:
+        EditorUse();
+        ~EditorUse();
+
+        JUCE_DECLARE_NON_COPYABLE (EditorUse)
+    };
+
+    /** Lets go of every cached image that nothing else holds (the skin's and the built-in ones) and
+        returns the freed heap to the system. What EditorUse does when the last editor closes. Message
+        thread only; never on the audio thread (it takes the heap's locks). */
+    static void releaseUnusedImages();
 
     /** Largest image the handler decodes, in pixels: a damaged header cannot make it allocate more. */
     static constexpr juce::int64 maxPixels = 32 * 1024 * 1024;

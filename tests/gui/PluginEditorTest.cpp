@@ -6,6 +6,9 @@
 #include "harness/EditorFixture.h"
 
 #include "gui/shell/KR2_LookAndFeel.h"
+#include "gui/toolkit/KRV_Knob_LookAndFeel.h"
+
+#include <algorithm>
 
 using namespace krvgui;
 namespace StateNodes = Constants::StateNodes;
@@ -63,6 +66,70 @@ struct Lv2StyleWrapper : juce::Component, juce::ComponentListener
     juce::AudioProcessorEditor& editor;
     bool hostRequested = false;
 };
+
+/** Watches the pixels of skin images from the shared handler (without holding them) and tells which
+    were freed. */
+struct ImageWatch : juce::ImagePixelData::Listener
+{
+    explicit ImageWatch (std::vector<juce::String> imageNames) : names (std::move (imageNames))
+    {
+        for (auto& name : names)
+        {
+            const auto image = Paths::Images.getImage (name);
+            if (image.isValid())
+                watch (image.getPixelData());
+            else
+                ADD_FAILURE() << "no image " << name;
+        }
+    }
+
+    ~ImageWatch() override
+    {
+        for (auto* data : watched)
+            data->listeners.remove (this);
+    }
+
+    void watch (juce::ImagePixelData* data)
+    {
+        data->listeners.add (this);
+        watched.push_back (data);
+    }
+
+    void imageDataChanged (juce::ImagePixelData*) override {}
+    void imageDataBeingDeleted (juce::ImagePixelData* data) override
+    {
+        watched.erase (std::remove (watched.begin(), watched.end(), data), watched.end());
+    }
+
+    /** How many of the watched images are still decoded. */
+    size_t alive() const { return watched.size(); }
+
+    std::vector<juce::String> names;
+    std::vector<juce::ImagePixelData*> watched;
+};
+
+/** Skin images of every kind: frame strips the editor's looks hold (the largest), the backgrounds of
+    every skin (one in use), and images a look only looks up while it paints (knob glow, XMod corners). */
+std::vector<juce::String> skinImageNames()
+{
+    return { "KR2_Knob.png", "KR2_KnobShadow.png", "KR2_TuningKnob.png", "KR2_Fader.png",
+             "Backgrounds/Light/KR2_Background.png", "Backgrounds/Dark/KR2_Background.png",
+             "Backgrounds/Black/KR2_Main_Section.png",
+             KRV_Knob_LookAndFeel::glowImageName (0), KRV_Knob_LookAndFeel::glowImageName (99),
+             "XModCorners/xmod-focus-corner-1.png" };
+}
+
+/** True when both pictures have the same size and every pixel is the same. */
+bool samePicture (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
 
 /** Every section below the editor (the root included) with the skin its handler holds. */
 std::vector<SkinHandler::Skin> sectionSkins (KRVAudioProcessorEditor& e)
@@ -261,6 +328,62 @@ TEST_F (EditorWindow, KeepsItsLookAndFeelToItselfWhateverOrderTwoEditorsCloseIn)
 
         b.reset();
         closeEditor();
+    }
+}
+
+TEST_F (EditorWindow, LetsGoOfTheDecodedImagesWhenItClosesAndLooksTheSameWhenItOpensAgain)
+{
+    for (auto skin : { SkinHandler::Light, SkinHandler::Black })
+    {
+        SCOPED_TRACE ((int) skin);
+        setSetting (StateNodes::EditorSkin, (int) skin);
+        const auto first = render (openEditor());
+
+        std::optional<ImageWatch> images { skinImageNames() };
+        closeEditor();
+        EXPECT_EQ (images->alive(), 0u) << "decoded images outlive the last editor";
+        images.reset();
+
+        // Decoded again, whole: the same picture to the pixel.
+        auto& reopened = openEditor();
+        EXPECT_TRUE (samePicture (render (reopened), first));
+        closeEditor();
+    }
+}
+
+TEST_F (EditorWindow, AnotherInstancesOpenEditorKeepsEveryImageWhenOneCloses)
+{
+    // The framework's cache lets an image go a few seconds after its last use on its own (while the
+    // message loop runs, as it does while an editor closes); here only a release at the close may.
+    struct LongCacheTimeout
+    {
+        LongCacheTimeout() { juce::ImageCache::setCacheTimeout (24 * 3600 * 1000); }
+        ~LongCacheTimeout() { juce::ImageCache::setCacheTimeout (5000); }
+    } longTimeout;
+
+    for (bool firstClosesFirst : { true, false })
+    {
+        SCOPED_TRACE (firstClosesFirst ? "first closes first" : "second closes first");
+        ProcessorUnderTest other;
+        auto& a = openEditor();
+        std::unique_ptr<KRVAudioProcessorEditor> b (dynamic_cast<KRVAudioProcessorEditor*> (other.processor->createEditor()));
+        ASSERT_NE (b, nullptr);
+        auto& survivor = firstClosesFirst ? *b : a;
+        const auto before = render (survivor);
+
+        ImageWatch images { skinImageNames() };
+        if (firstClosesFirst)
+            closeEditor();
+        else
+            b.reset();
+
+        // Nothing decoded is let go of, not even what the open one only looks up while it paints.
+        EXPECT_EQ (images.alive(), images.names.size());
+        EXPECT_TRUE (samePicture (render (survivor), before));
+
+        b.reset();
+        closeEditor();
+        EXPECT_EQ (images.alive(), 0u);
     }
 }
 
