@@ -159,7 +159,7 @@ KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* fe
         // SimpleDelay::processFrame for the eight lines.
         __m256 d = _mm256_mul_ps (_mm256_add_ps (len, swing), rate);
         d = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OQ), d); // not above 0 (or NaN): 0
-        d = _mm256_blendv_ps (d, length, _mm256_cmp_ps (d, length, _CMP_GT_OQ));
+        d = _mm256_min_ps (d, length); // d > length ? length : d, d being a number by now
 
         const __m256 whole = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d));
         const __m256 part = _mm256_sub_ps (d, whole);
