@@ -38,6 +38,200 @@ void SimpleDelay::reset() noexcept
 }
 
 //==============================================================================
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KRV_AVX_REVERB 1
+
+namespace
+{
+#define KRV_AVX __attribute__ ((target ("avx")))
+
+/** Line k's four ring samples from first[k] on (k = 0-3) in the low half, line k + 4's in the high one. */
+KRV_AVX inline __m256 loadPair (float* const* rings, const std::int32_t* first, int k) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rings[k] + first[k])),
+                                 _mm_loadu_ps (rings[k + 4] + first[k + 4]), 1);
+}
+
+/** The four ring samples the cubic reads for each of eight lines, first[k] the first of line k's:
+    every line's four loaded whole (none may run over its ring's end) and transposed, so that a
+    holds the first sample of every line, c0 the second, c the third and e the fourth. */
+KRV_AVX inline void loadAround (float* const* rings, const std::int32_t* first, __m256& a, __m256& c0, __m256& c,
+                                __m256& e) noexcept
+{
+    const __m256 r0 = loadPair (rings, first, 0), r1 = loadPair (rings, first, 1);
+    const __m256 r2 = loadPair (rings, first, 2), r3 = loadPair (rings, first, 3);
+    const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
+    const __m256 t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
+    a = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+    c0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+    c = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    e = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+/** loadAround where a line's four samples may wrap round the end of its ring of `size` samples. */
+KRV_AVX inline void loadAroundWrapping (float* const* rings, const std::int32_t* first, std::int32_t size, __m256& a,
+                                        __m256& c0, __m256& c, __m256& e) noexcept
+{
+    alignas (32) float av[8], c0v[8], cv[8], ev[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        const float* b = rings[k];
+        const std::int32_t im1 = first[k];
+        const std::int32_t i = im1 + 1 < size ? im1 + 1 : im1 + 1 - size;
+        const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
+        const std::int32_t ip2 = i + 2 < size ? i + 2 : i + 2 - size;
+        av[k] = b[im1];
+        c0v[k] = b[i];
+        cv[k] = b[ip1];
+        ev[k] = b[ip2];
+    }
+    a = _mm256_load_ps (av);
+    c0 = _mm256_load_ps (c0v);
+    c = _mm256_load_ps (cv);
+    e = _mm256_load_ps (ev);
+}
+
+/** MatrixReverb8x8's per-sample loop with its eight lines in the lanes of one AVX vector, for lines
+    whose rings are all as long and written at the same place: in every lane the operations of one
+    line's step in the same order (no fused multiply-add), so the same bits as one line after the other. */
+KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* feedback, const float* modulation,
+                          float spread, const float* lengths, float* out, int n) noexcept
+{
+    constexpr int numLines = MatrixReverb8x8::numLines;
+    static_assert (numLines == 8, "one vector holds the lines");
+
+    // x - y is x + (-y) exactly, so a sign flip and an addition stand for the transform's and the
+    // swing's subtractions where the scalar form subtracts.
+    const auto sign = (int) 0x80000000;
+    const __m256 flipOdd = _mm256_castsi256_ps (_mm256_set_epi32 (sign, 0, sign, 0, sign, 0, sign, 0));
+    const __m256 flipHigh = _mm256_castsi256_ps (_mm256_set_epi32 (sign, sign, 0, 0, sign, sign, 0, 0));
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
+    const __m256 twoAndHalf = _mm256_set1_ps (2.5f), two = _mm256_set1_ps (2.0f), oneAndHalf = _mm256_set1_ps (1.5f);
+
+    alignas (32) float rates[numLines], longest[numLines];
+    float* rings[numLines];
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = net.lines[(size_t) k];
+        rates[k] = line.rate;
+        longest[k] = (float) line.length;
+        rings[k] = line.buffer.data();
+    }
+    const std::int32_t size = net.lines[0].size;
+    std::int32_t write = net.lines[0].write;
+
+    const __m256 rate = _mm256_load_ps (rates), length = _mm256_load_ps (longest), len = _mm256_loadu_ps (lengths);
+    // Ring positions are whole numbers far below 2^24: exact in floats.
+    const __m256 ringSize = _mm256_set1_ps ((float) size), lastWhole = _mm256_set1_ps ((float) (size - 4));
+    __m256 at = _mm256_set1_ps ((float) write);
+
+    __m256 p = _mm256_loadu_ps (net.previousOutputs);
+    __m256 x = _mm256_loadu_ps (net.inputs);
+    __m256 y = _mm256_loadu_ps (net.outputs);
+
+    float hpState = net.highPassState, lpState = net.lowPassState;
+    const float hpCoef = net.highPassCoefficient, lpCoef = net.lowPassCoefficient;
+
+    alignas (32) float xs[numLines];
+    alignas (32) std::int32_t first[numLines];
+    float lastFirst = net.lines[0].lastOutput; // line 0's own output before the tone filter
+    for (int i = 0; i < n; ++i)
+    {
+        // The transform: its first two stages within each half, the third across the halves.
+        __m256 v = p;
+        v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
+                           _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
+        v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
+                           _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
+        const __m256 swapped = _mm256_permute2f128_ps (v, v, 0x01);
+        const __m256 h = _mm256_blend_ps (_mm256_add_ps (v, swapped), _mm256_sub_ps (swapped, v), 0xf0);
+
+        const __m256 input = _mm256_set1_ps (in[i]);
+        const __m256 g = _mm256_set1_ps (feedback[i]);
+        const __m256 swing = _mm256_xor_ps (_mm256_set1_ps (spread + modulation[i]), flipOdd);
+
+        x = _mm256_add_ps (input, _mm256_mul_ps (g, h));
+        _mm256_store_ps (xs, x);
+        for (int k = 0; k < numLines; ++k)
+            rings[k][write] = xs[k];
+
+        // SimpleDelay::processFrame for the eight lines.
+        __m256 d = _mm256_mul_ps (_mm256_add_ps (len, swing), rate);
+        d = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OQ), d); // not above 0 (or NaN): 0
+        d = _mm256_min_ps (d, length); // d > length ? length : d, d being a number by now
+
+        const __m256 whole = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d));
+        const __m256 part = _mm256_sub_ps (d, whole);
+        const __m256 hasPart = _mm256_cmp_ps (part, zero, _CMP_GT_OQ);
+        const __m256 f = _mm256_and_ps (hasPart, _mm256_sub_ps (one, part));
+
+        // The read position (write - whole, one earlier with a fraction) and the one before it,
+        // each wrapped into the ring.
+        __m256 i0 = _mm256_sub_ps (_mm256_sub_ps (at, whole), _mm256_and_ps (hasPart, one));
+        i0 = _mm256_add_ps (i0, _mm256_and_ps (_mm256_cmp_ps (i0, zero, _CMP_LT_OQ), ringSize));
+        __m256 im1 = _mm256_sub_ps (i0, one);
+        im1 = _mm256_add_ps (im1, _mm256_and_ps (_mm256_cmp_ps (im1, zero, _CMP_LT_OQ), ringSize));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (first), _mm256_cvttps_epi32 (im1));
+
+        __m256 a, c0, c, e;
+        if (_mm256_movemask_ps (_mm256_cmp_ps (im1, lastWhole, _CMP_GT_OQ)) == 0)
+            loadAround (rings, first, a, c0, c, e);
+        else
+            loadAroundWrapping (rings, first, size, a, c0, c, e);
+
+        const __m256 k1 = _mm256_mul_ps (half, _mm256_sub_ps (c, a));
+        const __m256 k2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (a, _mm256_mul_ps (twoAndHalf, c0)), _mm256_mul_ps (two, c)),
+                                         _mm256_mul_ps (half, e));
+        const __m256 k3 = _mm256_add_ps (_mm256_mul_ps (oneAndHalf, _mm256_sub_ps (c0, c)), _mm256_mul_ps (half, _mm256_sub_ps (e, a)));
+        y = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (k3, f), k2), f), k1), f), c0);
+
+        if (++write >= size)
+            write = 0;
+        at = _mm256_set1_ps ((float) write);
+
+        // Tone filter on line 0: high-pass, then low-pass.
+        const float firstOut = _mm256_cvtss_f32 (y);
+        lastFirst = firstOut;
+        hpState += (firstOut - hpState) * hpCoef;
+        const float z = firstOut - hpState;
+        lpState += (z - lpState) * lpCoef;
+        y = _mm256_blend_ps (y, _mm256_castps128_ps256 (_mm_set_ss (lpState)), 0x01);
+
+        p = y;
+        out[i] = MatrixReverb8x8::outputGain * lpState;
+    }
+
+    net.highPassState = hpState;
+    net.lowPassState = lpState;
+    _mm256_storeu_ps (net.inputs, x);
+    _mm256_storeu_ps (net.outputs, y);
+    _mm256_storeu_ps (net.previousOutputs, p);
+
+    alignas (32) float ys[numLines];
+    _mm256_store_ps (ys, y);
+    for (int k = 0; k < numLines; ++k)
+    {
+        net.lines[(size_t) k].write = write;
+        net.lines[(size_t) k].lastOutput = k == 0 ? lastFirst : ys[k];
+    }
+}
+
+#undef KRV_AVX
+
+bool processorHasAvx() noexcept
+{
+    __builtin_cpu_init(); // this may run before the constructors that would set up the CPU check
+    return __builtin_cpu_supports ("avx") != 0;
+}
+} // namespace
+
+bool MatrixReverb8x8::avxLines = processorHasAvx();
+#else
+bool MatrixReverb8x8::avxLines = false;
+#endif
+
+//==============================================================================
 void MatrixReverb8x8::setSampleRate (float rate)
 {
     for (auto& line : lines)
@@ -98,10 +292,21 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
 
 #if defined(__SSE2__)
     bool ready = vectorised;
+    bool uniform = true; // every ring as long as the first and written at the same place
     for (const auto& line : lines)
+    {
         ready = ready && ! line.buffer.empty();
+        uniform = uniform && line.size == lines[0].size && line.write == lines[0].write;
+    }
     if (ready)
     {
+#if KRV_AVX_REVERB
+        if (avxLines && uniform && lines[0].size >= 4)
+        {
+            runLinesAvx (*this, in, feedback, modulation, spread, lengths, out, n);
+            return;
+        }
+#endif
         runVectorised (in, feedback, modulation, spread, lengths, out, n);
         return;
     }

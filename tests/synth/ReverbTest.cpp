@@ -548,47 +548,78 @@ TEST_F (ReverbFx, RestingKeepsTheLfoPhaseAndTheMixRampInStep)
 
 TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)
 {
-    // Both networks' per-sample loops, four lines to a vector and one line after the other, over
-    // noise with a swinging modulation, changing sizes, decays and dampings and blocks of odd lengths.
+    // Both networks' per-sample loops, one line after the other, four lines to a vector and eight to
+    // an AVX vector (where the processor has AVX), over noise with a swinging modulation, changing
+    // sizes, decays and dampings and blocks of odd lengths; at the instrument's rate and at one so
+    // low that the rings are short and the reads and writes wrap round their ends again and again.
     struct KeepPath
     {
-        bool vectorised = MatrixReverb8x8::vectorised;
-        ~KeepPath() { MatrixReverb8x8::vectorised = vectorised; }
+        bool vectorised = MatrixReverb8x8::vectorised, avx = MatrixReverb8x8::avxLines;
+        ~KeepPath()
+        {
+            MatrixReverb8x8::vectorised = vectorised;
+            MatrixReverb8x8::avxLines = avx;
+        }
     } keepPath;
 
-    MatrixReverb8x8 scalar, vector;
-    scalar.setSampleRate (fs);
-    vector.setSampleRate (fs);
-    juce::Random random (3);
-    std::vector<float> input (700), feedback (700), modulation (700), a (700), b (700);
-    constexpr int blocks[] = { 1, 3, 32, 64, 255, 700 };
-
-    for (int round = 0; round < 60; ++round)
+    struct Path
     {
-        const int n = blocks[round % (int) std::size (blocks)];
-        const float size = (float) (round % 7) / 6.0f, damping = (float) (round % 5) / 2.0f - 1.0f;
-        for (int i = 0; i < n; ++i)
-        {
-            input[(size_t) i] = round % 4 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f;
-            feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
-            modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
-        }
+        const char* name;
+        bool vectorised, avx;
+    };
+    std::vector<Path> paths { { "four lines to a vector", true, false } };
+    if (keepPath.avx)
+        paths.push_back ({ "eight lines to an AVX vector", true, true });
 
-        MatrixReverb8x8::vectorised = false;
-        scalar.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, a.data(), n);
-        MatrixReverb8x8::vectorised = true;
-        vector.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, b.data(), n);
-
-        ASSERT_EQ (std::memcmp (a.data(), b.data(), (size_t) n * sizeof (float)), 0) << "round " << round;
-        for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+    for (const float rate : { fs, 3000.0f })
+        for (const auto& path : paths)
         {
-            const auto& p = scalar.lines[(size_t) k];
-            const auto& q = vector.lines[(size_t) k];
-            ASSERT_EQ (p.write, q.write);
-            ASSERT_EQ (std::memcmp (&p.lastOutput, &q.lastOutput, sizeof (float)), 0) << "line " << k;
-            ASSERT_EQ (std::memcmp (&scalar.previousOutputs[k], &vector.previousOutputs[k], sizeof (float)), 0);
-            ASSERT_EQ (std::memcmp (&scalar.inputs[k], &vector.inputs[k], sizeof (float)), 0);
+            SCOPED_TRACE (testing::Message() << path.name << " at " << rate << " Hz");
+            MatrixReverb8x8 scalar, vector;
+            scalar.setSampleRate (rate);
+            vector.setSampleRate (rate);
+            juce::Random random (3);
+            std::vector<float> input (2000), feedback (2000), modulation (2000), a (2000), b (2000);
+            constexpr int blocks[] = { 1, 3, 32, 64, 255, 700, 2000 };
+            int wraps = 0;
+
+            for (int round = 0; round < 70; ++round)
+            {
+                const int n = blocks[round % (int) std::size (blocks)];
+                const float size = (float) (round % 7) / 6.0f, damping = (float) (round % 5) / 2.0f - 1.0f;
+                for (int i = 0; i < n; ++i)
+                {
+                    input[(size_t) i] = round % 4 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f;
+                    feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
+                    modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
+                }
+
+                const auto before = vector.lines[0].write;
+                MatrixReverb8x8::vectorised = false;
+                scalar.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, a.data(), n);
+                MatrixReverb8x8::vectorised = path.vectorised;
+                MatrixReverb8x8::avxLines = path.avx;
+                vector.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, b.data(), n);
+                MatrixReverb8x8::vectorised = keepPath.vectorised;
+                MatrixReverb8x8::avxLines = keepPath.avx;
+                wraps += before + n >= vector.lines[0].size ? 1 : 0;
+
+                ASSERT_EQ (std::memcmp (a.data(), b.data(), (size_t) n * sizeof (float)), 0) << "round " << round;
+                for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+                {
+                    const auto& p = scalar.lines[(size_t) k];
+                    const auto& q = vector.lines[(size_t) k];
+                    ASSERT_EQ (p.write, q.write);
+                    ASSERT_EQ (std::memcmp (&p.lastOutput, &q.lastOutput, sizeof (float)), 0) << "line " << k;
+                    ASSERT_EQ (std::memcmp (&scalar.previousOutputs[k], &vector.previousOutputs[k], sizeof (float)), 0);
+                    ASSERT_EQ (std::memcmp (&scalar.inputs[k], &vector.inputs[k], sizeof (float)), 0);
+                    ASSERT_TRUE (p.buffer == q.buffer) << "line " << k;
+                }
+            }
+
+            if (rate < fs)
+            {
+                EXPECT_GT (wraps, 5) << "the rings' ends were crossed";
+            }
         }
-        ASSERT_TRUE (scalar.lines[3].buffer == vector.lines[3].buffer);
-    }
 }
