@@ -563,10 +563,11 @@ int Reverb::wetPosition (int startSample, int numSamples) noexcept
     return numSamples <= capacity - wrapped ? wrapped : 0;
 }
 
-void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput)
 {
     const int channels = std::min (buffer.getNumChannels(), 2);
     const int end = std::min (startSample + numSamples, buffer.getNumSamples());
+    bool untouched = true;
 
     for (int start = std::max (0, startSample); start < end;)
     {
@@ -579,8 +580,9 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         if (getStateValue() != 0.0f && channels > 0)
         {
-            const bool quietInput = isQuiet (buffer.getReadPointer (0, start), n)
-                                    && (channels < 2 || isQuiet (buffer.getReadPointer (1, start), n));
+            const bool quietInput = silentInput
+                                    || (isQuiet (buffer.getReadPointer (0, start), n)
+                                        && (channels < 2 || isQuiet (buffer.getReadPointer (1, start), n)));
 
             if (resting && quietInput)
             {
@@ -590,6 +592,7 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
             }
 
             resting = false;
+            untouched = false;
             processChunk (buffer, start, n);
 
             // Quiet input and quiet rings for longer than the longest ring: nothing louder than
@@ -623,6 +626,8 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         start += n;
     }
+
+    return silentInput && untouched;
 }
 
 void Reverb::restChunk (int numSamples)
