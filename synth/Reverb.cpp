@@ -427,10 +427,24 @@ void MatrixReverb::advanceLfo (int n, float freq) noexcept
 {
     const float step = lfoStep * freq;
 
-    for (int i = 0; i < n; ++i)
+    // With the phase and the step both in [0, 1), a sum is below 2 (it is exact up to 2 - 2^-23)
+    // and a sum of 1 or more comes back by an exact subtraction: the phase stays in [0, 1) and
+    // stepLfoPhase takes no other branch, so this shorter loop leaves the same bits.
+    if (step >= 0.0f && step < 1.0f && lfoPhase >= 0.0f && lfoPhase < 1.0f)
     {
-        stepLfoPhase (step);
+        float phase = lfoPhase;
+        for (int i = 0; i < n; ++i)
+        {
+            phase += step;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+        }
+        lfoPhase = phase;
+        return;
     }
+
+    for (int i = 0; i < n; ++i)
+        stepLfoPhase (step);
 }
 
 bool MatrixReverb::linesQuiet (int n, bool stereo, float level) const noexcept
