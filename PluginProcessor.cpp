@@ -266,6 +266,11 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     juce::ScopedNoDenormals noDenormals;
 
+    // Every channel of the buffer holds +0.0 from here on when it was cleared, by the host or here.
+    bool silent = skipsKnownSilence
+                  && (buffer.hasBeenCleared()
+                      || (getTotalNumInputChannels() == 0 && buffer.getNumChannels() <= getTotalNumOutputChannels()));
+
     if (! buffer.hasBeenCleared())
         for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels() && ch < buffer.getNumChannels(); ++ch)
             buffer.clear (ch, 0, n);
@@ -274,7 +279,9 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     synthesiser.applyPendingVoicing();
     const int voiceResetsBefore = countVoiceResets();
+    synthesiser.takeNothingRendered();
     synthesiser.renderNextBlock (buffer, midi, 0, n);
+    silent = synthesiser.takeNothingRendered() && silent;
 
     // A voice that went non-finite has reset itself; the modulators it shares with the others start again too.
     if (countVoiceResets() != voiceResetsBefore)
@@ -285,21 +292,24 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (synthesiser.takeSoundOffRequest())
         effectsToEmpty = true;
 
-    // The effects, in chunks of the internal buffer size read once for the block.
+    // The effects, in chunks of the internal buffer size read once for the block. While the
+    // buffer is known to hold nothing but +0.0 (no voice rendered, and each effect left it as it
+    // was) the effects and the checks below need not read it.
     const int chunk = internalBufferSize.load();
+    bool stillSilent = silent;
     for (int start = 0; start < n; start += chunk)
     {
         const int len = std::min (n - start, chunk);
-        delay.process (buffer, start, len);
-        reverb.process (buffer, start, len);
+        const bool delayed = delay.process (buffer, start, len, silent);
+        stillSilent = reverb.process (buffer, start, len, delayed) && stillSilent;
     }
 
-    outputStage.process (buffer);
+    silent = outputStage.process (buffer, stillSilent);
 
     // The modules guard their own state; anything non-finite left here is silenced, and the output
     // stage starts again.
     bool finite = true;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    for (int ch = 0; ch < buffer.getNumChannels() && ! silent; ++ch)
         finite = finite && vantik::ryn::dsp::all_finite (buffer.getReadPointer (ch), n);
 
     if (! finite)
@@ -319,7 +329,7 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         effectsToEmpty = false;
     }
 
-    if (buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRms (buffer, 0, n) < 1.0e-5f)
+    if (silent || buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRms (buffer, 0, n) < 1.0e-5f)
     {
         synthesiser.terminateXMod();
         outputStage.terminateXMod();

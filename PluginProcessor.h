@@ -137,6 +137,12 @@ public:
     /** The tempo clocks of the per-parameter modulation, the delay and the global LFO. */
     vantik::ryn::mppi::TimeUnit xModTimeUnit, delayTimeUnit, globalLfoTimeUnit;
 
+    /** Whether a block that is known to hold nothing but +0.0 (no voice rendered, every effect left
+        it as it was) is passed on without reading it: the effects take it as quiet, the output
+        stage does not scale it, and it is not checked for non-finite values or measured. The same
+        output, bit for bit, as reading it; tests turn it off to compare the two. */
+    bool skipsKnownSilence = true;
+
 private:
     using ParameterList = vantik::XModProcessorParameterGenerator::ParameterList;
 

@@ -2,6 +2,7 @@
 #include "synth/ParameterIDs.h"
 
 #include <algorithm>
+#include <cmath>
 
 VK_OutputAmpStage::VK_OutputAmpStage (juce::AudioProcessorValueTreeState& tree, float rate,
                                       vantik::ryn::mppi::TimeUnit& clock, vantik::MacroManager& macros)
@@ -17,18 +18,21 @@ void VK_OutputAmpStage::initialiseParameters()
     initialiseXModParameter (outputGain, [this] (float v) { gainTarget = v; }, ParameterIDs::OutputGain, 1);
 }
 
-void VK_OutputAmpStage::process (juce::AudioBuffer<float>& buffer)
+bool VK_OutputAmpStage::process (juce::AudioBuffer<float>& buffer, bool silentInput)
 {
     const int n = buffer.getNumSamples();
     processParameterChangeQueue (n);
 
     const float g0 = previousGain;
     const float g1 = gainTarget;
+    bool silent = silentInput;
 
     if (buffer.getNumChannels() > 0)
     {
         if (! (g0 == g1))
         {
+            silent = false;
+
             if (n > 0 && ! buffer.hasBeenCleared())
             {
                 const int rampLength = std::min (n, maxRampLength);
@@ -49,12 +53,19 @@ void VK_OutputAmpStage::process (juce::AudioBuffer<float>& buffer)
         else if (g1 == 0.0f)
         {
             buffer.clear();
+            silent = true;
         }
         else if (g1 != 1.0f && ! buffer.hasBeenCleared())
         {
-            buffer.applyGain (g1);
+            // +0.0 times a positive finite gain is +0.0.
+            if (! (silentInput && g1 > 0.0f && std::isfinite (g1)))
+            {
+                buffer.applyGain (g1);
+                silent = false;
+            }
         }
     }
 
     previousGain = g1;
+    return silent;
 }

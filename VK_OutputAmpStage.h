@@ -22,8 +22,12 @@ public:
     void initialiseParameters();
 
     /** Drains the queues once for the block, then applies the gain to every channel: a linear ramp
-        from the previous gain when it changed, else a plain scale (nothing at exactly 1, a clear at exactly 0). */
-    void process (juce::AudioBuffer<float>& buffer);
+        from the previous gain when it changed, else a plain scale (nothing at exactly 1, a clear at exactly 0).
+
+        silentInput says the buffer holds nothing but +0.0 (the caller knows it without looking): a
+        settled positive gain then leaves it as it is without scaling it. Returns true when the
+        buffer still holds nothing but +0.0. */
+    bool process (juce::AudioBuffer<float>& buffer, bool silentInput = false);
 
     /** The longest ramp, in samples. A ramp spans the whole block up to this length; in longer blocks
         it ends here and the rest of the block gets the new gain, so that a change (and the fade-in of

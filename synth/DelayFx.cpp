@@ -211,26 +211,28 @@ bool DelayFx::ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexce
     return true;
 }
 
-void DelayFx::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool DelayFx::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput)
 {
     processParameterChangeQueue (numSamples);
 
     if (getStateValue() == 0.0f)
     {
         terminateXMod();
-        return;
+        return silentInput;
     }
 
     if (resetRequest.load())
         reset();
 
-    processChunk (buffer, startSample, numSamples);
+    // Silence the delay left as it was holds nothing non-finite.
+    if (processChunk (buffer, startSample, numSamples, silentInput) && silentInput)
+        return true;
 
     // Lines that hold a non-finite value would repeat it for good: they are emptied, the modulators
     // start again and the chunk is silenced.
     const int channels = std::min (buffer.getNumChannels(), 2);
     if (numSamples <= 0 || startSample < 0 || startSample + numSamples > buffer.getNumSamples())
-        return;
+        return false;
 
     bool finite = true;
     for (int ch = 0; ch < channels; ++ch)
@@ -244,15 +246,16 @@ void DelayFx::process (juce::AudioBuffer<float>& buffer, int startSample, int nu
             buffer.clear (ch, startSample, numSamples);
         nonFiniteResets.fetch_add (1);
     }
+    return false;
 }
 
-void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput)
 {
     const int channels = buffer.getNumChannels();
 
     if (numSamples <= 0 || channels <= 0 || startSample < 0 || startSample + numSamples > buffer.getNumSamples()
         || leftDelayed == nullptr || rightDelayed == nullptr)
-        return;
+        return true;
 
     float* left = buffer.getWritePointer (0, startSample);
     float* right = channels > 1 ? buffer.getWritePointer (1, startSample) : left;
@@ -274,10 +277,10 @@ void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, i
         updateTimes();
         leftLine.skip_block (numSamples);
         rightLine.skip_block (numSamples);
-        return;
+        return true;
     }
 
-    const bool quietInput = isQuiet (left, numSamples) && (right == left || isQuiet (right, numSamples));
+    const bool quietInput = silentInput || (isQuiet (left, numSamples) && (right == left || isQuiet (right, numSamples)));
 
     if (resting && quietInput && isSettled())
     {
@@ -285,7 +288,7 @@ void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, i
         routing.advance (numSamples);
         updateTimes();
         silenceCounter += numSamples;
-        return;
+        return true;
     }
 
     resting = false;
@@ -340,4 +343,5 @@ void DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, i
     else
         quietSamples = 0;
     resting = quietSamples > std::max (leftLine.store.len, rightLine.store.len) && isSettled();
+    return false;
 }

@@ -43,12 +43,18 @@ public:
 
     /** One whole chunk (at most the processor's internal block size): drains the change queues,
         honours "DelayState" (off: stops the modulators, leaves the audio and the lines alone) and a
-        reset request, then processChunk. */
-    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+        reset request, then processChunk.
+
+        silentInput says the chunk holds nothing but +0.0 on every channel (the caller knows it
+        without looking): the delay then takes its input as quiet without reading it, and a chunk
+        it leaves as it was needs no check for non-finite values. Returns true when the chunk still
+        holds nothing but +0.0: the input was silent and the delay added nothing. */
+    bool process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput = false);
 
     /** The audio work of one chunk, in place on channels 0 and 1 (both lines on channel 0 when the
-        buffer is mono): adds the echoes, feeds the lines, follows time changes. */
-    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+        buffer is mono): adds the echoes, feeds the lines, follows time changes. silentInput as for
+        process. Returns true when it left the chunk as it was (the lines stood still or rested). */
+    bool processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput = false);
 
     /** Empties the delay at once: every modulated parameter ends its ramp, both lines are cleared and
         at rest, and the delay counts as quiet for its whole silence time. */

@@ -632,10 +632,24 @@ void MatrixReverb::advanceLfo (int n, float freq) noexcept
 {
     const float step = lfoStep * freq;
 
-    for (int i = 0; i < n; ++i)
+    // With the phase and the step both in [0, 1), a sum is below 2 (it is exact up to 2 - 2^-23)
+    // and a sum of 1 or more comes back by an exact subtraction: the phase stays in [0, 1) and
+    // stepLfoPhase takes no other branch, so this shorter loop leaves the same bits.
+    if (step >= 0.0f && step < 1.0f && lfoPhase >= 0.0f && lfoPhase < 1.0f)
     {
-        stepLfoPhase (step);
+        float phase = lfoPhase;
+        for (int i = 0; i < n; ++i)
+        {
+            phase += step;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+        }
+        lfoPhase = phase;
+        return;
     }
+
+    for (int i = 0; i < n; ++i)
+        stepLfoPhase (step);
 }
 
 bool MatrixReverb::linesQuiet (int n, bool stereo, float level) const noexcept
@@ -768,10 +782,11 @@ int Reverb::wetPosition (int startSample, int numSamples) noexcept
     return numSamples <= capacity - wrapped ? wrapped : 0;
 }
 
-void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput)
 {
     const int channels = std::min (buffer.getNumChannels(), 2);
     const int end = std::min (startSample + numSamples, buffer.getNumSamples());
+    bool untouched = true;
 
     for (int start = std::max (0, startSample); start < end;)
     {
@@ -784,8 +799,9 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         if (getStateValue() != 0.0f && channels > 0)
         {
-            const bool quietInput = isQuiet (buffer.getReadPointer (0, start), n)
-                                    && (channels < 2 || isQuiet (buffer.getReadPointer (1, start), n));
+            const bool quietInput = silentInput
+                                    || (isQuiet (buffer.getReadPointer (0, start), n)
+                                        && (channels < 2 || isQuiet (buffer.getReadPointer (1, start), n)));
 
             if (resting && quietInput)
             {
@@ -795,6 +811,7 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
             }
 
             resting = false;
+            untouched = false;
             processChunk (buffer, start, n);
 
             // Quiet input and quiet rings for longer than the longest ring: nothing louder than
@@ -828,6 +845,8 @@ void Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
 
         start += n;
     }
+
+    return silentInput && untouched;
 }
 
 void Reverb::restChunk (int numSamples)

@@ -211,8 +211,13 @@ public:
 
     /** One whole chunk: drains the change queues, serves a reset request, and when "ReverbState" is
         on computes the wet signal, stops the modulators when it is silent and adds it to the output.
-        Any length is taken, in slices that fit the wet buffer. */
-    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+        Any length is taken, in slices that fit the wet buffer.
+
+        silentInput says the chunk holds nothing but +0.0 on every channel (the caller knows it
+        without looking): the reverb then takes its input as quiet without reading it. Returns true
+        when the chunk still holds nothing but +0.0: the input was silent and the reverb added
+        nothing (it was off, or rested). */
+    bool process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput = false);
 
     /** The wet signal of one chunk (at most MatrixReverb::wetLength samples; anything beyond is not
         processed) from channel 0 (and 1 when stereo) into the wet buffer. */

@@ -286,6 +286,7 @@ void Synthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSampl
     if (renderVoicesTogether (buffer, startSample, numSamples))
         return;
 
+    voicesRendered = true;
     for (auto* voice : voices)
         voice->renderNextBlock (buffer, startSample, numSamples);
 }
@@ -332,6 +333,8 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
 
     if (live == 0)
         return true;
+
+    voicesRendered = true;
 
     for (int done = 0; done < numSamples;)
     {

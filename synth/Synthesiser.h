@@ -66,6 +66,9 @@ public:
     void silenceAllVoices();
     /** True once after silenceAllVoices: the owner empties its effects. Audio thread. */
     bool takeSoundOffRequest() noexcept { return std::exchange (soundOffRequested, false); }
+    /** True when no voice rendered since the last call, so the buffers they were given are as
+        they were (every voice dormant); starts counting again. Audio thread. */
+    bool takeNothingRendered() noexcept { return ! std::exchange (voicesRendered, false); }
 
     /** Runs the keyboard-mode, unison and polyphony changes still waiting for the next drain at
         once. The processor calls it before a block's MIDI, so that notes at the very start of the
@@ -123,6 +126,8 @@ private:
 
     /** Set by all sound off, cleared by takeSoundOffRequest (audio thread only). */
     bool soundOffRequested = false;
+    /** Set when a voice may have rendered, cleared by takeNothingRendered (audio thread only). */
+    bool voicesRendered = true;
 
     /** The module's sub-block length (8, 16, 32 or 64), as last set from the settings. */
     std::atomic<int> subBlockSize { 32 };

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -63,11 +64,40 @@ struct Hosting
         return format.createInstanceFromDescription (*found[0], rate, blockSize, error);
     }
 
+private:
+    /** JUCE's LV2 hosting looks in ~/.lv2 before any folder it is given, and of two bundles with the
+        same URI the first found is the one loaded: a copy of the instrument installed for this user
+        would be measured instead of the build's. The home folder is hidden while the format makes
+        its list of plug-ins, and given back before anything is loaded from it. */
+    struct HomeHidden
+    {
+        HomeHidden()
+        {
+            if (const char* home = std::getenv ("HOME"))
+                saved = home;
+            setenv ("HOME", "/nonexistent-home-of-krv-bench-host", 1);
+        }
+
+        void giveBack() const
+        {
+            if (saved.has_value())
+                setenv ("HOME", saved->c_str(), 1);
+            else
+                unsetenv ("HOME");
+        }
+
+        std::optional<std::string> saved;
+    };
+
+    HomeHidden hiddenHome;
+
+public:
     juce::LV2PluginFormat format;
 
 private:
     Hosting()
     {
+        hiddenHome.giveBack();
         format.searchPathsForPlugins (juce::FileSearchPath (juce::File (KRV_LV2_BUNDLE).getParentDirectory().getFullPathName()), false);
     }
 };

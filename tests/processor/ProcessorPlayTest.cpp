@@ -2,13 +2,16 @@
 
 #include "Paths.h"
 #include "PluginProcessor.h"
+#include "VK_Shared_Lib/dsp/InstanceSeed.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "support/AllocationProbe.h"
 #include "support/TestSupport.h"
 #include "synth/ParameterIDs.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace SN = Constants::StateNodes;
@@ -144,6 +147,100 @@ TEST_F (ProcessorPlay, VoicesThatHaveDiedAwayAddNothingAtAllUntilTheNextNote)
     const auto again = player.render (0.25, { { 0, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) } });
     expectClean (again);
     EXPECT_NEAR (rms (again, 0, again.size()), rms (first, 0, again.size()), 0.05f * rms (first, 0, again.size()));
+}
+
+TEST_F (ProcessorPlay, SilenceThatIsKnownWithoutReadingItGivesTheOutputThatReadingItGives)
+{
+    // One processor passes blocks it knows to be silent on without reading them (the effects take
+    // them as quiet, the output stage does not scale them, nothing checks them); its twin reads
+    // every block. Both play a chord, let it and the effects' tails run out until the effects rest,
+    // see a change of the output gain in the silence, and play again: the outputs agree bit for
+    // bit on every channel.
+    struct Case
+    {
+        const char* name;
+        bool delayOn, reverbOn;
+        int channels, block;
+        float gain; // "OutputGain", normalised
+    };
+    const Case cases[] {
+        { "both effects", true, true, 2, 256, 0.5f },
+        { "delay alone, mono, blocks of 100", true, false, 1, 100, 0.3f },
+        { "reverb alone, full gain", false, true, 2, 64, 1.0f },
+        { "no effects", false, false, 2, 256, 0.7f },
+    };
+
+    constexpr double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::unique_ptr<KRVAudioProcessor>> twins;
+        for (int i = 0; i < 2; ++i)
+        {
+            vantik::ryn::dsp::InstanceSeed::restart(); // the same random generators in both
+            auto p = std::make_unique<KRVAudioProcessor>();
+            auto& tree = p->getValueTreeState();
+            tree.getParameter ("DelayState")->setValueNotifyingHost (c.delayOn ? 1.0f : 0.0f);
+            tree.getParameter ("ReverbState")->setValueNotifyingHost (c.reverbOn ? 1.0f : 0.0f);
+            for (auto [id, value] : { std::pair { "DelayAmount", 0.4f }, { "DelayFeedback", 0.1f }, { "ReverbMix", 0.4f }, { "ReverbDecay", 0.2f } })
+                tree.getParameter (id)->setValueNotifyingHost (tree.getParameter (id)->convertTo0to1 (value));
+            tree.getParameter ("OutputGain")->setValueNotifyingHost (c.gain);
+            p->setPlayConfigDetails (0, c.channels, rate, c.block);
+            p->prepareToPlay (rate, c.block);
+            twins.push_back (std::move (p));
+        }
+        twins[1]->skipsKnownSilence = false;
+
+        const int gainChange = (int) (14.0 * rate), secondChord = (int) (15.0 * rate), total = (int) (16.0 * rate);
+        const auto chordAt = [] (int at, int offAt) {
+            std::vector<std::pair<int, juce::MidiMessage>> e;
+            for (int note : { 48, 55, 64 })
+            {
+                e.push_back ({ at, juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) });
+                e.push_back ({ offAt, juce::MidiMessage::noteOff (1, note) });
+            }
+            return e;
+        };
+        auto events = chordAt (0, (int) (0.5 * rate));
+        for (auto& e : chordAt (secondChord, secondChord + (int) (0.3 * rate)))
+            events.push_back (e);
+
+        std::array<juce::AudioBuffer<float>, 2> buffers { juce::AudioBuffer<float> (c.channels, c.block),
+                                                          juce::AudioBuffer<float> (c.channels, c.block) };
+        bool rested = false;
+        float loudest = 0.0f;
+        for (int pos = 0; pos < total; pos += c.block)
+        {
+            if (pos <= gainChange && gainChange < pos + c.block)
+                for (auto& p : twins)
+                    p->getValueTreeState().getParameter ("OutputGain")->setValueNotifyingHost (0.6f * c.gain);
+
+            for (size_t i = 0; i < 2; ++i)
+            {
+                juce::MidiBuffer midi;
+                for (auto& [at, m] : events)
+                    if (at >= pos && at < pos + c.block)
+                        midi.addEvent (m, at - pos);
+                buffers[i].clear();
+                twins[i]->processBlock (buffers[i], midi);
+            }
+
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (buffers[0].getReadPointer (ch), buffers[1].getReadPointer (ch), sizeof (float) * (size_t) c.block), 0)
+                    << "channel " << ch << ", block at " << pos / rate << " s";
+                loudest = std::max (loudest, buffers[0].getMagnitude (ch, 0, c.block));
+            }
+
+            auto& p = *twins[0];
+            if (pos > (int) (1.0 * rate) && pos < gainChange)
+                rested = rested || ((! c.delayOn || p.getDelay().isResting() || p.getDelay().isSkipping())
+                                    && (! c.reverbOn || p.getReverb().isResting()));
+        }
+
+        EXPECT_GT (loudest, 0.01f);
+        EXPECT_TRUE (rested) << "the effects came to rest in the silence";
+    }
 }
 
 TEST_F (ProcessorPlay, AFirstNoteReachesFullLevelAsSoonInLargeBlocksAsInSmallOnes)

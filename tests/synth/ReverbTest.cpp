@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 using krvtest::peakIndex;
@@ -544,6 +545,54 @@ TEST_F (ReverbFx, RestingKeepsTheLfoPhaseAndTheMixRampInStep)
     EXPECT_TRUE (reverb.isResting());
     EXPECT_EQ (reverb.matrixReverb.lfoPhase, reference.lfoPhase);
     EXPECT_FLOAT_EQ (reverb.lastMixGain, reverb.reverbMix.getValue());
+}
+
+TEST (MatrixReverbLfo, AdvancingByAChunkLeavesThePhaseThatStepAfterStepLeaves)
+{
+    // A resting reverb moves its LFO's phase on a chunk at a time, by a shorter loop where the phase
+    // and the step allow it; one sample's step after the other is the reference, bit for bit.
+    struct Case
+    {
+        float phase, lfoStep, freq;
+    };
+    const float below1 = std::nextafter (1.0f, 0.0f);
+    const Case cases[] {
+        { 0.0f, 1.0f / fs, 0.7f },           // an everyday rate
+        { 0.9999f, 1.0f / fs, 10.0f },       // wraps at once
+        { 0.75f, 0.25f, 1.0f },              // sums of exactly 1
+        { below1, below1, 1.0f },            // the largest phase and step
+        { 0.3f, 0.5f, 1.9999f },             // a step just below 1
+        { 0.3f, 0.5f, 2.0f },                // a step of 1 ...
+        { 0.3f, 0.5f, 5.5f },                // ... and above
+        { 0.3f, 1.0f / fs, -0.7f },          // running backwards
+        { 0.0f, 0.25f, -1.0f },
+        { 0.4f, 1.0f / fs, 0.0f },           // standing still
+        { 1.5f, 1.0f / fs, 0.7f },           // a phase out of its range
+        { -0.2f, 1.0f / fs, 0.7f },
+        { 0.4f, 1.0f / fs, std::numeric_limits<float>::infinity() },
+        { 0.4f, 1.0f / fs, std::numeric_limits<float>::quiet_NaN() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "phase " << c.phase << ", step " << c.lfoStep << " x " << c.freq);
+        MatrixReverb chunked, stepped;
+        for (auto* m : { &chunked, &stepped })
+        {
+            m->lfoPhase = c.phase;
+            m->lfoStep = c.lfoStep;
+        }
+
+        for (const int n : { 32, 1, 7, 4096, 64 })
+        {
+            chunked.advanceLfo (n, c.freq);
+            for (int i = 0; i < n; ++i)
+                stepped.stepLfoPhase (c.lfoStep * c.freq);
+
+            ASSERT_EQ (std::memcmp (&chunked.lfoPhase, &stepped.lfoPhase, sizeof (float)), 0)
+                << chunked.lfoPhase << " instead of " << stepped.lfoPhase << " after a chunk of " << n;
+        }
+    }
 }
 
 TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)

@@ -91,8 +91,11 @@ void AudioProcessorBase::updateParameters (int numSamples)
 
 void AudioProcessorBase::processParameterChangeQueue (int numSamples)
 {
-    firstChangeQueue.drain ((float) numSamples);
-    secondChangeQueue.drain ((float) numSamples);
+    // An empty queue shows in one atomic read (an entry being pushed right now waits for the next drain).
+    if (! firstChangeQueue.isEmpty())
+        firstChangeQueue.drain ((float) numSamples);
+    if (! secondChangeQueue.isEmpty())
+        secondChangeQueue.drain ((float) numSamples);
 }
 
 void AudioProcessorBase::initialiseParameter (Parameter& parameter, std::function<void (float)> callback, juce::String parameterID)
