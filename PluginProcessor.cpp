@@ -209,7 +209,7 @@ juce::Array<juce::File> KRVAudioProcessor::defaultFolders()
 }
 
 //==============================================================================
-void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
+void KRVAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto r = (float) newSampleRate;
 
@@ -221,7 +221,7 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int)
     synthesiser.setCurrentPlaybackSampleRate (newSampleRate);
 
     for (int i = 0; i < synthesiser.getNumVoices(); ++i)
-        static_cast<SynthVoice*> (synthesiser.getVoice (i))->prepare (newSampleRate);
+        static_cast<SynthVoice*> (synthesiser.getVoice (i))->prepare (newSampleRate, maximumExpectedSamplesPerBlock);
 
     reverb.setSampleRate (r);
     delay.setBuffers (*scratchBank);

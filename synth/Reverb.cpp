@@ -555,15 +555,23 @@ void MatrixReverb::PreDelay::clear() noexcept
     write = 0;
 }
 
+const std::array<float, MatrixReverb::tableLength>& MatrixReverb::sharedSineTable()
+{
+    static const auto table = []
+    {
+        std::array<float, tableLength> t {};
+        for (int k = 0; k < tableLength; ++k)
+        {
+            const double w = 2.0 * juce::MathConstants<double>::pi * (double) k / (double) tableLength;
+            t[(size_t) k] = (float) std::sin (w);
+        }
+        return t;
+    }();
+    return table;
+}
+
 MatrixReverb::MatrixReverb()
 {
-    for (int k = 0; k < tableLength; ++k)
-    {
-        const double w = 2.0 * juce::MathConstants<double>::pi * (double) k / (double) tableLength;
-        sineTable[(size_t) k] = (float) std::sin (w);
-        cosineTable[(size_t) k] = (float) std::cos (w);
-    }
-
     wet.clear();
 }
 

@@ -86,9 +86,13 @@ public:
     /** Base line lengths in seconds at size 0. */
     static constexpr float lineSeconds[numLines] = { 0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f };
     static constexpr float outputGain = 0.35f;
-    /** Seconds each line holds: the longest line at full size is 0.31 s, plus the spread and at
-        most a millisecond of modulation. */
-    static constexpr float lineCapacity = 0.5f;
+    /** The longest delay a line is asked for: the longest line at full size (0.31 s), plus the
+        spread (0.5 ms) and the deepest modulation (1 ms); size and depth are held to their ranges. */
+    static constexpr float longestLineSeconds = 10.0f * lineSeconds[numLines - 1] + 0.0005f + 0.001f;
+    /** Seconds each line holds: the longest delay with a few milliseconds to spare, so that no read
+        is ever held at the ring's end (the ring's length does not change what a read returns). */
+    static constexpr float lineCapacity = 0.32f;
+    static_assert (lineCapacity > longestLineSeconds + 0.005f);
 
     /** New zeroed lines for the rate (allocates), then reset. */
     void setSampleRate (float rate);
@@ -133,9 +137,9 @@ class MatrixReverb
 {
 public:
     static constexpr int tableLength = 2048;
-    static constexpr int workLength = 16384;
-    /** Samples per channel of the wet buffer. */
+    /** Samples per channel of the wet buffer, and of the work memory: a chunk is never longer. */
     static constexpr int wetLength = 4096;
+    static constexpr int workLength = wetLength;
 
     struct PreDelay
     {
@@ -173,10 +177,12 @@ public:
 
     MatrixReverb8x8 left, right;
 
+    /** One period of a sine in tableLength steps: the same for every reverb, made once and shared. */
+    static const std::array<float, tableLength>& sharedSineTable();
+
     float lfoPhase = 0.0f;
     float lfoStep = 1.0f / 44100.0f;
-    std::array<float, tableLength> sineTable {};
-    std::array<float, tableLength> cosineTable {};
+    const std::array<float, tableLength>& sineTable = sharedSineTable();
 
     PreDelay leftPreDelay, rightPreDelay;
 

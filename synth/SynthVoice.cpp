@@ -15,12 +15,22 @@ SynthVoice::SynthVoice (vantik::ScratchBank& scratchBank, juce::AudioProcessorVa
     rightDecimator->set_coefs (DownUp2xCoefGen::_coef_arr);
     driftPeriod = (int64_t) sampleRate;
     driftCounter = 0;
+    sizeWork (defaultHostSlice);
 }
 
 SynthVoice::~SynthVoice() = default;
 
-void SynthVoice::prepare (double hostSampleRate)
+void SynthVoice::sizeWork (int hostBlock)
 {
+    const int grains = ((hostBlock > 0 ? hostBlock : defaultHostSlice) + sliceGrain - 1) / sliceGrain;
+    maxHostSlice = std::min (grains * sliceGrain, longestHostSlice);
+    for (auto& w : work)
+        w.assign ((size_t) (2 * maxHostSlice), 0.0f);
+}
+
+void SynthVoice::prepare (double hostSampleRate, int maxHostBlock)
+{
+    sizeWork (maxHostBlock);
     hostRate = hostSampleRate;
     voice.setSampleRate ((float) hostSampleRate);
     driftPeriod = (int64_t) hostSampleRate;
@@ -161,6 +171,7 @@ void SynthVoice::storeSubBlock (int pos, int m)
     auto& bank = voice.getScratchBank();
     const float* left = bank[BufOutLeft].data();
     const float* right = bank[BufOutRight].data();
+    jassert (pos + m <= (int) work[0].size());
     std::copy (left, left + m, work[0].data() + pos);
     std::copy (right, right + m, work[1].data() + pos);
 }

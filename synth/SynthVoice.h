@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 /** One of the instrument's voices as the framework's synthesiser sees it: it starts and releases
     notes on its voice engine, renders the engine at twice the host rate and adds the decimated stereo
@@ -15,9 +16,15 @@
 class SynthVoice : public VK_SynthesiserVoiceBase
 {
 public:
-    /** Voice samples per channel of the work buffer: a host segment is rendered in slices of at most half that. */
-    static constexpr int workBufferSize = 8192;
-    static constexpr int maxHostSlice = workBufferSize / 2;
+    /** A host segment is rendered in slices of at most getMaxHostSlice() host samples, which the work
+        buffer holds at twice the rate. prepare() makes that the host's block, rounded up to whole
+        sub-blocks of the longest size (sliceGrain), and at most longestHostSlice; until then it is
+        defaultHostSlice. A slice is always a whole number of sub-blocks of any size, so where a
+        segment is cut into slices does not move a sub-block's start: the sound is the same. */
+    static constexpr int longestHostSlice = 4096;
+    static constexpr int sliceGrain = VoviVoice::maxSubBlock / 2;
+    static constexpr int defaultHostSlice = 256;
+    int getMaxHostSlice() const noexcept { return maxHostSlice; }
 
     SynthVoice (vantik::ScratchBank& scratchBank, juce::AudioProcessorValueTreeState& tree, float sampleRate,
                 vantik::ryn::mppi::TimeUnit& modulationClock, vantik::ryn::mppi::TimeUnit& globalLfoClock,
@@ -47,8 +54,9 @@ public:
     /** Decimates the slice and adds it to the output (or recovers from non-finite values). */
     void endSlice (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
 
-    /** What the processor's preparation does for each voice: the engine's rate and the drift clock. */
-    void prepare (double hostSampleRate);
+    /** What the processor's preparation does for each voice: the engine's rate, the drift clock and
+        the work buffer for the host's longest block (allocates). */
+    void prepare (double hostSampleRate, int maxHostBlock = defaultHostSlice);
 
     VoviVoice& getVoice() noexcept { return voice; }
     const VoviVoice& getVoice() const noexcept { return voice; }
@@ -90,7 +98,9 @@ private:
     void applyCutFade (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, float* left, float* right);
 
     VoviVoice voice;
-    std::array<std::array<float, workBufferSize>, 2> work {};
+    int maxHostSlice = 0;
+    std::array<std::vector<float>, 2> work;
+    void sizeWork (int hostBlock);
     std::unique_ptr<vantik::ryn::dsp::Downsampler2x<8>> leftDecimator, rightDecimator;
 
     void renderSlice (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);

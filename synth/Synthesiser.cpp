@@ -336,9 +336,13 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
 
     voicesRendered = true;
 
+    int sliceLimit = SynthVoice::longestHostSlice;
+    for (int v = 0; v < live; ++v)
+        sliceLimit = std::min (sliceLimit, together[(size_t) v]->getMaxHostSlice());
+
     for (int done = 0; done < numSamples;)
     {
-        const int slice = std::min (numSamples - done, SynthVoice::maxHostSlice);
+        const int slice = std::min (numSamples - done, sliceLimit);
         const int total = 2 * slice;
 
         for (int v = 0; v < live; ++v)

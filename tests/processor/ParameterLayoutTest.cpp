@@ -524,7 +524,8 @@ TEST_F (ParameterLayout, TextsOfTheUnitKinds)
 
 TEST (ParameterChangeQueues, EveryModuleCanHaveAllItsParametersQueuedAtOnce)
 {
-    // A queue that is full drops a change: every module's queues must hold all its parameters.
+    // A queue that is full drops a change: every module's queues, sized to the parameters wired to
+    // them, must take all its parameters at once, each through its own way into the queues.
     KRVAudioProcessor processor;
     std::vector<vantik::AudioProcessorBase*> modules { &processor.getSynthesiser(), &processor.getDelay(), &processor.getReverb(),
                                                        &processor.getOutputStage() };
@@ -540,6 +541,21 @@ TEST (ParameterChangeQueues, EveryModuleCanHaveAllItsParametersQueuedAtOnce)
         }
 
     ASSERT_GT (modules.size(), 100u);
-    for (auto* m : modules)
-        EXPECT_LT ((int) m->getParameters().size(), vantik::ParameterChangeQueue::capacity);
+    for (int round = 0; round < 2; ++round) // the second round starts where the first left the rings
+        for (auto* m : modules)
+        {
+            m->processParameterChangeQueue (32);
+            for (auto* p : m->getParameters())
+                if (p->pushToFirstQueue)
+                    p->pushToFirstQueue();
+            for (auto* p : m->getParameters())
+                EXPECT_TRUE (p->isQueued.load()) << p->parameterID;
+            m->processParameterChangeQueue (32);
+            for (auto* p : m->getParameters())
+                if (p->pushToSecondQueue)
+                    p->pushToSecondQueue();
+            for (auto* p : m->getParameters())
+                EXPECT_TRUE (p->isQueued.load() || ! p->pushToSecondQueue) << p->parameterID;
+            m->processParameterChangeQueue (32);
+        }
 }

@@ -672,3 +672,83 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
             }
         }
 }
+
+TEST (MatrixReverbLines, TheLongestDelayTheParametersAllowArrivesWhereItShouldAtEveryRate)
+{
+    // The lines hold the longest delay the network asks for (full size, the spread, the deepest
+    // modulation) and no more: an impulse read back at that delay arrives at its own sample, not
+    // held at the ring's end, up to 192 kHz.
+    for (const float rate : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+    {
+        MatrixReverb8x8 network;
+        network.setSampleRate (rate);
+        for (auto& line : network.lines)
+        {
+            EXPECT_GE ((float) line.length, MatrixReverb8x8::longestLineSeconds * rate + 4.0f) << rate;
+            EXPECT_LE ((float) line.size, 0.33f * rate) << rate; // sized to the longest delay, not beyond
+        }
+        EXPECT_EQ (network.sizeNormaliser, 1.0f);
+
+        auto& longest = network.lines[MatrixReverb8x8::numLines - 1];
+        const auto delay = (int) std::ceil (MatrixReverb8x8::longestLineSeconds * rate);
+        const float seconds = (float) delay / rate;
+        int arrival = -1;
+        for (int i = 0; i <= delay + 8; ++i)
+            if (longest.processFrame (i == 0 ? 1.0f : 0.0f, seconds) > 0.5f)
+                arrival = i;
+        EXPECT_EQ (arrival, delay) << rate;
+    }
+}
+
+TEST (MatrixReverbLines, TheNetworkSoundsAsWithRoomierRingsAtItsLongestSettings)
+{
+    // Full size, the deepest modulation swinging both ways and both spreads: the rings sized to the
+    // longest delay render bit for bit what rings of a whole second render.
+    for (const float rate : { 48000.0f, 192000.0f })
+        for (const float spread : { -0.0005f, 0.0005f })
+        {
+            MatrixReverb8x8 sized, roomy;
+            sized.setSampleRate (rate);
+            roomy.setSampleRate (rate);
+            for (auto& line : roomy.lines)
+            {
+                line.capacity = 1.0f;
+                line.setSampleRate (rate);
+            }
+
+            const int n = (int) (0.9f * rate), block = 256;
+            juce::Random random (11);
+            std::vector<float> input ((size_t) block), feedback ((size_t) block, 0.34f), modulation ((size_t) block), a ((size_t) block),
+                b ((size_t) block);
+            for (int pos = 0; pos < n; pos += block)
+            {
+                for (int i = 0; i < block; ++i)
+                {
+                    const int t = pos + i;
+                    input[(size_t) i] = t < block ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+                    const float s = std::sin (6.2831853f * 3.0f * (float) t / rate);
+                    modulation[(size_t) i] = 0.001f * std::clamp (2.0f * s, -1.0f, 1.0f); // dwells at +-1 ms
+                }
+                sized.processBlock (input.data(), 1.0f, feedback.data(), modulation.data(), 0.0f, spread, a.data(), block);
+                roomy.processBlock (input.data(), 1.0f, feedback.data(), modulation.data(), 0.0f, spread, b.data(), block);
+                ASSERT_EQ (std::memcmp (a.data(), b.data(), sizeof (float) * (size_t) block), 0) << rate << " Hz, at " << pos;
+            }
+        }
+}
+
+TEST (MatrixReverbLfo, EveryReverbReadsTheSameSineTable)
+{
+    MatrixReverb a, b;
+    EXPECT_EQ (a.sineTable.data(), b.sineTable.data());
+    for (int k = 0; k < MatrixReverb::tableLength; ++k)
+        ASSERT_EQ (a.sineTable[(size_t) k], (float) std::sin (2.0 * juce::MathConstants<double>::pi * (double) k / (double) MatrixReverb::tableLength));
+
+    // The LFO of each reads it alike.
+    std::vector<float> x (1000), y (1000);
+    a.setSampleRate (48000.0f);
+    b.setSampleRate (48000.0f);
+    a.runLfo (x.data(), 1000, 2.5f, 0.7f);
+    b.runLfo (y.data(), 1000, 2.5f, 0.7f);
+    EXPECT_EQ (x, y);
+    EXPECT_GT (*std::max_element (x.begin(), x.end()), 0.0f);
+}

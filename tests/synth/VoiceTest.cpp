@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -51,11 +52,11 @@ struct VoiceRig
         prepare (rate);
     }
 
-    void prepare (double rate)
+    void prepare (double rate, int maxHostBlock = SynthVoice::defaultHostSlice)
     {
         sampleRate = rate;
         for (auto& v : voices)
-            v->prepare (rate);
+            v->prepare (rate, maxHostBlock);
     }
 
     /** Sets a host parameter to a value in its own units, as the editor would (message thread). */
@@ -644,6 +645,57 @@ TEST_P (VoiceBlockSize, RendersTheSameAsOneLongBlockAndStaysInsideItsBuffers)
 }
 
 INSTANTIATE_TEST_SUITE_P (Voice, VoiceBlockSize, testing::Values (1, 31, 32, 33, 4096, 8192));
+
+TEST (Voice, TheWorkBufferHoldsThePreparedBlockAndAnyLongerSegmentSoundsTheSameBitForBit)
+{
+    // The work buffer is sized to the host's block (in whole sub-blocks, at most 4096 samples); a
+    // longer segment is cut into slices of that length, which must not move any sub-block's start.
+    const int n = 6000;
+    auto renderWith = [&] (int preparedBlock, int subBlock)
+    {
+        VoiceRig rig (2);
+        rig.prepare (44100.0, preparedBlock);
+        for (auto& v : rig.voices)
+            v->getVoice().setSubBlockSize (subBlock);
+        rig.set (PanSpread, 0.7f);
+        rig.set (ExternalInputState, 1.0f); // the sample-by-sample path for voice 1 ...
+        rig.set (ExternalInputAmp, 0.3f);
+        rig.voice (0).getVoice().externalInputState.valueCallback = [] (float) {}; // ... the block path for voice 0
+        rig.set (FilterEmphasis, 0.6f);
+        rig.render (64, 64);
+        rig.start (0, 48);
+        rig.start (1, 55, 0.6f);
+        auto out = rig.render (n, n);
+        rig.release (0);
+        rig.release (1);
+        auto tail = rig.render (n, n);
+        out.setSize (2, 2 * n, true);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, n, tail, c, 0, n);
+        return out;
+    };
+
+    EXPECT_EQ (SynthVoice::longestHostSlice, 4096);
+    for (const int subBlock : { 8, 64 })
+    {
+        const auto reference = renderWith (SynthVoice::longestHostSlice, subBlock);
+        ASSERT_GT (reference.getMagnitude (0, 2 * n), 0.01f);
+        for (const int prepared : { 1, 100, 256, 3000 })
+        {
+            const auto sliced = renderWith (prepared, subBlock);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ (std::memcmp (sliced.getReadPointer (c), reference.getReadPointer (c), sizeof (float) * (size_t) (2 * n)), 0)
+                    << "prepared for " << prepared << ", sub-blocks of " << subBlock;
+        }
+    }
+
+    VoiceRig rig;
+    for (const auto& [prepared, slice] : { std::pair { 1, 32 }, { 100, 128 }, { 256, 256 }, { 3000, 3008 }, { 100000, 4096 }, { 0, 256 } })
+    {
+        rig.prepare (48000.0, prepared);
+        EXPECT_EQ (rig.voice().getMaxHostSlice(), slice) << prepared;
+    }
+}
 
 TEST (Voice, AMonoOutputGetsLeftPlusRight)
 {

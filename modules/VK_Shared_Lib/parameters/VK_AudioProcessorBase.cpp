@@ -2,6 +2,33 @@
 
 namespace vantik
 {
+void ParameterChangeQueue::addMember()
+{
+    ++members;
+    const int needed = members + 1; // a ring keeps one slot free
+    if (needed <= fifo.getTotalSize())
+        return;
+
+    const int size = (needed + growthStep - 1) / growthStep * growthStep;
+    auto grownSlots = std::make_unique<Parameter*[]> ((size_t) size);
+    auto grownDrain = std::make_unique<Parameter*[]> ((size_t) size);
+
+    // What waits moves to the front of the new ring, oldest first.
+    int pending = 0;
+    {
+        const auto scope = fifo.read (fifo.getNumReady());
+        for (int i = 0; i < scope.blockSize1; ++i)
+            grownSlots[(size_t) pending++] = slots[(size_t) (scope.startIndex1 + i)];
+        for (int i = 0; i < scope.blockSize2; ++i)
+            grownSlots[(size_t) pending++] = slots[(size_t) (scope.startIndex2 + i)];
+    }
+
+    slots = std::move (grownSlots);
+    drainBuffer = std::move (grownDrain);
+    fifo.setTotalSize (size);
+    fifo.finishedWrite (pending);
+}
+
 bool ParameterChangeQueue::write (Parameter* p) noexcept
 {
     const auto scope = fifo.write (1);
@@ -50,8 +77,8 @@ int ParameterChangeQueue::drain (float numSamples)
     {
         const auto scope = fifo.read (n);
 
-        std::copy_n (slots.begin() + scope.startIndex1, scope.blockSize1, drainBuffer.begin());
-        std::copy_n (slots.begin() + scope.startIndex2, scope.blockSize2, drainBuffer.begin() + scope.blockSize1);
+        std::copy_n (slots.get() + scope.startIndex1, scope.blockSize1, drainBuffer.get());
+        std::copy_n (slots.get() + scope.startIndex2, scope.blockSize2, drainBuffer.get() + scope.blockSize1);
     }
     waiting.fetch_sub (n, std::memory_order_relaxed);
 
@@ -104,6 +131,8 @@ void AudioProcessorBase::initialiseParameter (Parameter& parameter, std::functio
     parameter.parameterID = parameterID;
     parameter.setSampleRate (sampleRate);
     parameter.attachToValueTreeParameter (parameterTree, parameterID);
+    firstChangeQueue.addMember();
+    secondChangeQueue.addMember();
     parameter.pushToFirstQueue = [this, &parameter] { firstChangeQueue.pushShared (parameter); };
     parameter.pushToSecondQueue = [this, &parameter] { secondChangeQueue.push (parameter); };
     parameters.push_back (&parameter);

@@ -2,8 +2,8 @@
 
 #include "VK_Parameter.h"
 
-#include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace vantik
@@ -13,18 +13,22 @@ class MacroManager;
 /** A lock-free ring of parameter pointers that carries changes to the audio thread.
     Only the audio thread drains it. Producers that may run concurrently (the message thread and
     host threads) push through pushShared, which serialises them among themselves; the audio
-    thread's own pushes never wait. A parameter sits in its module's queues at most once. */
+    thread's own pushes never wait. A parameter sits in its module's queues at most once, so a ring
+    with room for every parameter that pushes into it never fills: each such parameter is counted
+    with addMember when it is wired, and the ring grows to hold them all. */
 class ParameterChangeQueue
 {
 public:
-    /** More than any module has parameters (a parameter sits in its module's queues at most once):
-        the instrument has 609 host parameters in all. Every slot is touched as the ring goes round,
-        so the ring is kept no larger than that: each module has two. */
-    static constexpr int capacity = 1024;
+    ParameterChangeQueue() noexcept = default;
 
-    /** The ring's slots are left as they are: an entry is always written before it is read, and
-        untouched slots cost a new module neither time nor memory. */
-    ParameterChangeQueue() noexcept {}
+    /** Makes room for one more parameter that pushes into this queue; what waits in it stays, in
+        order. Allocates: only while the module is built and wires its parameters, before any other
+        thread can push or drain. */
+    void addMember();
+    /** The parameters counted with addMember. */
+    int getNumMembers() const noexcept { return members; }
+    /** How many parameters the ring holds at once (at least the members). */
+    int getCapacity() const noexcept { return fifo.getTotalSize() - 1; }
 
     /** Single-producer push (the audio thread). Returns false when the parameter was already queued or the ring is full. */
     bool push (Parameter& p) noexcept;
@@ -40,10 +44,15 @@ public:
 private:
     bool write (Parameter* p) noexcept;
 
-    juce::AbstractFifo fifo { capacity };
+    /** The ring grows in steps of this many slots, so that wiring a module's parameters one by one
+        allocates a few times rather than once per parameter. */
+    static constexpr int growthStep = 32;
+
+    juce::AbstractFifo fifo { 1 }; // no slot until the first member
     std::atomic<int> waiting { 0 }; // entries written and not yet drained
-    std::array<Parameter*, capacity> slots;
-    std::array<Parameter*, capacity> drainBuffer;
+    std::unique_ptr<Parameter*[]> slots;
+    std::unique_ptr<Parameter*[]> drainBuffer;
+    int members = 0;
     juce::SpinLock producerLock;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeQueue)

@@ -10,10 +10,16 @@ void Modulator::initialiseParameter (juce::AudioProcessorValueTreeState& tree, P
                                      std::function<void (float)> callback)
 {
     if (first_queue != nullptr)
+    {
+        first_queue->addMember();
         p.pushToFirstQueue = [q = first_queue, &p] { q->pushShared (p); };
+    }
 
     if (second_queue != nullptr)
+    {
+        second_queue->addMember();
         p.pushToSecondQueue = [q = second_queue, &p] { q->push (p); };
+    }
 
     p.setSampleRate (sample_rate);
     p.valueCallback = std::move (callback);

@@ -39,6 +39,8 @@ public:
         parameter.valueCallback = std::move (callback);
         parameter.parameterID = parameterID;
         parameter.setSampleRate (this->sampleRate);
+        this->firstChangeQueue.addMember();
+        this->secondChangeQueue.addMember();
         parameter.pushToFirstQueue = [this, &parameter] { this->firstChangeQueue.pushShared (parameter); };
         parameter.pushToSecondQueue = [this, &parameter] { this->secondChangeQueue.push (parameter); };
 

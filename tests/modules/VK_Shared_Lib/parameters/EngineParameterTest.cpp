@@ -268,45 +268,92 @@ struct Counted : Parameter
     int index = 0;
     std::vector<int>* log = nullptr;
 };
-} // namespace
 
-TEST (ParameterChangeQueue, HoldsAtMostCapacityLessOneInPushOrderAcrossTheWrap)
+/** Counted parameters 0 .. n - 1 that tick into one log. */
+std::vector<std::unique_ptr<Counted>> makeCounted (int n, std::vector<int>& log)
 {
-    ParameterChangeQueue queue;
-    std::vector<int> log;
     std::vector<std::unique_ptr<Counted>> params;
-
-    for (int i = 0; i < ParameterChangeQueue::capacity + 1; ++i)
+    for (int i = 0; i < n; ++i)
     {
         params.push_back (std::make_unique<Counted>());
         params.back()->index = i;
         params.back()->log = &log;
     }
+    return params;
+}
+} // namespace
 
-    EXPECT_EQ (queue.drain (32), 0); // empty queue ticks nothing
+TEST (ParameterChangeQueue, HoldsAllItsMembersAtOnceInPushOrderAcrossTheWrap)
+{
+    // Member counts on either side of the ring's growth steps.
+    for (const int members : { 1, 31, 32, 33, 431 })
+    {
+        SCOPED_TRACE (members);
+        ParameterChangeQueue queue;
+        for (int i = 0; i < members; ++i)
+            queue.addMember();
+        EXPECT_EQ (queue.getNumMembers(), members);
+        EXPECT_GE (queue.getCapacity(), members);
+        EXPECT_LT (queue.getCapacity(), members + 32); // sized to its members, not to a fixed maximum
 
-    // Move the indices near the end of the ring so the next pushes wrap.
-    for (int i = 0; i < ParameterChangeQueue::capacity - 100; ++i)
+        std::vector<int> log;
+        auto params = makeCounted (queue.getCapacity() + 1, log);
+        EXPECT_EQ (queue.drain (32), 0); // empty queue ticks nothing
+
+        // Move the indices near the end of the ring so the next pushes wrap.
+        for (int i = 0; i < queue.getCapacity() - 1; ++i)
+            queue.push (*params[(size_t) i]);
+        queue.drain (32);
+        log.clear();
+
+        for (int i = 0; i < queue.getCapacity(); ++i)
+            EXPECT_TRUE (queue.push (*params[(size_t) i]));
+        const int full = queue.getCapacity();
+        EXPECT_FALSE (queue.push (*params[(size_t) full])); // full: dropped...
+        EXPECT_FALSE (params[(size_t) full]->isQueued.load()); // ...and not marked as queued
+
+        EXPECT_EQ (queue.drain (32), full);
+        ASSERT_EQ ((int) log.size(), full);
+        for (int i = 0; i < (int) log.size(); ++i)
+            ASSERT_EQ (log[(size_t) i], i);
+
+        EXPECT_TRUE (queue.push (*params[0])); // room again after the drain
+    }
+}
+
+TEST (ParameterChangeQueue, GrowingKeepsWhatWaitsInOrder)
+{
+    // A module may queue a parameter while it still wires others (a switch's first value): the
+    // ring grows under it without losing or reordering what waits, also when it had wrapped.
+    ParameterChangeQueue queue;
+    std::vector<int> log;
+    auto params = makeCounted (100, log);
+    for (int i = 0; i < 20; ++i)
+        queue.addMember();
+    for (int i = 0; i < 15; ++i)
         queue.push (*params[(size_t) i]);
     queue.drain (32);
     log.clear();
 
-    for (int i = 0; i < ParameterChangeQueue::capacity - 1; ++i)
-        EXPECT_TRUE (queue.push (*params[(size_t) i]));
-    EXPECT_FALSE (queue.push (*params[ParameterChangeQueue::capacity - 1])); // full: dropped...
-    EXPECT_FALSE (params[ParameterChangeQueue::capacity - 1]->isQueued.load()); // ...and not marked as queued
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE (queue.push (*params[(size_t) i])); // wraps round the ring of 32
+    for (int i = 20; i < 100; ++i)
+        queue.addMember();
+    for (int i = 20; i < 100; ++i)
+        ASSERT_TRUE (queue.push (*params[(size_t) i]));
 
-    EXPECT_EQ (queue.drain (32), ParameterChangeQueue::capacity - 1);
-    ASSERT_EQ ((int) log.size(), ParameterChangeQueue::capacity - 1);
-    for (int i = 0; i < (int) log.size(); ++i)
+    EXPECT_FALSE (queue.isEmpty());
+    EXPECT_EQ (queue.drain (32), 100);
+    ASSERT_EQ (log.size(), 100u);
+    for (int i = 0; i < 100; ++i)
         ASSERT_EQ (log[(size_t) i], i);
-
-    EXPECT_TRUE (queue.push (*params[0])); // room again after the drain
+    EXPECT_TRUE (queue.isEmpty());
 }
 
 TEST (ParameterChangeQueue, AParameterIsQueuedOnlyOnce)
 {
     ParameterChangeQueue queue;
+    queue.addMember();
     std::vector<int> log;
     Counted p;
     p.log = &log;
