@@ -1,4 +1,5 @@
 #include "synth/FilterWrapper.h"
+#include "VK_Shared_Lib/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -537,14 +538,9 @@ KRV_AVX void processLanesAvx (FilterWrapper* const* ladder, float* const* buffer
 
 #undef KRV_AVX
 
-bool processorHasAvx() noexcept
-{
-    __builtin_cpu_init(); // this may run before the constructors that would set up the CPU check
-    return __builtin_cpu_supports ("avx") != 0;
-}
 } // namespace
 
-bool FilterWrapper::avxLadders = processorHasAvx();
+bool FilterWrapper::avxLadders = vantik::ryn::dsp::processor_has_avx();
 #else
 bool FilterWrapper::avxLadders = false;
 #endif

@@ -219,14 +219,9 @@ KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* fe
 
 #undef KRV_AVX
 
-bool processorHasAvx() noexcept
-{
-    __builtin_cpu_init(); // this may run before the constructors that would set up the CPU check
-    return __builtin_cpu_supports ("avx") != 0;
-}
 } // namespace
 
-bool MatrixReverb8x8::avxLines = processorHasAvx();
+bool MatrixReverb8x8::avxLines = vantik::ryn::dsp::processor_has_avx();
 #else
 bool MatrixReverb8x8::avxLines = false;
 #endif

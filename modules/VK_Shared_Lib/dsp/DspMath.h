@@ -96,4 +96,15 @@ inline double pow_int (double base, std::int64_t e) noexcept
 
     return result;
 }
+/** True where the processor runs AVX instructions: the vector paths compiled for AVX are chosen at
+    start with it. Safe before static constructors have run (it sets up the check itself). */
+inline bool processor_has_avx() noexcept
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+#else
+    return false;
+#endif
+}
 } // namespace vantik::ryn::dsp
