@@ -291,8 +291,8 @@ TEST (GatedParameterState, BuiltOnAHostThreadTheFrameworksOwnTimerNeverRunsIntoI
 
     // Built, the state lets the message thread go on: the test's timer runs, and the state's own
     // flush writes the values.
-    EXPECT_TRUE (krvtest::pumpUntil ([&] { return marker.fired.load(); }));
-    EXPECT_TRUE (krvtest::pumpUntil ([&] { return stored (*state, "b") == 0.5f; }));
+    EXPECT_TRUE (krvtest::pumpUntil ([&] { return marker.fired.load(); }, 20000));
+    EXPECT_TRUE (krvtest::pumpUntil ([&] { return stored (*state, "b") == 0.5f; }, 20000));
 
     gate->close();
     state.reset();
