@@ -476,7 +476,9 @@ TEST_F (Delay, RestsOnceItsEchoesHaveRunOutAndWakesAsIfItHadRunOn)
         restedInTheGap = restedInTheGap || (pos > burst && pos < burst + gap && delay.isResting());
         ASSERT_FALSE (twin.isResting());
         if (pos >= burst + gap && pos < burst + gap + chunk)
+        {
             EXPECT_FALSE (delay.isResting()) << "the second burst wakes it";
+        }
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < chunk; ++i)

@@ -549,6 +549,8 @@ TEST (LfoModuleTiming, PeriodsFarTooShortKeepThePhaseInRange)
 {
     // A period of a few femtoseconds makes each tick step the phase by more than any integer holds;
     // the phase must still come back into [0, 1) (under the sanitizer: without an overflowing conversion).
+    // 2^30 samples of a 1e-15 s period already step it by more than a 64-bit integer holds; the stepped
+    // noises draw once every 256 samples whatever the period, so a longer tick only takes longer.
     for (int type = 0; type < LfoModule::num_types; ++type)
     {
         SCOPED_TRACE (type);
@@ -558,7 +560,7 @@ TEST (LfoModuleTiming, PeriodsFarTooShortKeepThePhaseInRange)
         for (const float period : { 1.0e-15f, 1.0e-30f, std::numeric_limits<float>::denorm_min() })
         {
             lfo.set_period (period);
-            for (const long n : { 1L, 64L, 1024L, 1L << 40 })
+            for (const long n : { 1L, 64L, 1024L, 1L << 30 })
             {
                 lfo.tick (n);
                 const auto phase = lfo.use_osc().do_get_phase();
