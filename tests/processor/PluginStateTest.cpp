@@ -433,7 +433,9 @@ TEST_F (PluginState, SavesOnAHostThreadRaceNeitherTheTempoTimerNorRestores)
         }
     });
 
-    const bool finished = krvtest::pumpUntil ([&] { return savesDone.load() == 150 && restoresDone.load() == 60; }, 120000);
+    // The bound only catches a hang: under ThreadSanitizer on a busy machine the 210 calls have taken
+    // up to three minutes.
+    const bool finished = krvtest::pumpUntil ([&] { return savesDone.load() == 150 && restoresDone.load() == 60; }, 600000);
     saver.join();
     restorer.join();
     stop.store (true);
