@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -637,16 +639,56 @@ void MatrixReverb::advanceLfo (int n, float freq) noexcept
 
     // With the phase and the step both in [0, 1), a sum is below 2 (it is exact up to 2 - 2^-23)
     // and a sum of 1 or more comes back by an exact subtraction: the phase stays in [0, 1) and
-    // stepLfoPhase takes no other branch, so this shorter loop leaves the same bits.
+    // stepLfoPhase takes no other branch. Within one binade [2^(e-1), 2^e) of the phase, every sum
+    // that stays below the binade's top rounds to the binade's grid of u = 2^(e-24), so each step
+    // adds the same multiple D of u (the step rounded to that grid), unless the step lies exactly
+    // halfway between two grid points (then the rounding to even alternates): the steps that stay
+    // in the binade are taken together as phase + k D u, which is exact, and the others one by
+    // one. The same bits as stepping sample by sample.
     if (step >= 0.0f && step < 1.0f && lfoPhase >= 0.0f && lfoPhase < 1.0f)
     {
         float phase = lfoPhase;
-        for (int i = 0; i < n; ++i)
+        int left = n;
+
+        while (left > 0)
         {
+            if (phase >= std::numeric_limits<float>::min())
+            {
+                int e = 0;
+                std::frexp (phase, &e);
+                const double u = std::ldexp (1.0, e - 24);
+                const double room = (std::ldexp (1.0, e) - (double) phase) / u; // grid points to the top, at most 2^23
+                const double q = (double) step / u;
+
+                if (q < room)
+                {
+                    const double whole = std::floor (q);
+                    const double part = q - whole;
+
+                    if (part != 0.5)
+                    {
+                        const auto d = (std::int64_t) (part < 0.5 ? whole : whole + 1.0);
+                        if (d == 0)
+                            break; // every further sum rounds back to the phase
+
+                        // Steps whose sums stay at least one grid point below the top.
+                        const auto k = std::min<std::int64_t> (((std::int64_t) room - 1) / d, left);
+                        if (k > 0)
+                        {
+                            phase = (float) ((double) phase + (double) (k * d) * u);
+                            left -= (int) k;
+                            continue;
+                        }
+                    }
+                }
+            }
+
             phase += step;
             if (phase >= 1.0f)
                 phase -= 1.0f;
+            --left;
         }
+
         lfoPhase = phase;
         return;
     }
