@@ -902,6 +902,24 @@ bool Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
     return silentInput && untouched;
 }
 
+bool Reverb::canPassSilence() const noexcept
+{
+    const auto steady = [] (const vantik::Parameter& p) { return ! p.hasNewValue.load() && p.rampStepsLeft <= 0; };
+
+    if (hasQueuedChanges() || resetRequest.load() || ! steady (reverbState))
+        return false;
+
+    return reverbState.rampTarget == 0.0f || (resting && steady (reverbPredelay) && steady (reverbSize));
+}
+
+void Reverb::passSilence (int total, int chunk) noexcept
+{
+    processParameterChangeQueue (std::min (total, chunk));
+
+    if (getStateValue() != 0.0f)
+        restChunk (total);
+}
+
 void Reverb::restChunk (int numSamples)
 {
     // The same reads and steps as processChunk, getWetLevel (silent) and addWet, without the audio.
@@ -913,7 +931,7 @@ void Reverb::restChunk (int numSamples)
         p->delay = d > 0.0f ? (std::int32_t) std::min (d, (float) p->longest) : 0;
     }
 
-    m.advanceLfo (std::min (numSamples, MatrixReverb::wetLength), reverbModFreq.getValue());
+    m.advanceLfo (numSamples, reverbModFreq.getValue());
     reverbSize.getValue();
 
     terminateXMod();
