@@ -219,12 +219,14 @@ bool isSteady (const vantik::Parameter& p) noexcept { return ! p.hasNewValue.loa
 
 bool DelayFx::canPassSilence (int total) const noexcept
 {
-    if (total <= 0 || hasQueuedChanges() || resetRequest.load() || ! isSteady (delayState) || leftDelayed == nullptr
-        || rightDelayed == nullptr)
+    if (total <= 0 || hasQueuedChanges() || ! isSteady (delayState) || leftDelayed == nullptr || rightDelayed == nullptr)
         return false;
 
     if (delayState.rampTarget == 0.0f)
-        return true; // off
+        return true; // off (a reset asked for waits until it is on)
+
+    if (resetRequest.load())
+        return false;
 
     if (isSilent() && silenceCounter >= silenceLimit)
     {

@@ -57,8 +57,8 @@ public:
     bool processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput = false);
 
     /** True when chunks of +0.0 over `total` samples would change nothing but the delay's quiet-time
-        count and leave the audio as it was: nothing waits in its queues, no reset is asked for,
-        and it is off, or it stands still, or it rests with nothing moving (and the count crosses
+        count and leave the audio as it was: nothing waits in its queues, and it is off, or (no
+        reset asked for) it stands still, or it rests with nothing moving (and the count crosses
         no limit on the way). Audio thread. */
     bool canPassSilence (int total) const noexcept;
     /** For such a stretch, what its chunks of `chunk` samples (the last one shorter) would do: the

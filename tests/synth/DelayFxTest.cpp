@@ -551,6 +551,8 @@ TEST_F (Delay, PassingOverASilentStretchAtOnceLeavesItAsTheChunksWould)
         { "standing still, its times changed", [&] { set ("DelayTimeL", 0.5f); set ("DelayTimeR", 0.125f); }, 10, 4096, 64, true },
         { "back, cleared", [&] { set ("DelayAmount", 0.5f); }, 10, 256, 32, false },
         { "off", [&] { set ("DelayState", 0.0f); }, 10, 500, 16, true },
+        { "off, a reset asked for", [&] { delay.resetRequest.store (true); twin.resetRequest.store (true); }, 10, 500, 16, true },
+        { "on again: the reset is served", [&] { set ("DelayState", 1.0f); }, 10, 256, 32, false },
     };
 
     for (const auto& stage : stages)
@@ -585,6 +587,7 @@ TEST_F (Delay, PassingOverASilentStretchAtOnceLeavesItAsTheChunksWould)
             ASSERT_EQ (delay.isSkipping(), twin.isSkipping()) << "stretch " << k;
             ASSERT_EQ (delay.leftLine.clear_pending, twin.leftLine.clear_pending) << "stretch " << k;
             ASSERT_EQ (delay.leftLine.delay_time, twin.leftLine.delay_time) << "stretch " << k;
+            ASSERT_EQ (delay.resetRequest.load(), twin.resetRequest.load()) << "stretch " << k;
             ASSERT_EQ (delay.rightLine.delay_time, twin.rightLine.delay_time) << "stretch " << k;
         }
         if (stage.passesAtAll)
