@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
-#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
