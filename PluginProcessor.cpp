@@ -297,7 +297,19 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // was) the effects and the checks below need not read it.
     const int chunk = internalBufferSize.load();
     bool stillSilent = silent;
-    for (int start = 0; start < n; start += chunk)
+    int start = 0;
+
+    // A silent block that neither effect would touch (each off, standing still or resting, with
+    // nothing to take from its queues) is passed over in one step: the state they are left in is
+    // the one the chunks would leave.
+    if (silent && buffer.getNumChannels() > 0 && delay.canPassSilence (n) && reverb.canPassSilence())
+    {
+        delay.passSilence (n, chunk);
+        reverb.passSilence (n, chunk);
+        start = n;
+    }
+
+    for (; start < n; start += chunk)
     {
         const int len = std::min (n - start, chunk);
         const bool delayed = delay.process (buffer, start, len, silent);

@@ -211,6 +211,59 @@ bool DelayFx::ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexce
     return true;
 }
 
+namespace
+{
+/** The parameter's next value is its last one, and reading it changes nothing. */
+bool isSteady (const vantik::Parameter& p) noexcept { return ! p.hasNewValue.load() && p.rampStepsLeft <= 0; }
+} // namespace
+
+bool DelayFx::canPassSilence (int total) const noexcept
+{
+    if (total <= 0 || hasQueuedChanges() || ! isSteady (delayState) || leftDelayed == nullptr || rightDelayed == nullptr)
+        return false;
+
+    if (delayState.rampTarget == 0.0f)
+        return true; // off (a reset asked for waits until it is on)
+
+    if (resetRequest.load())
+        return false;
+
+    if (isSilent() && silenceCounter >= silenceLimit)
+    {
+        // Standing still: no time to follow, no gain ramp to advance, nothing to clear.
+        for (const auto* line : { &leftLine, &rightLine })
+            if (line->mix.is_moving() || line->feedback.is_moving() || line->clear_pending != 0)
+                return false;
+        return ! leftTimeChanged && ! rightTimeChanged;
+    }
+
+    if (! resting || ! isSettled())
+        return false;
+
+    return isSilent() ? silenceCounter + total < silenceLimit : silenceCounter < silenceLimit;
+}
+
+void DelayFx::passSilence (int total, int chunk) noexcept
+{
+    processParameterChangeQueue (std::min (total, chunk));
+
+    if (getStateValue() == 0.0f)
+    {
+        terminateXMod();
+        return;
+    }
+
+    if (isSilent() && silenceCounter >= silenceLimit)
+        return;
+
+    // Resting: each chunk counts its samples, and a delay that is not silent counts from 0 again
+    // at every chunk.
+    if (isSilent())
+        silenceCounter += total;
+    else
+        silenceCounter = total - (total - 1) / chunk * chunk;
+}
+
 bool DelayFx::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput)
 {
     processParameterChangeQueue (numSamples);

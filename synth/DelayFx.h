@@ -56,6 +56,16 @@ public:
         process. Returns true when it left the chunk as it was (the lines stood still or rested). */
     bool processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool silentInput = false);
 
+    /** True when chunks of +0.0 over `total` samples would change nothing but the delay's quiet-time
+        count and leave the audio as it was: nothing waits in its queues, and it is off, or (no
+        reset asked for) it stands still, or it rests with nothing moving (and the count crosses
+        no limit on the way). Audio thread. */
+    bool canPassSilence (int total) const noexcept;
+    /** For such a stretch, what its chunks of `chunk` samples (the last one shorter) would do: the
+        change queues are drained once (there is nothing in them) and the quiet-time count ends
+        where theirs would. */
+    void passSilence (int total, int chunk) noexcept;
+
     /** Empties the delay at once: every modulated parameter ends its ramp, both lines are cleared and
         at rest, and the delay counts as quiet for its whole silence time. */
     void reset() noexcept;

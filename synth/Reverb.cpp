@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -637,16 +638,64 @@ void MatrixReverb::advanceLfo (int n, float freq) noexcept
 
     // With the phase and the step both in [0, 1), a sum is below 2 (it is exact up to 2 - 2^-23)
     // and a sum of 1 or more comes back by an exact subtraction: the phase stays in [0, 1) and
-    // stepLfoPhase takes no other branch, so this shorter loop leaves the same bits.
+    // stepLfoPhase takes no other branch. Within one binade [2^e, 2^(e+1)) of the phase, every sum
+    // that stays below the binade's top rounds to the binade's grid of u = 2^(e-23), so each step
+    // adds the same multiple d of u (the step rounded to that grid), unless the step lies exactly
+    // halfway between two grid points (then the rounding to even alternates): the steps that stay
+    // in the binade are taken together, on the phase's 24-bit significand, which is exact, and the
+    // others one by one. The same bits as stepping sample by sample.
     if (step >= 0.0f && step < 1.0f && lfoPhase >= 0.0f && lfoPhase < 1.0f)
     {
         float phase = lfoPhase;
-        for (int i = 0; i < n; ++i)
+        int left = n;
+
+        while (left > 0)
         {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &phase, sizeof bits);
+            const auto biased = (std::int64_t) (bits >> 23); // the phase is positive: no sign bit
+
+            if (biased >= 24) // a normal phase whose grid u is a normal double power of two
+            {
+                const auto significand = (std::int64_t) ((bits & 0x7fffffu) | 0x800000u);
+                const std::int64_t room = (std::int64_t { 1 } << 24) - significand; // grid points to the top
+
+                // q = step / u, exact: u is a power of two.
+                const auto scaleBits = (std::uint64_t) (150 - biased + 1023) << 52;
+                double scale = 0.0;
+                std::memcpy (&scale, &scaleBits, sizeof scale);
+                const double q = (double) step * scale;
+
+                if (q < (double) room)
+                {
+                    const auto whole = (std::int64_t) q;
+                    const double part = q - (double) whole;
+
+                    if (part != 0.5)
+                    {
+                        const std::int64_t d = whole + (part > 0.5 ? 1 : 0);
+                        if (d == 0)
+                            break; // every further sum rounds back to the phase
+
+                        // Steps whose sums stay at least one grid point below the top.
+                        const auto k = std::min<std::int64_t> ((room - 1) / d, left);
+                        if (k > 0)
+                        {
+                            const auto moved = (std::uint32_t) ((biased << 23) | ((significand + k * d) & 0x7fffff));
+                            std::memcpy (&phase, &moved, sizeof phase);
+                            left -= (int) k;
+                            continue;
+                        }
+                    }
+                }
+            }
+
             phase += step;
             if (phase >= 1.0f)
                 phase -= 1.0f;
+            --left;
         }
+
         lfoPhase = phase;
         return;
     }
@@ -852,6 +901,24 @@ bool Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
     return silentInput && untouched;
 }
 
+bool Reverb::canPassSilence() const noexcept
+{
+    const auto steady = [] (const vantik::Parameter& p) { return ! p.hasNewValue.load() && p.rampStepsLeft <= 0; };
+
+    if (hasQueuedChanges() || resetRequest.load() || ! steady (reverbState))
+        return false;
+
+    return reverbState.rampTarget == 0.0f || (resting && steady (reverbPredelay) && steady (reverbSize));
+}
+
+void Reverb::passSilence (int total, int chunk) noexcept
+{
+    processParameterChangeQueue (std::min (total, chunk));
+
+    if (getStateValue() != 0.0f)
+        restChunk (total);
+}
+
 void Reverb::restChunk (int numSamples)
 {
     // The same reads and steps as processChunk, getWetLevel (silent) and addWet, without the audio.
@@ -863,7 +930,7 @@ void Reverb::restChunk (int numSamples)
         p->delay = d > 0.0f ? (std::int32_t) std::min (d, (float) p->longest) : 0;
     }
 
-    m.advanceLfo (std::min (numSamples, MatrixReverb::wetLength), reverbModFreq.getValue());
+    m.advanceLfo (numSamples, reverbModFreq.getValue());
     reverbSize.getValue();
 
     terminateXMod();

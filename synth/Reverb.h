@@ -234,6 +234,15 @@ public:
         value of "ReverbMix", which becomes the last mix gain. */
     void addWet (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
+    /** True when chunks of +0.0 would leave the reverb as resting chunks do and the audio as it
+        was: nothing waits in its queues, no reset is asked for, and it is off, or it rests with its
+        ramped parameters standing. Audio thread. */
+    bool canPassSilence() const noexcept;
+    /** For such a stretch of `total` samples in chunks of `chunk` samples, what the chunks would
+        do: the change queues are drained once (there is nothing in them) and a resting reverb moves
+        its LFO on by all the chunks at once, which is what it does chunk by chunk. */
+    void passSilence (int total, int chunk) noexcept;
+
     /** Empties both networks and both pre-delay rings and drops a pending request. */
     void reset() noexcept;
 
@@ -269,7 +278,7 @@ public:
     MatrixReverb matrixReverb;
 
 private:
-    /** A chunk while resting: what processChunk, getWetLevel and addWet do besides the audio. */
+    /** A chunk (or several) while resting: what processChunk, getWetLevel and addWet do besides the audio. */
     void restChunk (int numSamples);
     static bool isQuiet (const float* x, int n) noexcept;
 

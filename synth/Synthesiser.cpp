@@ -264,6 +264,11 @@ void Synthesiser::silenceAllVoices()
 
 void Synthesiser::applyPendingVoicing()
 {
+    // Nothing to deliver (what tick would find): the lock is not taken.
+    const auto pending = [] (const vantik::StaticParameter& p) { return p.hasNewValue.load() || p.forceDelivery.load(); };
+    if (! pending (keyboardModeParameter) && ! pending (unisonParameter) && ! pending (polyphonyParameter))
+        return;
+
     const juce::ScopedLock sl (lock);
 
     // A parameter still waiting in a queue is ticked again there, but delivers nothing twice.

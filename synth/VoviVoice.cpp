@@ -129,6 +129,14 @@ VoviVoice::VoviVoice (ScratchBank& bank, juce::AudioProcessorValueTreeState& tre
     for (auto* p : macroStage.getParameters())
         if (p->pushToFirstQueue)
             p->pushToFirstQueue();
+
+    // One count of what waits in the queues of every module of the voice, for isDormant.
+    countQueuedChangesIn (queuedChanges);
+    for (auto* o : oscillators)
+        o->countQueuedChangesIn (queuedChanges);
+    macroStage.countQueuedChangesIn (queuedChanges);
+    filter.countQueuedChangesIn (queuedChanges);
+    vca.countQueuedChangesIn (queuedChanges);
 }
 
 VoviVoice::~VoviVoice() = default;
@@ -568,14 +576,7 @@ bool VoviVoice::isDormant() const noexcept
         || glideStep.load() != 0.0f)
         return false;
 
-    if (hasQueuedChanges() || macroStage.hasQueuedChanges() || filter.hasQueuedChanges() || vca.hasQueuedChanges())
-        return false;
-
-    for (const auto* o : oscillators)
-        if (o->hasQueuedChanges())
-            return false;
-
-    return true;
+    return queuedChanges.load (std::memory_order_acquire) == 0;
 }
 
 void VoviVoice::patchChanged (VKJuce_UniversalPatchManager* m)

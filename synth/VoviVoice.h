@@ -250,6 +250,9 @@ public:
     std::atomic<bool> retrigger { false };
     std::atomic<bool> feedbackOn { true };
     std::atomic<bool> wasIdle { false };
+    /** The changes waiting in the change queues of all the voice's modules (its own, the
+        oscillators', the macro stage's, the filter's and the amplifier's), one count for them all. */
+    std::atomic<int> queuedChanges { 0 };
     /** The patch changes this voice has met (audio thread). */
     int patchChangesMet = 0;
 

@@ -152,22 +152,30 @@ TEST_F (ProcessorPlay, VoicesThatHaveDiedAwayAddNothingAtAllUntilTheNextNote)
 TEST_F (ProcessorPlay, SilenceThatIsKnownWithoutReadingItGivesTheOutputThatReadingItGives)
 {
     // One processor passes blocks it knows to be silent on without reading them (the effects take
-    // them as quiet, the output stage does not scale them, nothing checks them); its twin reads
-    // every block. Both play a chord, let it and the effects' tails run out until the effects rest,
-    // see a change of the output gain in the silence, and play again: the outputs agree bit for
-    // bit on every channel.
+    // them as quiet, or pass over the whole block at once when neither would touch it, the output
+    // stage does not scale them, nothing checks them); its twin reads every block, chunk by chunk.
+    // Both play a chord, let it and the effects' tails run out until the effects rest, see a
+    // change of the output gain in the silence (and, in some cases, the delay's level go to 0 and
+    // come back, the reverb's rate change), and play again: the outputs agree bit for bit on
+    // every channel.
     struct Case
     {
         const char* name;
         bool delayOn, reverbOn;
         int channels, block;
         float gain; // "OutputGain", normalised
+        float delayAmount = 0.4f;
+        int chunkChoice = 2; // "subBlockProcessingSize": 8, 16, 32 or 64 samples
+        bool changesInTheSilence = false;
     };
     const Case cases[] {
         { "both effects", true, true, 2, 256, 0.5f },
         { "delay alone, mono, blocks of 100", true, false, 1, 100, 0.3f },
         { "reverb alone, full gain", false, true, 2, 64, 1.0f },
         { "no effects", false, false, 2, 256, 0.7f },
+        { "both, chunks of 8, blocks of 100, changes in the silence", true, true, 2, 100, 0.5f, 0.4f, 0, true },
+        { "both, the delay's level at 0, chunks of 64, blocks of 1000", true, true, 2, 1000, 0.5f, 0.0f, 3 },
+        { "both, chunks of 16, blocks of 37, changes in the silence", true, true, 2, 37, 0.8f, 0.4f, 1, true },
     };
 
     constexpr double rate = 48000.0;
@@ -182,9 +190,10 @@ TEST_F (ProcessorPlay, SilenceThatIsKnownWithoutReadingItGivesTheOutputThatReadi
             auto& tree = p->getValueTreeState();
             tree.getParameter ("DelayState")->setValueNotifyingHost (c.delayOn ? 1.0f : 0.0f);
             tree.getParameter ("ReverbState")->setValueNotifyingHost (c.reverbOn ? 1.0f : 0.0f);
-            for (auto [id, value] : { std::pair { "DelayAmount", 0.4f }, { "DelayFeedback", 0.1f }, { "ReverbMix", 0.4f }, { "ReverbDecay", 0.2f } })
+            for (auto [id, value] : { std::pair { "DelayAmount", c.delayAmount }, { "DelayFeedback", 0.1f }, { "ReverbMix", 0.4f }, { "ReverbDecay", 0.2f } })
                 tree.getParameter (id)->setValueNotifyingHost (tree.getParameter (id)->convertTo0to1 (value));
             tree.getParameter ("OutputGain")->setValueNotifyingHost (c.gain);
+            p->getSettingsTree().setProperty (SN::SubBlockProcessingSize, c.chunkChoice, nullptr);
             p->setPlayConfigDetails (0, c.channels, rate, c.block);
             p->prepareToPlay (rate, c.block);
             twins.push_back (std::move (p));
@@ -211,9 +220,25 @@ TEST_F (ProcessorPlay, SilenceThatIsKnownWithoutReadingItGivesTheOutputThatReadi
         float loudest = 0.0f;
         for (int pos = 0; pos < total; pos += c.block)
         {
+            const auto setAt = [&] (double seconds, const char* id, float value)
+            {
+                const auto at = (int) (seconds * rate);
+                if (pos <= at && at < pos + c.block)
+                    for (auto& p : twins)
+                    {
+                        auto* parameter = p->getValueTreeState().getParameter (id);
+                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                    }
+            };
             if (pos <= gainChange && gainChange < pos + c.block)
                 for (auto& p : twins)
                     p->getValueTreeState().getParameter ("OutputGain")->setValueNotifyingHost (0.6f * c.gain);
+            if (c.changesInTheSilence)
+            {
+                setAt (6.0, "DelayAmount", 0.0f);   // the delay stands still once it has been silent for 1.5 s ...
+                setAt (10.0, "ReverbModFreq", 2.5f);
+                setAt (13.0, "DelayAmount", c.delayAmount); // ... and is cleared as it comes back
+            }
 
             for (size_t i = 0; i < 2; ++i)
             {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -510,6 +511,90 @@ TEST_F (Delay, AChangeWhileRestingWakesItAndTakesItsUsualCourse)
     auto b = impulse ((int) fs, true, false);
     run (b);
     expectEcho (b.getReadPointer (0), 1, (int) (0.4f * fs), (int) (0.25f * fs), 0.5f, "left after resting");
+}
+
+TEST_F (Delay, PassingOverASilentStretchAtOnceLeavesItAsTheChunksWould)
+{
+    // A twin takes every stretch of silence chunk by chunk; the delay passes over it in one step
+    // wherever it says it can. Through resting with its level up, its level going to 0, the count
+    // to standing still, standing still and off, both end every stretch in the same state, and
+    // the twin's chunks stay untouched wherever the delay passed.
+    configure (0.5f, 0.3f, 0.25f, 0.25f);
+    auto twinBank = std::make_unique<vantik::ScratchBank>();
+    DelayFx twin { processor.getValueTreeState(), 96000.0f, xModClock, delayClock, macros };
+    twin.setBuffers (*twinBank);
+    twin.setSampleRate (fs);
+
+    const auto runBoth = [&] (int samples)
+    {
+        juce::AudioBuffer<float> b (2, samples);
+        b.clear();
+        run (b);
+        b.clear();
+        for (int start = 0; start < samples; start += 32)
+            twin.process (b, start, std::min (32, samples - start), true);
+    };
+    runBoth (4 * (int) fs);
+    ASSERT_TRUE (delay.isResting());
+    ASSERT_TRUE (twin.isResting());
+
+    struct Stage
+    {
+        const char* name;
+        std::function<void()> change;
+        int stretches, length, chunk;
+        bool passesAtAll;
+    };
+    const Stage stages[] {
+        { "resting, its level up", [] {}, 20, 1000, 32, true },
+        { "resting, in chunks of 8", [] {}, 5, 777, 8, true },
+        { "its level gone to 0, counting to standing still", [&] { set ("DelayAmount", 0.0f); }, 90, 1024, 32, true },
+        { "standing still", [] {}, 10, 4096, 64, true },
+        { "standing still, its times changed", [&] { set ("DelayTimeL", 0.5f); set ("DelayTimeR", 0.125f); }, 10, 4096, 64, true },
+        { "back, cleared", [&] { set ("DelayAmount", 0.5f); }, 10, 256, 32, false },
+        { "off", [&] { set ("DelayState", 0.0f); }, 10, 500, 16, true },
+        { "off, a reset asked for", [&] { delay.resetRequest.store (true); twin.resetRequest.store (true); }, 10, 500, 16, true },
+        { "on again: the reset is served", [&] { set ("DelayState", 1.0f); }, 10, 256, 32, false },
+    };
+
+    for (const auto& stage : stages)
+    {
+        SCOPED_TRACE (stage.name);
+        stage.change();
+        int passed = 0;
+        for (int k = 0; k < stage.stretches; ++k)
+        {
+            juce::AudioBuffer<float> b (2, stage.length);
+            b.clear();
+            if (delay.canPassSilence (stage.length))
+            {
+                delay.passSilence (stage.length, stage.chunk);
+                ++passed;
+                bool untouched = true;
+                for (int start = 0; start < stage.length; start += stage.chunk)
+                    untouched = twin.process (b, start, std::min (stage.chunk, stage.length - start), true) && untouched;
+                EXPECT_TRUE (untouched);
+            }
+            else
+            {
+                for (int start = 0; start < stage.length; start += stage.chunk)
+                    delay.process (b, start, std::min (stage.chunk, stage.length - start), true);
+                b.clear();
+                for (int start = 0; start < stage.length; start += stage.chunk)
+                    twin.process (b, start, std::min (stage.chunk, stage.length - start), true);
+            }
+
+            ASSERT_EQ (delay.silenceCounter, twin.silenceCounter) << "stretch " << k;
+            ASSERT_EQ (delay.isResting(), twin.isResting()) << "stretch " << k;
+            ASSERT_EQ (delay.isSkipping(), twin.isSkipping()) << "stretch " << k;
+            ASSERT_EQ (delay.leftLine.clear_pending, twin.leftLine.clear_pending) << "stretch " << k;
+            ASSERT_EQ (delay.leftLine.delay_time, twin.leftLine.delay_time) << "stretch " << k;
+            ASSERT_EQ (delay.resetRequest.load(), twin.resetRequest.load()) << "stretch " << k;
+            ASSERT_EQ (delay.rightLine.delay_time, twin.rightLine.delay_time) << "stretch " << k;
+        }
+        if (stage.passesAtAll)
+            EXPECT_GT (passed, 0);
+    }
 }
 
 TEST_F (Delay, ChunksDoNotAllocate)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -549,14 +550,27 @@ TEST_F (ReverbFx, RestingKeepsTheLfoPhaseAndTheMixRampInStep)
 
 TEST (MatrixReverbLfo, AdvancingByAChunkLeavesThePhaseThatStepAfterStepLeaves)
 {
-    // A resting reverb moves its LFO's phase on a chunk at a time, by a shorter loop where the phase
-    // and the step allow it; one sample's step after the other is the reference, bit for bit.
+    // A resting reverb moves its LFO's phase on a chunk at a time, by whole runs of equal steps
+    // within a binade of the phase where the phase and the step allow it; one sample's step after
+    // the other is the reference, bit for bit.
     struct Case
     {
         float phase, lfoStep, freq;
     };
     const float below1 = std::nextafter (1.0f, 0.0f);
+    const float grid = std::ldexp (1.0f, -24); // the phase's grid in [0.5, 1)
     const Case cases[] {
+        { 0.5f + 3.0f * grid, 2.5f * grid, 1.0f },           // a step halfway between two grid points
+        { 0.3f, 1.5f * grid * 0.5f, 1.0f },                  // the same in [0.25, 0.5)
+        { 0.75f, 0.5f * grid, 1.0f },                        // half a grid point: stuck on an even phase ...
+        { 0.75f + grid, 0.5f * grid, 1.0f },                 // ... rounding up on an odd one
+        { 0.75f, 0.25f * grid, 1.0f },                       // less than half: the phase never moves
+        { 0.2499f, 1.0f / fs, 3.0f },                        // into the next binade
+        { std::nextafter (0.5f, 0.0f), grid, 1.0f },         // at a binade's top
+        { 1.0f - 4.0f * grid, 1.0f / fs, 0.7f },             // at the wrap
+        { 1.0e-40f, 1.0e-42f, 1.0f },                        // a subnormal phase and step
+        { std::numeric_limits<float>::min(), 1.0e-44f, 1.0f },
+        { 0.0f, 1.0e-7f, 1.0f },                             // up through many binades from 0
         { 0.0f, 1.0f / fs, 0.7f },           // an everyday rate
         { 0.9999f, 1.0f / fs, 10.0f },       // wraps at once
         { 0.75f, 0.25f, 1.0f },              // sums of exactly 1
@@ -592,6 +606,43 @@ TEST (MatrixReverbLfo, AdvancingByAChunkLeavesThePhaseThatStepAfterStepLeaves)
             ASSERT_EQ (std::memcmp (&chunked.lfoPhase, &stepped.lfoPhase, sizeof (float)), 0)
                 << chunked.lfoPhase << " instead of " << stepped.lfoPhase << " after a chunk of " << n;
         }
+    }
+
+    // Phases and steps drawn over every binade the LFO meets, steps from the slowest to the fastest
+    // rate, some of them rounded to a tie on the phase's grid.
+    std::uint32_t seed = 12345u;
+    const auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (double) (seed >> 8) / (double) (1u << 24);
+    };
+
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        MatrixReverb chunked, stepped;
+        const auto phase = (float) std::ldexp (0.5 + 0.5 * next(), -(int) (next() * 30.0));
+        auto step = (float) (1.0e-7 * std::pow (1.0e6, next()));
+        if (trial % 5 == 0)
+        {
+            int e = 0;
+            std::frexp (phase, &e);
+            const double u = std::ldexp (1.0, e - 24);
+            step = (float) ((std::floor ((double) step / u) + 0.5) * u);
+        }
+        for (auto* m : { &chunked, &stepped })
+        {
+            m->lfoPhase = phase;
+            m->lfoStep = step;
+        }
+
+        const int n = 1 + (int) (next() * 4096.0);
+        chunked.advanceLfo (n, 1.0f);
+        for (int i = 0; i < n; ++i)
+            stepped.stepLfoPhase (step);
+
+        ASSERT_EQ (std::memcmp (&chunked.lfoPhase, &stepped.lfoPhase, sizeof (float)), 0)
+            << "phase " << phase << ", step " << step << ", " << n << " samples: " << chunked.lfoPhase << " instead of "
+            << stepped.lfoPhase;
     }
 }
 

@@ -11,7 +11,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -175,6 +177,68 @@ double midiHz (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0
 } // namespace
 
 //==============================================================================
+TEST (Voice, AChangeWaitingForAnyOfItsModulesKeepsTheVoiceFromDormancyUntilItIsDelivered)
+{
+    // A dormant voice is not rendered; what waits in any of its modules' queues (its own, the three
+    // oscillators', the macro stage's, the filter's, the amplifier's, both queues of each) wakes it.
+    // The voice keeps one count for them all: it must agree with asking each queue.
+    VoiceRig rig;
+    auto& v = rig.voice().getVoice();
+    const auto anyModuleQueued = [&v]
+    {
+        const vantik::AudioProcessorBase* modules[] { &v, &v.osc1, &v.osc2, &v.osc3, &v.macroStage, &v.filter, &v.vca };
+        return std::any_of (std::begin (modules), std::end (modules), [] (auto* m) { return m->hasQueuedChanges(); });
+    };
+    const auto settle = [&]
+    {
+        for (int i = 0; i < 64 && ! v.isDormant(); ++i)
+            rig.render (256);
+    };
+
+    settle();
+    ASSERT_TRUE (v.isDormant());
+    ASSERT_FALSE (anyModuleQueued());
+
+    struct Case
+    {
+        const char* module;
+        juce::String id;
+        float value;
+        bool onAudioThread; // pushed on the module's second queue
+    };
+    const Case cases[] {
+        { "voice", GlobalTune, 0.5f, false },
+        { "voice, static", Vintage, 0.3f, false },
+        { "oscillator 1", Osc1Amp, 0.25f, false },
+        { "oscillator 2", Osc2Waveform, 1.0f, false },
+        { "oscillator 3", Osc3Amp, 0.4f, false },
+        { "macro stage", "macro2", 0.6f, false },
+        { "filter", FilterFrequency, 900.0f, false },
+        { "filter, from the audio thread", FilterEmphasis, 0.5f, true },
+        { "amplifier", VcaAttack, 0.05f, false },
+        { "amplifier, static", DecayMode, 1.0f, false },
+    };
+
+    auto& audioThread = vantik::AudioThread::of (rig.processor);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.module);
+        if (c.onAudioThread)
+            audioThread.markCurrent();
+        rig.set (c.id, c.value);
+        audioThread.forget();
+
+        EXPECT_TRUE (anyModuleQueued());
+        EXPECT_GT (v.queuedChanges.load(), 0);
+        EXPECT_FALSE (v.isDormant());
+
+        settle();
+        EXPECT_TRUE (v.isDormant());
+        EXPECT_FALSE (anyModuleQueued());
+        EXPECT_EQ (v.queuedChanges.load(), 0);
+    }
+}
+
 TEST (Voice, EveryVoicePrintsItsFilterLineOnceAtConstruction)
 {
     KRVAudioProcessor processor;

@@ -38,7 +38,15 @@ bool ParameterChangeQueue::write (Parameter* p) noexcept
 
     slots[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = p;
     waiting.fetch_add (1, std::memory_order_release);
-    return true;
+    if (sharedWaiting != nullptr)
+        sharedWaiting->fetch_add (1, std::memory_order_release);
+    return true; // the entry becomes readable here, counted in both
+}
+
+void ParameterChangeQueue::countWaitingIn (std::atomic<int>& shared) noexcept
+{
+    sharedWaiting = &shared;
+    shared.fetch_add (waiting.load());
 }
 
 bool ParameterChangeQueue::push (Parameter& p) noexcept
@@ -81,6 +89,8 @@ int ParameterChangeQueue::drain (float numSamples)
         std::copy_n (slots.get() + scope.startIndex2, scope.blockSize2, drainBuffer.get() + scope.blockSize1);
     }
     waiting.fetch_sub (n, std::memory_order_relaxed);
+    if (sharedWaiting != nullptr)
+        sharedWaiting->fetch_sub (n, std::memory_order_relaxed);
 
     for (int i = 0; i < n; ++i)
     {

@@ -41,6 +41,13 @@ public:
     /** True when nothing waits (a push racing with the check may show at the next one). */
     bool isEmpty() const noexcept { return waiting.load (std::memory_order_acquire) == 0; }
 
+    /** Counts this queue's waiting entries in a count shared with other queues too, so that one
+        read tells whether anything waits in any of them: each entry is counted there before a
+        drain can see it and uncounted when drained, so the shared count is 0 only while nothing
+        waits in any of its queues. What waits already is counted at once. Only while the module
+        is built, before another thread can push or drain. */
+    void countWaitingIn (std::atomic<int>& shared) noexcept;
+
 private:
     bool write (Parameter* p) noexcept;
 
@@ -50,6 +57,7 @@ private:
 
     juce::AbstractFifo fifo { 1 }; // no slot until the first member
     std::atomic<int> waiting { 0 }; // entries written and not yet drained
+    std::atomic<int>* sharedWaiting = nullptr; // the same, summed over a group of queues
     std::unique_ptr<Parameter*[]> slots;
     std::unique_ptr<Parameter*[]> drainBuffer;
     int members = 0;
@@ -74,6 +82,13 @@ public:
     virtual void processParameterChangeQueue (int numSamples);
     /** True while a change waits in either change queue (the next drain would tick something). */
     bool hasQueuedChanges() const noexcept { return ! firstChangeQueue.isEmpty() || ! secondChangeQueue.isEmpty(); }
+    /** Counts the changes waiting in both change queues in a count shared with other modules (see
+        ParameterChangeQueue::countWaitingIn): while the module is built only. */
+    void countQueuedChangesIn (std::atomic<int>& shared) noexcept
+    {
+        firstChangeQueue.countWaitingIn (shared);
+        secondChangeQueue.countWaitingIn (shared);
+    }
 
     /** Wires one engine parameter to this module and registers it. */
     void initialiseParameter (Parameter& parameter, std::function<void (float)> callback, juce::String parameterID);

@@ -55,7 +55,8 @@ void Parameter::killRamp()
 
 float Parameter::getValue()
 {
-    if (hasNewValue.exchange (false))
+    // A plain read first: the exchange, a locked instruction, only when there is something to take.
+    if (hasNewValue.load (std::memory_order_relaxed) && hasNewValue.exchange (false))
     {
         const auto t = targetValue.load();
 

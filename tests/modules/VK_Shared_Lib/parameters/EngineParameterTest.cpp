@@ -4,7 +4,10 @@
 #include "support/ParameterFixture.h"
 
 #include <gtest/gtest.h>
+#include <array>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace vantik;
 
@@ -364,4 +367,68 @@ TEST (ParameterChangeQueue, AParameterIsQueuedOnlyOnce)
     EXPECT_EQ (queue.drain (32), 1);
     EXPECT_EQ (log.size(), 1u);
     EXPECT_TRUE (queue.push (p)); // free to queue again once ticked
+}
+
+TEST (ParameterChangeQueue, ASharedCountIsZeroExactlyWhileNothingWaitsInAnyOfItsQueues)
+{
+    // Queues that count their entries in one shared count (a voice's modules do, for its dormancy
+    // check): what waits at the time of joining counts at once, a refused push counts nothing, and
+    // a drain uncounts what it took.
+    std::array<ParameterChangeQueue, 3> queues;
+    for (auto& q : queues)
+        q.addMember();
+    std::vector<int> log;
+    auto params = makeCounted (5, log);
+
+    std::atomic<int> shared { 0 };
+    ASSERT_TRUE (queues[0].push (*params[0]));
+    for (auto& q : queues)
+        q.countWaitingIn (shared);
+    EXPECT_EQ (shared.load(), 1);
+
+    const auto waitingInAll = [&] { return queues[0].getNumReady() + queues[1].getNumReady() + queues[2].getNumReady(); };
+    EXPECT_TRUE (queues[1].pushShared (*params[1]));
+    EXPECT_TRUE (queues[2].push (*params[2]));
+    EXPECT_FALSE (queues[0].push (*params[0])); // waits already: not counted twice
+    EXPECT_EQ (shared.load(), waitingInAll());
+    EXPECT_EQ (shared.load(), 3);
+
+    for (auto& q : queues)
+    {
+        q.drain (32);
+        EXPECT_EQ (shared.load(), waitingInAll());
+    }
+    EXPECT_EQ (shared.load(), 0);
+
+    // Two producers push while a drainer drains: an entry the drainer can see is always counted,
+    // and once all is drained the count is back at 0.
+    for (auto& p : params)
+        p->log = nullptr;
+    std::atomic<bool> stop { false };
+    std::atomic<int> undercounted { 0 };
+    std::thread drainer ([&] {
+        while (! stop.load())
+        {
+            const int visible = waitingInAll();
+            if (shared.load() < visible)
+                undercounted.fetch_add (1);
+            for (auto& q : queues)
+                q.drain (32);
+        }
+    });
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 2; ++t)
+        producers.emplace_back ([&, t] {
+            for (int i = 0; i < 20000; ++i)
+                queues[(size_t) (1 + t)].pushShared (*params[(size_t) (1 + t)]);
+        });
+    for (auto& t : producers)
+        t.join();
+    stop.store (true);
+    drainer.join();
+    for (auto& q : queues)
+        q.drain (32);
+
+    EXPECT_EQ (undercounted.load(), 0);
+    EXPECT_EQ (shared.load(), 0);
 }
