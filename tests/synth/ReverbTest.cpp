@@ -717,7 +717,9 @@ TEST (MatrixReverbPreDelay, BlockCopiesComputeWhatSampleBySampleComputesBitForBi
                 ASSERT_EQ (blocks.write, samples.write) << "round " << round;
                 ASSERT_TRUE (blocks.buffer == samples.buffer) << "round " << round;
                 if (! inPlace)
+                {
                     ASSERT_TRUE (a == input); // the input is left as it was
+                }
             }
         }
 }
