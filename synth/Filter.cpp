@@ -203,24 +203,59 @@ void Filter::processBlock (long n) noexcept
     if (n <= 0 || signalBuffer == nullptr || workBuffer == nullptr)
         return;
 
-    preEmphasis.process (signalBuffer, n);
-    stage.upSampler.previous = MiscFncCpp::upsample_x4_linear (workBuffer, signalBuffer, n, stage.upSampler.previous);
-
     auto& ladder = stage.filter;
 
     if (fmInUse && modulationBuffer != nullptr)
     {
+        preEmphasis.process (signalBuffer, n);
+        stage.upSampler.previous = MiscFncCpp::upsample_x4_linear (workBuffer, signalBuffer, n, stage.upSampler.previous);
+
         const float cutoff = baseCutoff * envKeyRatio;
         for (long i = 0; i < n; ++i)
             ladder.process_sample_fm_spl_cpp (workBuffer, modulationBuffer, cutoff, cutoffCeiling, i, 4 * i);
-    }
-    else
-    {
-        ladder.process_block_cpp (workBuffer, 4 * n);
+
+        MiscFncCpp::downsample_x4_fir4 (signalBuffer, workBuffer, n);
+        deEmphasis.process (signalBuffer, n);
+        return;
     }
 
-    MiscFncCpp::downsample_x4_fir4 (signalBuffer, workBuffer, n);
-    deEmphasis.process (signalBuffer, n);
+    // The whole chain in one pass, sample by sample, each stage's operations as in its own block form
+    // (FirstOrderSection::process, upsample_x4_linear, the ladder's steps, downsample_x4_fir4): the
+    // ladder's steps form one long chain of dependent operations, and the rest of the chain, which
+    // does not wait on it, runs beside it.
+    const float pb0 = preEmphasis.b0, pb1 = preEmphasis.b1, pa1 = preEmphasis.a1;
+    const float db0 = deEmphasis.b0, db1 = deEmphasis.b1, da1 = deEmphasis.a1;
+    float px = preEmphasis.x1, py = preEmphasis.y1, dx = deEmphasis.x1, dy = deEmphasis.y1;
+    float previous = stage.upSampler.previous;
+    FilterWrapper::Steps run (ladder);
+
+    for (long i = 0; i < n; ++i)
+    {
+        const float in = signalBuffer[i];
+        const float x = pb0 * in + pb1 * px - pa1 * py;
+        px = in;
+        py = x;
+
+        const float d = x - previous;
+        const float o0 = run.step (d * 0.25f + previous);
+        const float o1 = run.step (d * 0.5f + previous);
+        const float o2 = run.step (d * 0.75f + previous);
+        const float o3 = run.step (x);
+        previous = x;
+
+        const float down = o3 * 0.17f + (o2 * 0.33f + (o1 * 0.33f + o0 * 0.17f));
+        const float out = db0 * down + db1 * dx - da1 * dy;
+        dx = down;
+        dy = out;
+        signalBuffer[i] = out;
+    }
+
+    run.store (ladder);
+    stage.upSampler.previous = previous;
+    preEmphasis.x1 = px;
+    preEmphasis.y1 = py;
+    deEmphasis.x1 = dx;
+    deEmphasis.y1 = dy;
 }
 
 bool Filter::beginLadderBatch (long n) noexcept

@@ -62,7 +62,9 @@ public:
     void setModulationFactor (float factor) noexcept;
     void markCoefficientsDirty() noexcept { coefficientsDirty.store (true); }
 
-    /** Pre-emphasis, four-times ladder and de-emphasis over n samples of the signal buffer, in place. */
+    /** Pre-emphasis, four-times ladder and de-emphasis over n samples of the signal buffer, in place.
+        Without filter modulation per sample the whole chain runs in one pass, sample by sample (the
+        same bits as stage after stage), and the work buffer is not touched. */
     void processBlock (long n) noexcept;
     /** processBlock in three steps, so that the ladders of several voices can run together: begin runs
         the pre-emphasis and the interpolation into the filter's own work buffer (false, and nothing

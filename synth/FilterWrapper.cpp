@@ -109,43 +109,10 @@ void FilterWrapper::clear_buffers() noexcept
 
 void FilterWrapper::process_block_cpp (float* buffer, long n) noexcept
 {
-    const float drivenBy = drive ? driveFactor() : 1.0f;
-    const bool driven = drive;
-    const float kk = k, gg = g, hh = h, target = gainTarget, smoothing = gainSmoothing;
-    float gn = gain, xp = x1, s1 = y1, s2 = y2, s3 = y3, s4 = y4;
-
+    Steps run (*this);
     for (long i = 0; i < n; ++i)
-    {
-        gn += (target - gn) * smoothing;
-
-        float u = buffer[i];
-        if (driven)
-            u = u * drivenBy;
-
-        float s = s4 + 0.125f;
-        s = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-        u = u - kk * ((std::fabs (s) - s * s) * s + s - 0.138671875f);
-
-        const float l1 = softLimit (s1);
-        const float l2 = softLimit (s2);
-        const float l3 = softLimit (s3);
-        const float l4 = softLimit (s4);
-
-        s1 = (xp + u) * gg - hh * l1;
-        s2 = (s1 + l1) * gg - hh * l2;
-        s3 = (s2 + l2) * gg - hh * l3;
-        s4 = (s3 + l3) * gg - hh * l4;
-        xp = u;
-
-        buffer[i] = gn * s4;
-    }
-
-    gain = gn;
-    x1 = xp;
-    y1 = s1;
-    y2 = s2;
-    y3 = s3;
-    y4 = s4;
+        buffer[i] = run.step (buffer[i]);
+    run.store (*this);
 }
 
 #if defined(__SSE2__)

@@ -51,6 +51,60 @@ public:
     /** process_sample_cpp over n samples of buffer in place (the same result, sample for sample). */
     void process_block_cpp (float* buffer, long n) noexcept;
 
+    /** The ladder's state and coefficients held in locals for a run of steps, so that they stay in
+        registers: step() computes exactly what process_sample_cpp computes (the drive's factor,
+        which depends on the feedback amount only, taken once), store() hands the state back. The
+        coefficients must not change during the run. */
+    struct Steps
+    {
+        explicit Steps (const FilterWrapper& f) noexcept
+            : drivenBy (f.drive ? f.driveFactor() : 1.0f), driven (f.drive), kk (f.k), gg (f.g), hh (f.h),
+              target (f.gainTarget), smoothing (f.gainSmoothing), gn (f.gain), xp (f.x1), s1 (f.y1), s2 (f.y2),
+              s3 (f.y3), s4 (f.y4)
+        {
+        }
+
+        float step (float u) noexcept
+        {
+            gn += (target - gn) * smoothing;
+
+            if (driven)
+                u = u * drivenBy;
+
+            float s = s4 + 0.125f;
+            s = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
+            u = u - kk * ((std::fabs (s) - s * s) * s + s - 0.138671875f);
+
+            const float l1 = softLimit (s1);
+            const float l2 = softLimit (s2);
+            const float l3 = softLimit (s3);
+            const float l4 = softLimit (s4);
+
+            s1 = (xp + u) * gg - hh * l1;
+            s2 = (s1 + l1) * gg - hh * l2;
+            s3 = (s2 + l2) * gg - hh * l3;
+            s4 = (s3 + l3) * gg - hh * l4;
+            xp = u;
+
+            return gn * s4;
+        }
+
+        void store (FilterWrapper& f) const noexcept
+        {
+            f.gain = gn;
+            f.x1 = xp;
+            f.y1 = s1;
+            f.y2 = s2;
+            f.y3 = s3;
+            f.y4 = s4;
+        }
+
+        const float drivenBy;
+        const bool driven;
+        const float kk, gg, hh, target, smoothing;
+        float gn, xp, s1, s2, s3, s4;
+    };
+
     /** process_block_cpp for up to four ladders at once, one in each lane of a vector: ladder[l] filters
         buffer[l] (n samples each). A null ladder is skipped. The same results as one ladder after the other. */
     static void process_block_x4 (FilterWrapper* const ladder[4], float* const buffer[4], long n) noexcept;

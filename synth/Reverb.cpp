@@ -125,7 +125,6 @@ KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* fe
     const __m256 rate = _mm256_load_ps (rates), length = _mm256_load_ps (longest), len = _mm256_loadu_ps (lengths);
     // Ring positions are whole numbers far below 2^24: exact in floats.
     const __m256 ringSize = _mm256_set1_ps ((float) size), lastWhole = _mm256_set1_ps ((float) (size - 4));
-    __m256 at = _mm256_set1_ps ((float) write);
 
     __m256 p = _mm256_loadu_ps (net.previousOutputs);
     __m256 x = _mm256_loadu_ps (net.inputs);
@@ -134,73 +133,99 @@ KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* fe
     float hpState = net.highPassState, lpState = net.lowPassState;
     const float hpCoef = net.highPassCoefficient, lpCoef = net.lowPassCoefficient;
 
+    // Where every line reads and with which fraction depends on the sample's index and its
+    // modulation only, not on what the lines hold: it is worked out for a run of samples first, so
+    // that the loop that reads and writes the rings starts each sample's reads without waiting for
+    // that arithmetic (each sample's operations are the same, in the same order).
+    constexpr int run = 16;
+    alignas (32) std::int32_t firsts[run][numLines];
+    alignas (32) float fractions[run][numLines];
+    bool wrapping[run];
+
     alignas (32) float xs[numLines];
-    alignas (32) std::int32_t first[numLines];
     float lastFirst = net.lines[0].lastOutput; // line 0's own output before the tone filter
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += run)
     {
-        // The transform: its first two stages within each half, the third across the halves.
-        __m256 v = p;
-        v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
-                           _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
-        v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
-                           _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
-        const __m256 swapped = _mm256_permute2f128_ps (v, v, 0x01);
-        const __m256 h = _mm256_blend_ps (_mm256_add_ps (v, swapped), _mm256_sub_ps (swapped, v), 0xf0);
+        const int count = std::min (run, n - start);
 
-        const __m256 input = _mm256_set1_ps (in[i]);
-        const __m256 g = _mm256_set1_ps (feedback[i]);
-        const __m256 swing = _mm256_xor_ps (_mm256_set1_ps (spread + modulation[i]), flipOdd);
+        std::int32_t w = write;
+        for (int j = 0; j < count; ++j)
+        {
+            const __m256 at = _mm256_set1_ps ((float) w);
+            const __m256 swing = _mm256_xor_ps (_mm256_set1_ps (spread + modulation[start + j]), flipOdd);
 
-        x = _mm256_add_ps (input, _mm256_mul_ps (g, h));
-        _mm256_store_ps (xs, x);
-        for (int k = 0; k < numLines; ++k)
-            rings[k][write] = xs[k];
+            // SimpleDelay::processFrame's read position for the eight lines.
+            __m256 d = _mm256_mul_ps (_mm256_add_ps (len, swing), rate);
+            d = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OQ), d); // not above 0 (or NaN): 0
+            d = _mm256_min_ps (d, length); // d > length ? length : d, d being a number by now
 
-        // SimpleDelay::processFrame for the eight lines.
-        __m256 d = _mm256_mul_ps (_mm256_add_ps (len, swing), rate);
-        d = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OQ), d); // not above 0 (or NaN): 0
-        d = _mm256_min_ps (d, length); // d > length ? length : d, d being a number by now
+            const __m256 whole = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d));
+            const __m256 part = _mm256_sub_ps (d, whole);
+            const __m256 hasPart = _mm256_cmp_ps (part, zero, _CMP_GT_OQ);
+            _mm256_store_ps (fractions[j], _mm256_and_ps (hasPart, _mm256_sub_ps (one, part)));
 
-        const __m256 whole = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d));
-        const __m256 part = _mm256_sub_ps (d, whole);
-        const __m256 hasPart = _mm256_cmp_ps (part, zero, _CMP_GT_OQ);
-        const __m256 f = _mm256_and_ps (hasPart, _mm256_sub_ps (one, part));
+            // The read position (write - whole, one earlier with a fraction) and the one before it,
+            // each wrapped into the ring.
+            __m256 i0 = _mm256_sub_ps (_mm256_sub_ps (at, whole), _mm256_and_ps (hasPart, one));
+            i0 = _mm256_add_ps (i0, _mm256_and_ps (_mm256_cmp_ps (i0, zero, _CMP_LT_OQ), ringSize));
+            __m256 im1 = _mm256_sub_ps (i0, one);
+            im1 = _mm256_add_ps (im1, _mm256_and_ps (_mm256_cmp_ps (im1, zero, _CMP_LT_OQ), ringSize));
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts[j]), _mm256_cvttps_epi32 (im1));
+            wrapping[j] = _mm256_movemask_ps (_mm256_cmp_ps (im1, lastWhole, _CMP_GT_OQ)) != 0;
 
-        // The read position (write - whole, one earlier with a fraction) and the one before it,
-        // each wrapped into the ring.
-        __m256 i0 = _mm256_sub_ps (_mm256_sub_ps (at, whole), _mm256_and_ps (hasPart, one));
-        i0 = _mm256_add_ps (i0, _mm256_and_ps (_mm256_cmp_ps (i0, zero, _CMP_LT_OQ), ringSize));
-        __m256 im1 = _mm256_sub_ps (i0, one);
-        im1 = _mm256_add_ps (im1, _mm256_and_ps (_mm256_cmp_ps (im1, zero, _CMP_LT_OQ), ringSize));
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (first), _mm256_cvttps_epi32 (im1));
+            if (++w >= size)
+                w = 0;
+        }
 
-        __m256 a, c0, c, e;
-        if (_mm256_movemask_ps (_mm256_cmp_ps (im1, lastWhole, _CMP_GT_OQ)) == 0)
-            loadAround (rings, first, a, c0, c, e);
-        else
-            loadAroundWrapping (rings, first, size, a, c0, c, e);
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = start + j;
 
-        const __m256 k1 = _mm256_mul_ps (half, _mm256_sub_ps (c, a));
-        const __m256 k2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (a, _mm256_mul_ps (twoAndHalf, c0)), _mm256_mul_ps (two, c)),
-                                         _mm256_mul_ps (half, e));
-        const __m256 k3 = _mm256_add_ps (_mm256_mul_ps (oneAndHalf, _mm256_sub_ps (c0, c)), _mm256_mul_ps (half, _mm256_sub_ps (e, a)));
-        y = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (k3, f), k2), f), k1), f), c0);
+            // The transform: its first two stages within each half, the third across the halves.
+            __m256 v = p;
+            v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
+                               _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
+            v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
+                               _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
+            const __m256 swapped = _mm256_permute2f128_ps (v, v, 0x01);
+            const __m256 h = _mm256_blend_ps (_mm256_add_ps (v, swapped), _mm256_sub_ps (swapped, v), 0xf0);
 
-        if (++write >= size)
-            write = 0;
-        at = _mm256_set1_ps ((float) write);
+            const __m256 input = _mm256_set1_ps (in[i]);
+            const __m256 g = _mm256_set1_ps (feedback[i]);
 
-        // Tone filter on line 0: high-pass, then low-pass.
-        const float firstOut = _mm256_cvtss_f32 (y);
-        lastFirst = firstOut;
-        hpState += (firstOut - hpState) * hpCoef;
-        const float z = firstOut - hpState;
-        lpState += (z - lpState) * lpCoef;
-        y = _mm256_blend_ps (y, _mm256_castps128_ps256 (_mm_set_ss (lpState)), 0x01);
+            x = _mm256_add_ps (input, _mm256_mul_ps (g, h));
+            _mm256_store_ps (xs, x);
+            for (int k = 0; k < numLines; ++k)
+                rings[k][write] = xs[k];
 
-        p = y;
-        out[i] = MatrixReverb8x8::outputGain * lpState;
+            // SimpleDelay::processFrame's read and interpolation for the eight lines.
+            __m256 a, c0, c, e;
+            if (! wrapping[j])
+                loadAround (rings, firsts[j], a, c0, c, e);
+            else
+                loadAroundWrapping (rings, firsts[j], size, a, c0, c, e);
+
+            const __m256 f = _mm256_load_ps (fractions[j]);
+            const __m256 k1 = _mm256_mul_ps (half, _mm256_sub_ps (c, a));
+            const __m256 k2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (a, _mm256_mul_ps (twoAndHalf, c0)), _mm256_mul_ps (two, c)),
+                                             _mm256_mul_ps (half, e));
+            const __m256 k3 = _mm256_add_ps (_mm256_mul_ps (oneAndHalf, _mm256_sub_ps (c0, c)), _mm256_mul_ps (half, _mm256_sub_ps (e, a)));
+            y = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (k3, f), k2), f), k1), f), c0);
+
+            if (++write >= size)
+                write = 0;
+
+            // Tone filter on line 0: high-pass, then low-pass.
+            const float firstOut = _mm256_cvtss_f32 (y);
+            lastFirst = firstOut;
+            hpState += (firstOut - hpState) * hpCoef;
+            const float z = firstOut - hpState;
+            lpState += (z - lpState) * lpCoef;
+            y = _mm256_blend_ps (y, _mm256_castps128_ps256 (_mm_set_ss (lpState)), 0x01);
+
+            p = y;
+            out[i] = MatrixReverb8x8::outputGain * lpState;
+        }
     }
 
     net.highPassState = hpState;
@@ -522,7 +547,66 @@ void MatrixReverb8x8::runVectorised (const float* in, const float* feedback, con
 #endif
 
 //==============================================================================
+namespace
+{
+/** Copies n samples into the ring of `size` samples from position `at` on, wrapping round its end. */
+void copyIntoRing (float* ring, std::int32_t size, std::int32_t at, const float* from, int n) noexcept
+{
+    const int first = std::min (n, size - at);
+    std::copy (from, from + first, ring + at);
+    std::copy (from + first, from + n, ring);
+}
+
+/** Copies n samples out of the ring from position `at` on, wrapping round its end. */
+void copyOutOfRing (const float* ring, std::int32_t size, std::int32_t at, float* to, int n) noexcept
+{
+    const int first = std::min (n, size - at);
+    std::copy (ring + at, ring + at + first, to);
+    std::copy (ring, ring + (n - first), to + first);
+}
+} // namespace
+
 void MatrixReverb::PreDelay::process (const float* in, float* out, int n) noexcept
+{
+    if (size <= 0 || buffer.empty())
+    {
+        if (out != in)
+            std::copy (in, in + n, out);
+        return;
+    }
+
+    float* b = buffer.data();
+
+    if (delay < 0 || delay >= size || write < 0 || write >= size)
+    {
+        processSampleBySample (in, out, n);
+        return;
+    }
+
+    // Sample by sample, each input goes into the ring before the sample `delay` back comes out. A
+    // run of at most `delay` samples (and at most what lies beyond the delay in the ring) reads
+    // nothing the run writes: its inputs go in as one copy and its outputs come out as another,
+    // the same samples as one after the other (with no delay, the run's own inputs come out).
+    for (int done = 0; done < n;)
+    {
+        int run = std::min (n - done, size);
+        if (delay > 0)
+            run = std::min ({ run, delay, size - delay });
+
+        copyIntoRing (b, size, write, in + done, run);
+        auto r = write - delay;
+        if (r < 0)
+            r += size;
+        copyOutOfRing (b, size, r, out + done, run);
+
+        write += run;
+        if (write >= size)
+            write -= size;
+        done += run;
+    }
+}
+
+void MatrixReverb::PreDelay::processSampleBySample (const float* in, float* out, int n) noexcept
 {
     if (size <= 0 || buffer.empty())
     {

@@ -150,8 +150,12 @@ public:
         std::int32_t delay = 0;
         std::int32_t longest = 0; // one second
 
-        /** Writes each input and returns the sample `delay` back; in and out may be the same. */
+        /** Writes each input and returns the sample `delay` back; in and out may be the same.
+            Runs of samples go in and out as block copies. */
         void process (const float* in, float* out, int n) noexcept;
+        /** process one sample after the other (the same result; also what process falls back on
+            for a delay or write index outside the ring). */
+        void processSampleBySample (const float* in, float* out, int n) noexcept;
         void clear() noexcept;
     };
 

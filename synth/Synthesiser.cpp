@@ -358,6 +358,16 @@ bool Synthesiser::renderVoicesTogether (juce::AudioBuffer<float>& buffer, int st
             const int m = std::min (s, total - pos);
             int batched = 0;
 
+            if (live == 1)
+            {
+                // A voice alone has no ladders to share its vectors with: its filter runs the whole
+                // chain in one pass (the same result), the rest of the chain beside the ladder's.
+                together[0]->getVoice().renderSubBlock (m);
+                together[0]->storeSubBlock (pos, m);
+                pos += m;
+                continue;
+            }
+
             for (int v = 0; v < live; ++v)
             {
                 auto* voice = together[(size_t) v];

@@ -98,7 +98,8 @@ private:
     void detuneCallback (float value);
     void holdCallback (float value);
 
-    /** The voices rendered side by side, sub-block by sub-block, their filters' ladders four at a time;
+    /** The voices rendered side by side, sub-block by sub-block, their filters' ladders in the lanes of
+        vectors (a voice alone runs its filter's chain in one pass);
         false (nothing rendered) when the voice list is not made of SynthVoices of one sub-block size. */
     bool renderVoicesTogether (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 

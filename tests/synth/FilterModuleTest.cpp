@@ -1,11 +1,14 @@
 // The voice's filter module (Filter): cutoff from the knobs, tracking, contour, envelope and limits.
 #include "VoiceModuleRig.h"
 #include "support/AllocationProbe.h"
+#include "synth/MiscFncCpp.h"
 #include "synth/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
@@ -352,6 +355,91 @@ TEST_F (FilterModule, PerSamplePathMatchesTheBlockPath)
                 ASSERT_NEAR (y, blockOut[(size_t) i], 1e-6f) << "fm " << fm << " block " << b << " sample " << i;
             }
             other.samplePosition = -1;
+        }
+    }
+}
+
+TEST_F (FilterModule, OnePassChainAndLadderBatchComputeWhatTheStagesComputeOneAfterTheOtherBitForBit)
+{
+    // processBlock runs the whole chain in one pass; the batch (a ladder alone in its vectors) in
+    // three steps; the reference runs each stage over the whole sub-block before the next, the ladder
+    // one step at a time. A moving contour, high emphasis, drive on and off, loud noise and sub-blocks
+    // of any length: every output sample and every memory the same bits.
+    set (ID::FilterEmphasis, 0.9f);
+    set (ID::FilterContour, 36.0f);
+    set (ID::FilterAttack, 0.2f);
+
+    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (const float drive : { 0.0f, 1.0f })
+    {
+        set (ID::FilterType, drive);
+        std::array<VintageMod, 3> vintages;
+        std::vector<std::unique_ptr<Filter>> filters;
+        std::vector<std::unique_ptr<FilterDriver>> drivers;
+        for (auto& v : vintages)
+        {
+            filters.push_back (std::make_unique<Filter> (tree(), voiceRate, clock, v, macros));
+            filters.back()->setSampleRate (voiceRate);
+            drivers.push_back (std::make_unique<FilterDriver> (*filters.back()));
+            filters.back()->updateParameters (32);
+            drivers.back()->settle();
+            filters.back()->noteOn (60, 1.0f);
+        }
+        auto& onePass = *filters[0];
+        auto& batched = *filters[1];
+        auto& staged = *filters[2];
+        ASSERT_EQ (onePass.stage.filter.drive, drive != 0.0f);
+
+        std::mt19937 rng (11);
+        std::uniform_real_distribution<float> u (-3.0f, 3.0f);
+        constexpr int lengths[] = { 32, 1, 7, 64, 3, 32, 17 };
+        for (int b = 0; b < 300; ++b)
+        {
+            const int n = lengths[b % (int) std::size (lengths)];
+            std::vector<float> in ((size_t) n);
+            for (auto& x : in)
+                x = b % 9 == 8 ? 0.0f : u (rng);
+
+            for (auto* f : { &onePass, &batched, &staged })
+            {
+                f->advanceGlides (n);
+                f->processParameterChangeQueue (n);
+                f->processControl (n);
+            }
+
+            std::vector<float> a (in), c (in), s (in), work (4 * (size_t) n);
+            onePass.setSignalBuffers (a.data(), work.data(), nullptr);
+            onePass.processBlock (n);
+
+            batched.setSignalBuffers (c.data(), nullptr, nullptr);
+            ASSERT_TRUE (batched.beginLadderBatch (n));
+            Filter* alone[] { &batched };
+            Filter::runLadderBatch (alone, 1);
+            batched.finishLadderBatch();
+
+            staged.preEmphasis.process (s.data(), n);
+            staged.stage.upSampler.previous = MiscFncCpp::upsample_x4_linear (work.data(), s.data(), n, staged.stage.upSampler.previous);
+            for (auto& x : work)
+                x = staged.stage.filter.process_sample_cpp (x);
+            MiscFncCpp::downsample_x4_fir4 (s.data(), work.data(), n);
+            staged.deEmphasis.process (s.data(), n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (sameBits (a[(size_t) i], s[(size_t) i])) << "one pass, drive " << drive << ", sub-block " << b << ", sample " << i;
+                ASSERT_TRUE (sameBits (c[(size_t) i], s[(size_t) i])) << "batch, drive " << drive << ", sub-block " << b << ", sample " << i;
+            }
+            for (auto* f : { &onePass, &batched })
+            {
+                const auto& l = f->stage.filter;
+                const auto& r = staged.stage.filter;
+                ASSERT_TRUE (sameBits (l.y1, r.y1) && sameBits (l.y2, r.y2) && sameBits (l.y3, r.y3) && sameBits (l.y4, r.y4)
+                             && sameBits (l.x1, r.x1) && sameBits (l.gain, r.gain));
+                ASSERT_TRUE (sameBits (f->stage.upSampler.previous, staged.stage.upSampler.previous));
+                ASSERT_TRUE (sameBits (f->preEmphasis.y1, staged.preEmphasis.y1) && sameBits (f->deEmphasis.y1, staged.deEmphasis.y1)
+                             && sameBits (f->preEmphasis.x1, staged.preEmphasis.x1) && sameBits (f->deEmphasis.x1, staged.deEmphasis.x1));
+            }
         }
     }
 }

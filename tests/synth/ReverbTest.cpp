@@ -649,9 +649,10 @@ TEST (MatrixReverbLfo, AdvancingByAChunkLeavesThePhaseThatStepAfterStepLeaves)
 TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)
 {
     // Both networks' per-sample loops, one line after the other, four lines to a vector and eight to
-    // an AVX vector (where the processor has AVX), over noise with a swinging modulation, changing
-    // sizes, decays and dampings and blocks of odd lengths; at the instrument's rate and at one so
-    // low that the rings are short and the reads and writes wrap round their ends again and again.
+    // an AVX vector (where the processor has AVX), over noise with a swinging modulation (now and
+    // then one far beyond the rings, or not a number), changing sizes, decays and dampings and
+    // blocks of odd lengths; at the instrument's rate and at one so low that the rings are short and
+    // the reads and writes wrap round their ends again and again.
     struct KeepPath
     {
         bool vectorised = MatrixReverb8x8::vectorised, avx = MatrixReverb8x8::avxLines;
@@ -693,6 +694,9 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
                     feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
                     modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
                 }
+                if (round % 10 == 9) // swings beyond the ring both ways and not a number: reads held at its ends
+                    for (int i = 0; i < n; ++i)
+                        modulation[(size_t) i] = i % 3 == 0 ? -1.0f : (i % 3 == 1 ? 1.0f : std::numeric_limits<float>::quiet_NaN());
 
                 const auto before = vector.lines[0].write;
                 MatrixReverb8x8::vectorised = false;
@@ -720,6 +724,53 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
             if (rate < fs)
             {
                 EXPECT_GT (wraps, 5) << "the rings' ends were crossed";
+            }
+        }
+}
+
+TEST (MatrixReverbPreDelay, BlockCopiesComputeWhatSampleBySampleComputesBitForBit)
+{
+    // Delays from none to the whole ring, runs shorter and longer than the delay and than the ring,
+    // in place and into another buffer: outputs, ring and write index as sample by sample.
+    constexpr int ringSize = 301;
+    const int delays[] = { 0, 1, 2, 31, 32, 150, 151, 299, ringSize - 1 };
+    const int runs[] = { 1, 7, 32, 64, 300, 301, 302, 1000, 4096 };
+
+    for (const int delay : delays)
+        for (const bool inPlace : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "delay " << delay << (inPlace ? ", in place" : ""));
+            MatrixReverb::PreDelay blocks, samples;
+            for (auto* p : { &blocks, &samples })
+            {
+                p->size = ringSize;
+                p->longest = ringSize - 1;
+                p->buffer.assign ((size_t) ringSize, 0.0f);
+                p->delay = delay;
+            }
+
+            juce::Random random (7);
+            for (int round = 0; round < 30; ++round)
+            {
+                const int n = runs[round % (int) std::size (runs)];
+                std::vector<float> input ((size_t) n);
+                for (auto& x : input)
+                    x = random.nextFloat() - 0.5f;
+
+                auto a = input, b = input;
+                std::vector<float> outA ((size_t) n), outB ((size_t) n);
+                blocks.process (a.data(), inPlace ? a.data() : outA.data(), n);
+                samples.processSampleBySample (b.data(), inPlace ? b.data() : outB.data(), n);
+
+                const auto& gotA = inPlace ? a : outA;
+                const auto& gotB = inPlace ? b : outB;
+                ASSERT_EQ (std::memcmp (gotA.data(), gotB.data(), sizeof (float) * (size_t) n), 0) << "round " << round << ", " << n << " samples";
+                ASSERT_EQ (blocks.write, samples.write) << "round " << round;
+                ASSERT_TRUE (blocks.buffer == samples.buffer) << "round " << round;
+                if (! inPlace)
+                {
+                    ASSERT_TRUE (a == input); // the input is left as it was
+                }
             }
         }
 }
