@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+static_assert (vantik::ryn::dsp::DelayLine::step_len <= (std::int64_t) vantik::scratchBufferLength,
+               "the longest run the lines read at once fits in a scratch buffer");
+
 DelayFx::DelayFx (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& modulationClock,
                   vantik::ryn::mppi::TimeUnit& delayClock, vantik::MacroManager& macros)
     : vantik::XModdedProcessor<KorvalindeAudioProcessorBase> (tree, rate, modulationClock, macros),

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert (4 * VoviVoice::maxSubBlock <= (int) vantik::scratchBufferLength,
+               "the filter's four-times work buffer for the longest sub-block fits in a scratch buffer");
+
 namespace
 {
 using vantik::ryn::dsp::BasicMixing;
