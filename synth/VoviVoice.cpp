@@ -126,12 +126,10 @@ VoviVoice::VoviVoice (ScratchBank& bank, juce::AudioProcessorValueTreeState& tre
     // Until a parameter is first ticked, the state it drives keeps its construction value. Queue every
     // follower once, so the first sub-block brings the whole voice to the host parameters' values.
     for (auto* p : parameters)
-        if (p->pushToFirstQueue)
-            p->pushToFirstQueue();
+        p->pushToFirstQueue();
 
     for (auto* p : macroStage.getParameters())
-        if (p->pushToFirstQueue)
-            p->pushToFirstQueue();
+        p->pushToFirstQueue();
 }
 
 VoviVoice::~VoviVoice() = default;

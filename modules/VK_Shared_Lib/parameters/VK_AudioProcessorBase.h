@@ -51,7 +51,6 @@ private:
     juce::AbstractFifo fifo { 1 }; // no slot until the first member
     std::atomic<int> waiting { 0 }; // entries written and not yet drained
     std::unique_ptr<Parameter*[]> slots;
-    std::unique_ptr<Parameter*[]> drainBuffer;
     int members = 0;
     juce::SpinLock producerLock;
 
