@@ -73,7 +73,16 @@ void DelayLineData<T>::update_buffer_size()
 
     len = n + 1;
     step_period = l;
-    buffer.resize ((size_t) (len + unroll_pre + unroll_post), T {});
+
+    // Exactly as long as asked (a vector grown in place may reserve twice what it holds), keeping
+    // what fits of the old contents.
+    const auto total = (size_t) (len + unroll_pre + unroll_post);
+    if (buffer.size() != total || buffer.capacity() != total)
+    {
+        std::vector<T> sized (total, T {});
+        std::copy_n (buffer.begin(), std::min (buffer.size(), total), sized.begin());
+        buffer.swap (sized);
+    }
     data = buffer.data() + unroll_pre;
 }
 

@@ -101,6 +101,11 @@ TEST_F (DelayLineTest, RingHoldsTheLongestDelayAndABlockAndNoMore)
     EXPECT_EQ (line.max_delay_samples, 88200);
     line.set_sample_freq (96000.0f);
     EXPECT_EQ (line.store.len, 192128);
+    // A ring made longer holds no more memory than it uses.
+    EXPECT_EQ (line.store.buffer.capacity(), line.store.buffer.size());
+    line.set_sample_freq (48000.0f);
+    EXPECT_EQ (line.store.len, 96128);
+    EXPECT_EQ (line.store.buffer.capacity(), line.store.buffer.size());
 
     DelayLine fresh; // nothing allocated until a longest delay is given
     EXPECT_EQ (fresh.store.len, 0);
