@@ -186,7 +186,7 @@ private:
     /** The engine of each of the synthesiser's sixteen voices, in voice order. */
     std::array<VoviVoice*, 16> voiceEngines {};
 
-    /** The voices' shared work memory: 13 buffers of 8192 floats. */
+    /** The voices' shared work memory: 13 buffers of vantik::scratchBufferLength (512) floats. */
     std::unique_ptr<vantik::ScratchBank> scratchBank { std::make_unique<vantik::ScratchBank>() };
     /** The effects' chunk length in samples: 8, 16, 32 or 64. */
     std::atomic<int> internalBufferSize { 32 };

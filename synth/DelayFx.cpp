@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+static_assert (vantik::ryn::dsp::DelayLine::step_len <= (std::int64_t) vantik::scratchBufferLength,
+               "the longest run the lines read at once fits in a scratch buffer");
+
 DelayFx::DelayFx (juce::AudioProcessorValueTreeState& tree, float rate, vantik::ryn::mppi::TimeUnit& modulationClock,
                   vantik::ryn::mppi::TimeUnit& delayClock, vantik::MacroManager& macros)
     : vantik::XModdedProcessor<KorvalindeAudioProcessorBase> (tree, rate, modulationClock, macros),
@@ -201,12 +204,13 @@ bool DelayFx::ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexce
 
     // The n samples before the write position, which may wrap round the ring's start.
     const std::int64_t count = std::min<std::int64_t> (n, store.len);
-    std::int64_t i = (line.write_pos - count) & store.mask;
+    std::int64_t i = store.wrap (line.write_pos - count);
     for (std::int64_t k = 0; k < count; ++k)
     {
         if (! (std::abs (store.data[i]) < restLevel))
             return false;
-        i = (i + 1) & store.mask;
+        if (++i == store.len)
+            i = 0;
     }
     return true;
 }
@@ -390,11 +394,12 @@ bool DelayFx::processChunk (juce::AudioBuffer<float>& buffer, int startSample, i
     silenceCounter += numSamples;
 
     // Quiet input and quiet rings for longer than a ring is long: nothing louder than restLevel is
-    // left in the lines.
+    // left in the lines. (Counted against the lines' step period, never shorter than a ring, so
+    // that the delay rests at the same sample whatever its rings' own length.)
     if (quietInput && ringQuiet (leftLine, numSamples) && ringQuiet (rightLine, numSamples))
         quietSamples += numSamples;
     else
         quietSamples = 0;
-    resting = quietSamples > std::max (leftLine.store.len, rightLine.store.len) && isSettled();
+    resting = quietSamples > std::max (leftLine.store.step_period, rightLine.store.step_period) && isSettled();
     return false;
 }

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr std::int64_t maxBlock = 8192; // a scratch buffer
+constexpr auto maxBlock = (std::int64_t) vantik::scratchBufferLength; // a scratch buffer
 constexpr double twoPow32 = 4294967296.0;
 
 /** A sample count handed in as float, held to what a scratch buffer holds (NaN and negatives give 0). */

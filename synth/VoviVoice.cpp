@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert (4 * VoviVoice::maxSubBlock <= (int) vantik::scratchBufferLength,
+               "the filter's four-times work buffer for the longest sub-block fits in a scratch buffer");
+
 namespace
 {
 using vantik::ryn::dsp::BasicMixing;
@@ -123,12 +126,10 @@ VoviVoice::VoviVoice (ScratchBank& bank, juce::AudioProcessorValueTreeState& tre
     // Until a parameter is first ticked, the state it drives keeps its construction value. Queue every
     // follower once, so the first sub-block brings the whole voice to the host parameters' values.
     for (auto* p : parameters)
-        if (p->pushToFirstQueue)
-            p->pushToFirstQueue();
+        p->pushToFirstQueue();
 
     for (auto* p : macroStage.getParameters())
-        if (p->pushToFirstQueue)
-            p->pushToFirstQueue();
+        p->pushToFirstQueue();
 
     // One count of what waits in the queues of every module of the voice, for isDormant.
     countQueuedChangesIn (queuedChanges);

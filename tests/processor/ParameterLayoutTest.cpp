@@ -546,16 +546,14 @@ TEST (ParameterChangeQueues, EveryModuleCanHaveAllItsParametersQueuedAtOnce)
         {
             m->processParameterChangeQueue (32);
             for (auto* p : m->getParameters())
-                if (p->pushToFirstQueue)
-                    p->pushToFirstQueue();
+                p->pushToFirstQueue();
             for (auto* p : m->getParameters())
                 EXPECT_TRUE (p->isQueued.load()) << p->parameterID;
             m->processParameterChangeQueue (32);
             for (auto* p : m->getParameters())
-                if (p->pushToSecondQueue)
-                    p->pushToSecondQueue();
+                p->pushToSecondQueue();
             for (auto* p : m->getParameters())
-                EXPECT_TRUE (p->isQueued.load() || ! p->pushToSecondQueue) << p->parameterID;
+                EXPECT_TRUE (p->isQueued.load() || p->secondQueue == nullptr) << p->parameterID;
             m->processParameterChangeQueue (32);
         }
 }

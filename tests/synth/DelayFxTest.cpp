@@ -254,6 +254,112 @@ TEST_F (Delay, TimesFollowTheDelayClock)
     }
 }
 
+TEST_F (Delay, TheLongestDelayTheParametersAllowArrivesWhereItShouldAtEveryRate)
+{
+    // Two beats at the slowest tempo are held at the longest time, 2 s: the rings are sized to it
+    // (plus one step), not to a power of two, and the echo still arrives at its own sample, up to
+    // 192 kHz.
+    delayClock.set_host_bpm (20.0f);
+    delayClock.set_is_synced (true);
+    for (const float rate : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+    {
+        SCOPED_TRACE (rate);
+        delay.setSampleRate (rate);
+        const auto longest = (std::int64_t) std::ceil (DelayFx::longestDelaySeconds * rate);
+        for (auto* line : { &delay.leftLine, &delay.rightLine })
+        {
+            EXPECT_GT (line->store.len, longest + 1);
+            EXPECT_LE (line->store.len, longest + vantik::ryn::dsp::DelayLine::step_len);
+        }
+
+        configure (0.8f, 0.0f, 2.0f, 2.0f);
+        EXPECT_EQ (delay.leftLine.delay_time, DelayFx::longestDelaySeconds);
+        delay.reset();
+        settle (512);
+        auto b = impulse ((int) longest + 2000, true, true);
+        run (b);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (peakIndex (b.getReadPointer (ch), 1, (int) longest + 2000), (int) longest) << ch;
+            EXPECT_NEAR (b.getSample (ch, (int) longest), amount(), 1.0e-6f) << ch;
+        }
+    }
+}
+
+TEST_F (Delay, RingsSizedToTheLongestDelaySoundAsRoomierRingsBitForBit)
+{
+    // A twin whose rings are as long as their step period (the power of two they once were): the
+    // same output bit for bit through bursts, time glides and cross-fades, mode and link switches,
+    // level and feedback ramps, the lines' standstill after the wet level went to zero, and rests.
+    configure (0.5f, 0.6f, 0.25f, 0.375f);
+    auto twinBank = std::make_unique<vantik::ScratchBank>();
+    DelayFx twin { processor.getValueTreeState(), 96000.0f, xModClock, delayClock, macros };
+    twin.setBuffers (*twinBank);
+    twin.setSampleRate (fs);
+    for (auto* line : { &twin.leftLine, &twin.rightLine })
+    {
+        auto& store = line->store;
+        ASSERT_GT (store.step_period, store.len);
+        store.buffer.assign ((size_t) (store.step_period + 1), 0.0f); // and one guard sample
+        store.data = store.buffer.data();
+        store.len = store.step_period;
+    }
+    {
+        // The twin takes the values the delay took while it was configured.
+        juce::AudioBuffer<float> b (2, 4096);
+        b.clear();
+        for (int start = 0; start < 4096; start += 32)
+            twin.process (b, start, 32);
+    }
+    for (auto* d : { &delay, &twin })
+        d->reset();
+
+    struct Change
+    {
+        double at; // seconds
+        const char* id;
+        float value;
+    };
+    const Change changes[] {
+        { 0.3, "DelayTimeL", 0.26f },  { 0.9, "DelayTimeR", 1.5f },   { 1.4, "DelayMode", 1.0f },   { 1.9, "DelayAmount", 0.8f },
+        { 2.2, "DelayLink", 1.0f },    { 2.6, "DelayFeedback", 0.9f }, { 3.1, "DelayTimeL", 2.0f },  { 3.3, "DelayMode", 0.0f },
+        { 3.6, "DelayAmount", 0.0f },  { 6.0, "DelayAmount", 0.6f },  { 6.5, "DelayTimeL", 0.03125f }, { 7.0, "DelayLink", 0.0f },
+    };
+
+    const int chunk = 32, total = (int) (12.0 * fs);
+    juce::Random random (3);
+    juce::AudioBuffer<float> a (2, chunk), b (2, chunk);
+    size_t next = 0;
+    float loudest = 0.0f;
+    for (int pos = 0; pos < total; pos += chunk)
+    {
+        for (; next < std::size (changes) && pos >= (int) (changes[next].at * fs); ++next)
+            set (changes[next].id, changes[next].value);
+
+        const double t = pos / (double) fs;
+        const bool sounding = t < 0.5 || (t > 3.0 && t < 3.2) || (t > 6.2 && t < 6.6) || (t > 9.5 && t < 9.6);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < chunk; ++i)
+            {
+                const float x = sounding ? 0.5f * (random.nextFloat() * 2.0f - 1.0f) : 0.0f;
+                a.setSample (ch, i, x);
+                b.setSample (ch, i, x);
+            }
+
+        delay.process (a, 0, chunk);
+        twin.process (b, 0, chunk);
+        ASSERT_EQ (delay.isResting(), twin.isResting()) << t;
+        ASSERT_EQ (delay.isSkipping(), twin.isSkipping()) << t;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * chunk), 0) << "channel " << ch << " at " << t << " s";
+            loudest = std::max (loudest, a.getMagnitude (ch, 0, chunk));
+        }
+    }
+    EXPECT_EQ (next, std::size (changes));
+    EXPECT_GT (loudest, 0.1f);
+}
+
 TEST_F (Delay, TempoChangeClearsOnlyWhenTheDelayTempoChanged)
 {
     configure (0.8f, 0.5f, 0.5f, 0.5f);

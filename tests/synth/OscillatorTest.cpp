@@ -324,7 +324,7 @@ TEST_F (OscModules, FrequencyModulationBlockRateAndPerSample)
     osc.setPrevFmVal (65536); // one octave
     EXPECT_NEAR (frequency (render (osc, 0.5), 64) / noteHz (69.0), 1.0, 5e-4);
 
-    std::fill_n (fmBuffer(), 8192, 65536 * 7 / 12);
+    std::fill_n (fmBuffer(), vantik::scratchBufferLength, 65536 * 7 / 12);
     osc.setFmSampleState (true);
     EXPECT_NEAR (frequency (render (osc, 0.5), 64) / noteHz (64.0), 1.0, 5e-4);
 
@@ -462,7 +462,7 @@ TEST_F (OscModules, PulseOscillatorModulatesItselfPerSample)
     // With oscillator 3 under keyboard control and per-sample FM, the FM buffer drives both cores.
     set ("Osc3ControlState", 1.0f);
     osc.setFmSampleState (true);
-    std::fill_n (fmBuffer(), 8192, 65536 * 7 / 12);
+    std::fill_n (fmBuffer(), vantik::scratchBufferLength, 65536 * 7 / 12);
     EXPECT_NEAR (pulseFrequency (render (osc, 0.5), 0.508, 64) / noteHz (55.0), 1.0, 5e-4);
 
     // Oscillator modulation off: the key pitch alone.
@@ -507,7 +507,7 @@ TEST_F (OscModules, VoiceSourcesRenderWithoutAllocatingOrDenormals)
     mixer._out = (*bank)[BufVoice].data();
     mixer.channel (SourceMixer::ChnNoise)._buf = noise._out;
     mixer.channel (SourceMixer::ChnFeedback)._buf = (*bank)[BufExtInput].data();
-    std::fill_n ((*bank)[BufExtInput].data(), 8192, 0.0f);
+    std::fill_n ((*bank)[BufExtInput].data(), vantik::scratchBufferLength, 0.0f);
     modMixer.set_source (ModSrcMixer::SrcOsc3, osc3.osc._out);
     modMixer.set_source (ModSrcMixer::SrcNoise, noise._out);
 

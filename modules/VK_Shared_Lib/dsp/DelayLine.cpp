@@ -13,14 +13,14 @@ namespace
 constexpr float anti_denormal = 1.0e-20f;
 constexpr std::int64_t longest_ring = std::int64_t (1) << 24; // a ceiling against absurd rates
 
-/** A read position moving at a fixed speed, in 32.32 fixed point: whole samples masked into the
+/** A read position moving at a fixed speed, in 32.32 fixed point: whole samples wrapped into the
     ring, the fraction as a count of 2^-32. */
 struct Tap
 {
-    Tap (double position, double speed, std::int64_t mask_) : mask (mask_)
+    Tap (double position, double speed, const DelayLineData<float>& ring_) : ring (ring_)
     {
         const double whole = std::floor (position);
-        idx = (std::int64_t) whole & mask;
+        idx = ring.modulo ((std::int64_t) whole);
         frac = to_fraction (position - whole);
 
         const double speed_whole = std::floor (speed);
@@ -46,10 +46,10 @@ struct Tap
     {
         const std::uint64_t f = (std::uint64_t) frac + step_frac;
         frac = (std::uint32_t) f;
-        idx = (idx + step_int + (std::int64_t) (f >> 32)) & mask;
+        idx = ring.wrap (idx + step_int + (std::int64_t) (f >> 32)); // a step moves at most three samples
     }
 
-    std::int64_t mask;
+    const DelayLineData<float>& ring;
     std::int64_t idx;
     std::uint32_t frac;
     std::int64_t step_int;
@@ -71,10 +71,19 @@ void DelayLineData<T>::update_buffer_size()
     while (l <= n)
         l <<= 1;
 
-    len = l;
-    buffer.resize ((size_t) (len + unroll_pre + unroll_post), T {});
+    len = n + 1;
+    step_period = l;
+
+    // Exactly as long as asked (a vector grown in place may reserve twice what it holds), keeping
+    // what fits of the old contents.
+    const auto total = (size_t) (len + unroll_pre + unroll_post);
+    if (buffer.size() != total || buffer.capacity() != total)
+    {
+        std::vector<T> sized (total, T {});
+        std::copy_n (buffer.begin(), std::min (buffer.size(), total), sized.begin());
+        buffer.swap (sized);
+    }
     data = buffer.data() + unroll_pre;
-    mask = len - 1;
 }
 
 template <typename T>
@@ -84,9 +93,9 @@ void DelayLineData<T>::refresh_guards() noexcept
         return;
 
     for (std::int64_t i = 0; i < unroll_post; ++i)
-        data[len + i] = data[i & mask];
+        data[len + i] = data[modulo (i)];
     for (std::int64_t i = 1; i <= unroll_pre; ++i)
-        data[-i] = data[(len - i) & mask];
+        data[-i] = data[modulo (len - i)];
 }
 
 template struct DelayLineData<float>;
@@ -97,7 +106,8 @@ void DelayLine::set_max_delay_time (float seconds)
     store.max_delay_time = seconds;
     store.update_buffer_size();
     max_delay_samples = (std::int64_t) std::ceil ((double) store.max_delay_time * (double) sample_freq);
-    write_pos &= store.mask;
+    write_pos = store.modulo (write_pos);
+    step_pos = store.step_period > 0 ? step_pos % store.step_period : 0;
 }
 
 void DelayLine::set_sample_freq (float fs)
@@ -106,7 +116,8 @@ void DelayLine::set_sample_freq (float fs)
     store.sample_freq = fs;
     store.update_buffer_size();
     max_delay_samples = (std::int64_t) std::ceil ((double) store.max_delay_time * (double) sample_freq);
-    write_pos &= store.mask;
+    write_pos = store.modulo (write_pos);
+    step_pos = store.step_period > 0 ? step_pos % store.step_period : 0;
 }
 
 void DelayLine::clear() noexcept
@@ -115,6 +126,7 @@ void DelayLine::clear() noexcept
     mix.snap();
     feedback.snap();
     write_pos = 0;
+    step_pos = 0;
     clear_pending = 0;
     fade_pos = 0;
     block_len = 0;
@@ -135,7 +147,7 @@ void DelayLine::zero_run (std::int64_t count) noexcept
         const std::int64_t start = write_pos;
         const std::int64_t run = std::min (count, store.len - start);
         std::memset (store.data + start, 0, (size_t) run * sizeof (float));
-        write_pos = (start + run) & store.mask;
+        write_pos = store.wrap (start + run);
         count -= run;
 
         if (start < store.unroll_post)
@@ -194,7 +206,7 @@ long DelayLine::begin_block()
     }
 
     const std::int64_t in_step = step_len - fade_pos;
-    const std::int64_t to_end = store.len > 0 ? store.len - write_pos : step_len;
+    const std::int64_t to_end = store.step_period > 0 ? store.step_period - step_pos : step_len;
     return (long) std::min ({ in_step, to_end, step_len });
 }
 
@@ -222,13 +234,14 @@ void DelayLine::read_block (float* out, long n)
     {
         const auto e = (std::int64_t) std::ceil (delay_samples);
         const float w = (float) e - delay_samples;
-        std::int64_t i = (write_pos - e) & store.mask;
+        std::int64_t i = store.wrap (write_pos - e);
 
         for (long k = 0; k < n; ++k)
         {
             const float a = d[i];
             out[k] = a + (d[i + 1] - a) * w + anti_denormal;
-            i = (i + 1) & store.mask;
+            if (++i == store.len)
+                i = 0;
         }
         return;
     }
@@ -238,7 +251,7 @@ void DelayLine::read_block (float* out, long n)
 
     if (mode == 1)
     {
-        Tap tap (base - (double) prev_delay_samples + fade * ((double) rate - 1.0), (double) rate, store.mask);
+        Tap tap (base - (double) prev_delay_samples + fade * ((double) rate - 1.0), (double) rate, store);
 
         for (long k = 0; k < n; ++k)
         {
@@ -248,8 +261,8 @@ void DelayLine::read_block (float* out, long n)
     }
     else
     {
-        Tap old_tap (base - (double) prev_delay_samples + ((double) prev_rate - 1.0) * fade, (double) prev_rate, store.mask);
-        Tap new_tap (base - (double) delay_samples + (fade - (double) step_len) * ((double) rate - 1.0), (double) rate, store.mask);
+        Tap old_tap (base - (double) prev_delay_samples + ((double) prev_rate - 1.0) * fade, (double) prev_rate, store);
+        Tap new_tap (base - (double) delay_samples + (fade - (double) step_len) * ((double) rate - 1.0), (double) rate, store);
         const float g_step = 1.0f / (float) step_len;
         const float g0 = (float) fade_pos * g_step;
 
@@ -275,7 +288,7 @@ void DelayLine::write_ring (const float* io, std::int64_t n) noexcept
         // The first block after a clear comes in from silence.
         const float scale = 1.0f / (float) n;
         for (std::int64_t k = 0; k < n; ++k)
-            store.data[(write_pos + k) & store.mask] = io[k] * ((float) k * scale);
+            store.data[store.wrap (write_pos + k)] = io[k] * ((float) k * scale);
         fade_in = false;
         return;
     }
@@ -295,10 +308,26 @@ void DelayLine::mix_into_ring (const float* delayed, std::int64_t n, float g0, f
         return;
     }
 
-    // A block over the ring end (the owner went past what begin_block allowed): keep one ramp.
-    const float g_split = g0 + (float) first * ((g1 - g0) / (float) n);
-    BasicMixing::mix_1_1_vlrauto (store.data + write_pos, delayed, (long) first, g0, g_split);
-    BasicMixing::mix_1_1_vlrauto (store.data, delayed + first, (long) (n - first), g_split, g1);
+    // A block over the ring's end: one ramp, each sample with the gain it has in the unbroken ramp.
+    float* ring = store.data + write_pos;
+    if (g0 == g1)
+    {
+        for (std::int64_t i = 0; i < n; ++i, ++ring)
+        {
+            if (i == first)
+                ring = store.data;
+            *ring += delayed[i] * g0;
+        }
+        return;
+    }
+
+    const float d = (g1 - g0) / (float) n;
+    for (std::int64_t i = 0; i < n; ++i, ++ring)
+    {
+        if (i == first)
+            ring = store.data;
+        *ring += delayed[i] * (g0 + (float) i * d);
+    }
 }
 
 void DelayLine::finish_block (float* io, const float* delayed)
@@ -325,7 +354,8 @@ void DelayLine::finish_block (float* io, const float* delayed)
     const auto mix_end = (float) mix.current.load();
     BasicMixing::mix_1_1_vlrauto (io, delayed, (long) n, mix_start, mix_end);
 
-    write_pos = store.len > 0 ? (write_pos + n) & store.mask : 0;
+    write_pos = store.len > 0 ? store.wrap (write_pos + n) : 0;
+    step_pos = store.step_period > 0 ? (step_pos + n) & (store.step_period - 1) : 0;
     block_len = 0;
 }
 

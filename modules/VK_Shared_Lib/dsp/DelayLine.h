@@ -7,8 +7,10 @@
 
 namespace vantik::ryn::dsp
 {
-/** Ring storage of a delay line: a power-of-two ring with guard samples around it, so that an
-    interpolating read at the last ring sample can look one sample further without wrapping. */
+/** Ring storage of a delay line: a ring exactly as long as the longest delay plus one block, with
+    guard samples around it, so that an interpolating read at the last ring sample can look one
+    sample further without wrapping. A read returns the same whatever the ring's length, as long
+    as the ring holds the delay asked for. */
 template <typename T>
 struct DelayLineData
 {
@@ -20,7 +22,10 @@ struct DelayLineData
     std::int64_t unroll_post = 1;
     std::int64_t extra_len = 128;
     std::int64_t len = 0;
-    std::int64_t mask = 0;
+    /** The power of two above the longest delay and a block, the length the ring once had: steps
+        still end where such a ring would end, so that the gain ramps and cross-fades are cut into
+        the same pieces, bit for bit, whatever the ring's own length. */
+    std::int64_t step_period = 0;
 
     DelayLineData() = default;
     DelayLineData (const DelayLineData& other) { *this = other; }
@@ -36,7 +41,7 @@ struct DelayLineData
             unroll_post = other.unroll_post;
             extra_len = other.extra_len;
             len = other.len;
-            mask = other.mask;
+            step_period = other.step_period;
         }
         return *this;
     }
@@ -44,6 +49,11 @@ struct DelayLineData
     /** Ring long enough for the longest delay plus room for one block. Allocates: call it off the
         audio path. Does nothing while the longest delay or the rate is not positive. */
     void update_buffer_size();
+
+    /** A ring position i in -len .. 2 len - 1 brought into 0 .. len - 1. */
+    std::int64_t wrap (std::int64_t i) const noexcept { return i < 0 ? i + len : (i >= len ? i - len : i); }
+    /** Any ring position brought into 0 .. len - 1 (0 without a ring). */
+    std::int64_t modulo (std::int64_t i) const noexcept { return len > 0 ? ((i % len) + len) % len : 0; }
 
     /** Guard samples after the ring repeat its first samples, those before it its last ones. */
     void refresh_guards() noexcept;
@@ -92,6 +102,7 @@ public:
     LinearRamp mix { 128.0f, 1.0f, 0.0f };
     LinearRamp feedback { 128.0f, 1.0f, 0.5f };
     std::int64_t write_pos = 0;
+    std::int64_t step_pos = 0; // samples written, counted round store.step_period
     std::int64_t clear_pending = 0;
     std::int64_t fade_pos = 0; // samples done in the running step; 0 = none running
     std::int64_t max_delay_samples = 0;

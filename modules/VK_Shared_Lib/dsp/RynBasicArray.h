@@ -26,6 +26,11 @@ struct Array
 
 namespace vantik
 {
-/** The shared scratch bank: 13 work buffers of 8192 floats, owned by the processor and lent to the modules. */
-using ScratchBank = ryn::basic::Array<ryn::basic::Array<float, 8192>, 13>;
+/** Floats in each buffer of the scratch bank: twice what its longest user writes (the filter's
+    four-times work buffer for a 64-sample sub-block, 256; the delay's 128-sample steps). */
+inline constexpr std::size_t scratchBufferLength = 512;
+
+/** The shared scratch bank: 13 work buffers of scratchBufferLength floats, owned by the processor
+    and lent to the modules, which use them one at a time. */
+using ScratchBank = ryn::basic::Array<ryn::basic::Array<float, scratchBufferLength>, 13>;
 } // namespace vantik

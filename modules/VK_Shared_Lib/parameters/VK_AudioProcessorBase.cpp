@@ -11,7 +11,6 @@ void ParameterChangeQueue::addMember()
 
     const int size = (needed + growthStep - 1) / growthStep * growthStep;
     auto grownSlots = std::make_unique<Parameter*[]> ((size_t) size);
-    auto grownDrain = std::make_unique<Parameter*[]> ((size_t) size);
 
     // What waits moves to the front of the new ring, oldest first.
     int pending = 0;
@@ -24,7 +23,6 @@ void ParameterChangeQueue::addMember()
     }
 
     slots = std::move (grownSlots);
-    drainBuffer = std::move (grownDrain);
     fifo.setTotalSize (size);
     fifo.finishedWrite (pending);
 }
@@ -82,26 +80,30 @@ int ParameterChangeQueue::drain (float numSamples)
     if (n <= 0)
         return 0;
 
-    {
-        const auto scope = fifo.read (n);
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToRead (n, start1, size1, start2, size2);
+    const int taken = size1 + size2;
+    waiting.fetch_sub (taken, std::memory_order_relaxed);
 
-        std::copy_n (slots.get() + scope.startIndex1, scope.blockSize1, drainBuffer.get());
-        std::copy_n (slots.get() + scope.startIndex2, scope.blockSize2, drainBuffer.get() + scope.blockSize1);
-    }
-    waiting.fetch_sub (n, std::memory_order_relaxed);
     if (sharedWaiting != nullptr)
-        sharedWaiting->fetch_sub (n, std::memory_order_relaxed);
+        sharedWaiting->fetch_sub (taken, std::memory_order_relaxed);
 
-    for (int i = 0; i < n; ++i)
+    // Drained in place: each entry's slot is given back before its parameter ticks, so a tick that
+    // queues a parameter again (its own or another member) finds room as long as every member
+    // waits at most once, without a second array to copy the entries into first.
+    for (int i = 0; i < taken; ++i)
     {
-        if (auto* p = drainBuffer[(size_t) i])
+        auto* p = slots[(size_t) (i < size1 ? start1 + i : start2 + (i - size1))];
+        fifo.finishedRead (1);
+
+        if (p != nullptr)
         {
             p->isQueued.store (false);
             p->tick (numSamples);
         }
     }
 
-    return n;
+    return taken;
 }
 
 //==============================================================================
@@ -143,8 +145,8 @@ void AudioProcessorBase::initialiseParameter (Parameter& parameter, std::functio
     parameter.attachToValueTreeParameter (parameterTree, parameterID);
     firstChangeQueue.addMember();
     secondChangeQueue.addMember();
-    parameter.pushToFirstQueue = [this, &parameter] { firstChangeQueue.pushShared (parameter); };
-    parameter.pushToSecondQueue = [this, &parameter] { secondChangeQueue.push (parameter); };
+    parameter.firstQueue = &firstChangeQueue;
+    parameter.secondQueue = &secondChangeQueue;
     parameters.push_back (&parameter);
 }
 } // namespace vantik

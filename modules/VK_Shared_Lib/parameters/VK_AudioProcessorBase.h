@@ -59,7 +59,6 @@ private:
     std::atomic<int> waiting { 0 }; // entries written and not yet drained
     std::atomic<int>* sharedWaiting = nullptr; // the same, summed over a group of queues
     std::unique_ptr<Parameter*[]> slots;
-    std::unique_ptr<Parameter*[]> drainBuffer;
     int members = 0;
     juce::SpinLock producerLock;
 

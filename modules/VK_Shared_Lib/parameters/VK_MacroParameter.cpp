@@ -54,8 +54,7 @@ void MacroParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeSt
         mayBeHeldByReader = lastPublished;
     }
 
-    if (pushToFirstQueue)
-        pushToFirstQueue();
+    pushToFirstQueue();
 }
 
 //==============================================================================
@@ -126,8 +125,7 @@ void MacroParameter::publishMappings()
 
     mappingsChanged.store (true);
 
-    if (pushToFirstQueue)
-        pushToFirstQueue();
+    pushToFirstQueue();
 }
 
 int MacroParameter::getNumResolvedMappings() const

@@ -12,13 +12,13 @@ void Modulator::initialiseParameter (juce::AudioProcessorValueTreeState& tree, P
     if (first_queue != nullptr)
     {
         first_queue->addMember();
-        p.pushToFirstQueue = [q = first_queue, &p] { q->pushShared (p); };
+        p.firstQueue = first_queue;
     }
 
     if (second_queue != nullptr)
     {
         second_queue->addMember();
-        p.pushToSecondQueue = [q = second_queue, &p] { q->push (p); };
+        p.secondQueue = second_queue;
     }
 
     p.setSampleRate (sample_rate);
@@ -38,7 +38,7 @@ void Modulator::startTicking()
 
 void Modulator::queueOwner()
 {
-    if (owner != nullptr && ! owner->isQueued.load() && owner->pushToSecondQueue)
+    if (owner != nullptr && ! owner->isQueued.load())
         owner->pushToSecondQueue();
 }
 

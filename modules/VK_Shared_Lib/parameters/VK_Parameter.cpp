@@ -1,4 +1,5 @@
 #include "VK_Parameter.h"
+#include "VK_AudioProcessorBase.h"
 #include "VK_AudioThread.h"
 #include "VK_ProcessorParameterBase.h"
 
@@ -35,8 +36,15 @@ void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& 
     rangeStart = range.start;
     rangeEnd = range.end;
     forceDelivery.store (true);
+    shareHostIdentifier();
 
     hostParameter->addListener (this);
+}
+
+void Parameter::shareHostIdentifier() noexcept
+{
+    if (hostParameter != nullptr && parameterID == hostParameter->paramID)
+        parameterID = hostParameter->paramID;
 }
 
 void Parameter::setSampleRate (float rate)
@@ -104,10 +112,21 @@ void Parameter::storeTarget (float realValue) noexcept
     hasNewValue.store (true);
 }
 
+void Parameter::pushToFirstQueue()
+{
+    if (firstQueue != nullptr)
+        firstQueue->pushShared (*this);
+}
+
+void Parameter::pushToSecondQueue()
+{
+    if (secondQueue != nullptr)
+        secondQueue->push (*this);
+}
+
 void Parameter::queueFromNonAudioThread()
 {
-    if (pushToFirstQueue)
-        pushToFirstQueue();
+    pushToFirstQueue();
 }
 
 void Parameter::deliverByThread()
@@ -184,8 +203,7 @@ void RampedQueueableParameter::attachToValueTreeParameter (juce::AudioProcessorV
 {
     RampedParameter::attachToValueTreeParameter (tree, id);
 
-    if (pushToFirstQueue)
-        pushToFirstQueue();
+    pushToFirstQueue();
 }
 
 void RampedQueueableParameter::tick (float)
@@ -193,7 +211,7 @@ void RampedQueueableParameter::tick (float)
     if (valueCallback)
         valueCallback (getValue());
 
-    if (rampStepsLeft > 0 && pushToSecondQueue)
+    if (rampStepsLeft > 0)
         pushToSecondQueue();
 }
 

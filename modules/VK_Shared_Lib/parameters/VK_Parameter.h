@@ -8,6 +8,8 @@
 
 namespace vantik
 {
+class ParameterChangeQueue;
+
 /** A sound module's private view of one host parameter. It turns every normalised change into a
     real value through the host parameter's range, publishes it atomically and delivers it, on the
     thread that ticks it (the audio thread), to the module's value callback. */
@@ -30,9 +32,16 @@ public:
     /** Puts the parameter on its module's first queue (message and host threads). */
     void queueFromNonAudioThread();
 
+    /** Puts the parameter on its first queue (every thread but the audio thread); nothing while it has none. */
+    void pushToFirstQueue();
+    /** Puts the parameter on its second queue (the audio thread); nothing while it has none. */
+    void pushToSecondQueue();
+
     std::function<void (float)> valueCallback;
-    std::function<void()> pushToFirstQueue;
-    std::function<void()> pushToSecondQueue;
+    /** The change queues of the module the parameter is wired to (none until it is wired). Two
+        pointers rather than two callbacks: every voice holds some five hundred parameters. */
+    ParameterChangeQueue* firstQueue = nullptr;
+    ParameterChangeQueue* secondQueue = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
     std::atomic<float> targetValue { 0.0f };
     std::atomic<bool> hasNewValue { true };
@@ -46,9 +55,9 @@ public:
     float rangeStart = 0.0f;
     float rangeEnd = 0.0f;
     std::atomic<bool> forceDelivery { false };
-    juce::String parameterID;
     /** True while the parameter waits in one of its module's queues; a parameter is queued at most once. */
     std::atomic<bool> isQueued { false };
+    juce::String parameterID;
     /** The audio thread of the processor whose tree the parameter is attached to. */
     AudioThread* audioThread = &AudioThread::shared();
 
@@ -65,6 +74,9 @@ protected:
     void storeTarget (float realValue) noexcept;
     /** Queues or applies a stored change, depending on the thread it was made on. */
     void deliverByThread();
+    /** Holds the host parameter's own identifier string in place of an equal copy, so that the
+        sixteen voices' followers of one host parameter share one string. */
+    void shareHostIdentifier() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Parameter)
 };

@@ -42,12 +42,12 @@ void XModParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeSta
     }
 
     attachMainParameter (host);
+    shareHostIdentifier();
     xlfo.attachParameters (tree, id);
     xadsr.attachParameters (tree, id);
     final_dirty.store (true);
 
-    if (pushToFirstQueue)
-        pushToFirstQueue();
+    pushToFirstQueue();
 }
 
 void XModParameter::attachMainParameter (juce::RangedAudioParameter* host)
@@ -88,14 +88,9 @@ void XModParameter::parameterValueChanged (int, float newValue)
     // The audio thread re-queues on the second queue, which only it writes; every other thread
     // goes through the first queue, whose producers are serialised.
     if (currentChangeOrigin (*audioThread) == ChangeOrigin::audioThread)
-    {
-        if (pushToSecondQueue)
-            pushToSecondQueue();
-    }
-    else if (pushToFirstQueue)
-    {
+        pushToSecondQueue();
+    else
         pushToFirstQueue();
-    }
 }
 
 void XModParameter::tick (float numSamples)
@@ -206,7 +201,7 @@ void XModParameter::updateFinalValue()
 
     forceDelivery.store (true);
 
-    if (! isQueued.load() && pushToSecondQueue)
+    if (! isQueued.load())
         pushToSecondQueue();
 }
 
@@ -223,7 +218,7 @@ void XModParameter::noteOn (int noteNumber, float velocity)
     note_velocity = velocity;
     final_dirty.store (true);
 
-    if (! isQueued.load() && pushToSecondQueue)
+    if (! isQueued.load())
         pushToSecondQueue();
 }
 

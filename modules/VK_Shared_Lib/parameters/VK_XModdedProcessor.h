@@ -41,8 +41,8 @@ public:
         parameter.setSampleRate (this->sampleRate);
         this->firstChangeQueue.addMember();
         this->secondChangeQueue.addMember();
-        parameter.pushToFirstQueue = [this, &parameter] { this->firstChangeQueue.pushShared (parameter); };
-        parameter.pushToSecondQueue = [this, &parameter] { this->secondChangeQueue.push (parameter); };
+        parameter.firstQueue = &this->firstChangeQueue;
+        parameter.secondQueue = &this->secondChangeQueue;
 
         for (Modulator* m : { static_cast<Modulator*> (&parameter.xlfo), static_cast<Modulator*> (&parameter.xadsr) })
         {

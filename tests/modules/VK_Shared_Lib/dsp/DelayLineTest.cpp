@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -88,22 +90,80 @@ std::vector<float> quadraticInput (int n)
 }
 } // namespace
 
-TEST_F (DelayLineTest, RingIsAPowerOfTwoWithRoomForTheLongestDelayAndABlock)
+TEST_F (DelayLineTest, RingHoldsTheLongestDelayAndABlockAndNoMore)
 {
-    EXPECT_EQ (line.store.len, 131072); // 2 s at 32768 Hz is 65536 samples plus 127
-    EXPECT_EQ (line.store.mask, 131071);
-    EXPECT_EQ ((std::int64_t) line.store.buffer.size(), 131073); // one guard sample after the ring
+    EXPECT_EQ (line.store.len, 65664); // 2 s at 32768 Hz is 65536 samples, plus 128
+    EXPECT_EQ ((std::int64_t) line.store.buffer.size(), 65665); // one guard sample after the ring
     EXPECT_EQ (line.max_delay_samples, 65536);
 
     line.set_sample_freq (44100.0f);
-    EXPECT_EQ (line.store.len, 131072); // 88200 + 127
+    EXPECT_EQ (line.store.len, 88328); // 88200 + 128
     EXPECT_EQ (line.max_delay_samples, 88200);
     line.set_sample_freq (96000.0f);
-    EXPECT_EQ (line.store.len, 262144);
+    EXPECT_EQ (line.store.len, 192128);
+    // A ring made longer holds no more memory than it uses.
+    EXPECT_EQ (line.store.buffer.capacity(), line.store.buffer.size());
+    line.set_sample_freq (48000.0f);
+    EXPECT_EQ (line.store.len, 96128);
+    EXPECT_EQ (line.store.buffer.capacity(), line.store.buffer.size());
 
     DelayLine fresh; // nothing allocated until a longest delay is given
     EXPECT_EQ (fresh.store.len, 0);
     EXPECT_TRUE (fresh.store.buffer.empty());
+}
+
+TEST_F (DelayLineTest, TheRingsLengthChangesNothingThatIsRead)
+{
+    // A ring longer than the delay needs (as long as its step period, the power of two the rings
+    // once were) gives the same samples bit for bit: steady reads, glides and cross-fades, with
+    // feedback and gain ramps, across the ring's end many times.
+    DelayLine roomy;
+    roomy.set_sample_freq (32768.0f);
+    roomy.set_max_delay_time (2.0f);
+    roomy.store.buffer.assign ((size_t) (roomy.store.step_period + 1), 0.0f); // and one guard sample
+    roomy.store.data = roomy.store.buffer.data();
+    roomy.store.len = roomy.store.step_period;
+    ASSERT_GT (roomy.store.len, line.store.len);
+    ASSERT_EQ (roomy.store.step_period, line.store.step_period);
+    for (auto* l : { &line, &roomy })
+    {
+        l->clear();
+        l->mix.set (0.7f);
+        l->feedback.set (0.6f);
+        l->mix.snap();
+        l->feedback.snap();
+    }
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    // Times of at least a chunk (the lines' shortest is longer than the processor's longest chunk).
+    const float times[] { 0.3f, 0.31f, 1.9f, 2.0f, 0.004f, 1.2f, 1.21f, 0.0021f, 2.0f };
+    std::vector<float> a (64), b (64), da (128), db (128);
+    for (int block = 0; block < 9000; ++block)
+    {
+        if (block % 1000 == 0)
+            line.delay_time = roomy.delay_time = times[(size_t) (block / 1000)];
+        if (block % 700 == 0)
+            for (auto* l : { &line, &roomy })
+            {
+                l->mix.set (0.2f + 0.1f * (float) (block % 7));
+                l->feedback.set (0.1f * (float) (block % 9));
+            }
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = b[i] = noise (random);
+
+        long done = 0;
+        while (done < 64)
+        {
+            const long m = std::min ({ 64 - done, line.begin_block(), roomy.begin_block() });
+            line.read_block (da.data(), m);
+            roomy.read_block (db.data(), m);
+            line.finish_block (a.data() + done, da.data());
+            roomy.finish_block (b.data() + done, db.data());
+            done += m;
+        }
+        ASSERT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << "block " << block;
+    }
 }
 
 TEST_F (DelayLineTest, EchoesArriveAtExactOffsetsWithFeedbackAmplitudes)
@@ -255,7 +315,7 @@ TEST_F (DelayLineTest, AChangeDuringAStepWaitsForTheStepToEnd)
     EXPECT_NEAR (r.delayed[7000], quadratic (7000 - 4224), 2e-5);
 }
 
-TEST_F (DelayLineTest, BlocksStopAtStepBoundariesAndAtTheRingEnd)
+TEST_F (DelayLineTest, BlocksStopAtStepBoundariesAndAtTheStepPeriodsEnd)
 {
     line.delay_time = seconds (4096);
     EXPECT_EQ (line.begin_block(), 128);
@@ -269,10 +329,14 @@ TEST_F (DelayLineTest, BlocksStopAtStepBoundariesAndAtTheRingEnd)
     line.finish_block (buf.data(), buf.data());
     EXPECT_EQ (line.fade_pos, 0);
 
-    // Steady: up to 128, but never over the ring end.
+    // Steady: up to 128, but never over the end of the step period (where a ring as long as the
+    // power of two ended; the ring itself may end inside a block).
     EXPECT_EQ (line.begin_block(), 128);
-    line.write_pos = line.store.len - 10;
+    line.step_pos = line.store.step_period - 10;
     EXPECT_EQ (line.begin_block(), 10);
+    line.step_pos = 0;
+    line.write_pos = line.store.len - 10;
+    EXPECT_EQ (line.begin_block(), 128);
 }
 
 TEST_F (DelayLineTest, AfterAGradualClearTheNextBlockFadesIn)

@@ -1,6 +1,7 @@
 // Engine parameters and change queues (VK_Parameter, VK_AudioProcessorBase): ramps, delivery by thread, macro offsets.
 #include "VK_Shared_Lib/parameters/VK_AudioProcessorBase.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
+#include "support/AllocationProbe.h"
 #include "support/ParameterFixture.h"
 
 #include <gtest/gtest.h>
@@ -431,4 +432,79 @@ TEST (ParameterChangeQueue, ASharedCountIsZeroExactlyWhileNothingWaitsInAnyOfIts
 
     EXPECT_EQ (undercounted.load(), 0);
     EXPECT_EQ (shared.load(), 0);
+}
+
+TEST (ParameterChangeQueue, ATickThatQueuesItsParameterAgainFindsRoomWithTheRingFull)
+{
+    // Drained in place: each entry gives back its slot before its parameter ticks, so parameters
+    // that queue themselves again from their tick (a ramp going on) all fit, even with the ring
+    // full, and wait in the order they ticked; each ticks once per drain.
+    struct Requeuing : Counted
+    {
+        void tick (float n) override
+        {
+            Counted::tick (n);
+            if (again)
+                EXPECT_TRUE (queue->push (*this)) << index;
+        }
+        ParameterChangeQueue* queue = nullptr;
+        bool again = false;
+    };
+
+    for (const int members : { 1, 32, 33, 431 })
+    {
+        SCOPED_TRACE (members);
+        ParameterChangeQueue queue;
+        for (int i = 0; i < members; ++i)
+            queue.addMember();
+        const int capacity = queue.getCapacity();
+
+        std::vector<int> log;
+        std::vector<std::unique_ptr<Requeuing>> params;
+        for (int i = 0; i < capacity; ++i)
+        {
+            params.push_back (std::make_unique<Requeuing>());
+            params.back()->index = i;
+            params.back()->log = &log;
+            params.back()->queue = &queue;
+        }
+
+        // Move the ring's indices past its middle, so that the drains below run across its end.
+        for (int i = 0; i < capacity / 2 + 1; ++i)
+            ASSERT_TRUE (queue.push (*params[(size_t) i]));
+        queue.drain (32);
+        log.clear();
+
+        for (auto& p : params)
+        {
+            p->again = true;
+            ASSERT_TRUE (queue.push (*p));
+        }
+
+        for (int round = 0; round < 3; ++round)
+        {
+            EXPECT_EQ (queue.drain (32), capacity);
+            ASSERT_EQ ((int) log.size(), capacity);
+            for (int i = 0; i < capacity; ++i)
+                ASSERT_EQ (log[(size_t) i], i);
+            log.clear();
+            EXPECT_EQ (queue.getNumReady(), capacity); // every one waits again
+        }
+    }
+}
+
+TEST (ParameterChangeQueue, HoldsOneRingAndNoSecondArray)
+{
+    // Every module of every voice has two queues sized to its members: the queue keeps only its
+    // ring of parameter pointers.
+    if (! krvtest::AllocationProbe::isActive())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
+    krvtest::AllocationProbe probe;
+    {
+        ParameterChangeQueue queue;
+        for (int i = 0; i < 431; ++i)
+            queue.addMember();
+        EXPECT_EQ (probe.count() - probe.releases(), 1);
+    }
 }

@@ -482,3 +482,21 @@ TEST_F (XModFixture, HostThreadAutomationWhileTheAudioThreadRuns)
         module.block (64);
     EXPECT_NEAR (module.deliveredAdd, 0.3f, 1e-5f);
 }
+
+// Sixteen voices follow every host parameter: each follower holds the host parameter's own
+// identifier string rather than a copy of its own (the sub-parameters' identifiers are put
+// together from the main one and a suffix while wiring).
+TEST_F (XModFixture, FollowersOfOneHostParameterShareItsIdentifierString)
+{
+    XModTestModule<KRV_XModParameter> second { proc.tree, 48000.0f, clock, macros };
+
+    for (auto* m : { &module, &second })
+        for (auto* p : m->getParameters())
+        {
+            ASSERT_NE (p->hostParameter, nullptr);
+            auto* host = dynamic_cast<juce::AudioProcessorParameterWithID*> (p->hostParameter);
+            ASSERT_NE (host, nullptr);
+            EXPECT_EQ (p->parameterID, host->paramID);
+            EXPECT_EQ (p->parameterID.getCharPointer().getAddress(), host->paramID.getCharPointer().getAddress()) << p->parameterID;
+        }
+}
