@@ -20,41 +20,19 @@ public:
     /** One ladder step on one input sample at the ladder rate, with the stored coefficients. */
     float process_sample_cpp (float u) noexcept
     {
-        gain += (gainTarget - gain) * gainSmoothing;
-
-        if (drive)
-            u = u * driveFactor();
-
-        float s = y4 + 0.125f;
-        s = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-        u = u - k * ((std::fabs (s) - s * s) * s + s - 0.138671875f);
-
-        const float l1 = softLimit (y1);
-        const float l2 = softLimit (y2);
-        const float l3 = softLimit (y3);
-        const float l4 = softLimit (y4);
-
-        const float o1 = (x1 + u) * g - h * l1;
-        const float o2 = (o1 + l1) * g - h * l2;
-        const float o3 = (o2 + l2) * g - h * l3;
-        const float o4 = (o3 + l3) * g - h * l4;
-
-        y1 = o1;
-        y2 = o2;
-        y3 = o3;
-        y4 = o4;
-        x1 = u;
-
-        return gain * o4;
+        Steps run (*this);
+        const float out = run.step (u);
+        run.store (*this);
+        return out;
     }
 
     /** process_sample_cpp over n samples of buffer in place (the same result, sample for sample). */
     void process_block_cpp (float* buffer, long n) noexcept;
 
     /** The ladder's state and coefficients held in locals for a run of steps, so that they stay in
-        registers: step() computes exactly what process_sample_cpp computes (the drive's factor,
-        which depends on the feedback amount only, taken once), store() hands the state back. The
-        coefficients must not change during the run. */
+        registers: step() is one ladder step (the drive's factor, which depends on the feedback
+        amount only, taken once for the run), store() hands the state back. The coefficients must
+        not change during the run. */
     struct Steps
     {
         explicit Steps (const FilterWrapper& f) noexcept
