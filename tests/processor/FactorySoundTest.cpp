@@ -59,12 +59,17 @@ PatchInfo readInfo (const juce::File& file)
     return info;
 }
 
-std::vector<PatchInfo> factoryPatches()
+std::vector<juce::File> factoryPatchFiles()
 {
     auto files = patchFolder.findChildFiles (juce::File::findFiles, true, "*.xml");
     files.sort();
+    return { files.begin(), files.end() };
+}
+
+std::vector<PatchInfo> factoryPatches()
+{
     std::vector<PatchInfo> patches;
-    for (const auto& f : files)
+    for (const auto& f : factoryPatchFiles())
         patches.push_back (readInfo (f));
     return patches;
 }
@@ -281,21 +286,25 @@ double measureReverbDecay (const PatchInfo& patch)
 
 bool printTable() { return std::getenv ("KRV_FACTORY_TABLE") != nullptr; }
 
-std::string testName (const ::testing::TestParamInfo<PatchInfo>& info)
+/** The test's name: the patch's category and name, as the library files them (folder and file name).
+    Taken from the path, so that listing the tests, which every test program of the suite does when it
+    starts, reads no patch. */
+std::string testName (const ::testing::TestParamInfo<juce::File>& info)
 {
-    auto s = (info.param.category + info.param.name).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const auto& file = info.param;
+    auto s = (file.getParentDirectory().getFileName() + file.getFileNameWithoutExtension()).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     return s.isEmpty() ? "Patch" + std::to_string (info.index) : s.toStdString();
 }
 } // namespace
 
 //==============================================================================
-class FactorySound : public ::testing::TestWithParam<PatchInfo>
+class FactorySound : public ::testing::TestWithParam<juce::File>
 {
 };
 
 TEST_P (FactorySound, ChordHasHeadroomWobbleStaysUnderTheLimitAndTheReverbDies)
 {
-    const auto& patch = GetParam();
+    const auto patch = readInfo (GetParam());
     SCOPED_TRACE (patch.name);
 
     const auto chordResult = measureChords ({ patch }).front();
@@ -326,7 +335,7 @@ TEST_P (FactorySound, ChordHasHeadroomWobbleStaysUnderTheLimitAndTheReverbDies)
                   << (decay > 0.0 ? juce::String (decay, 1) + " s" : juce::String ("-")) << " |\n";
 }
 
-INSTANTIATE_TEST_SUITE_P (Factory, FactorySound, ::testing::ValuesIn (factoryPatches()), testName);
+INSTANTIATE_TEST_SUITE_P (Factory, FactorySound, ::testing::ValuesIn (factoryPatchFiles()), testName);
 
 TEST (FactorySoundLibrary, EveryPatchIsWithinSixLoudnessUnitsOfTheMedian)
 {
