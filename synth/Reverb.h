@@ -108,9 +108,9 @@ public:
         (where SSE2 is there to do it): the same operations in the same order in every lane, so the
         same bits as one line after the other; tests switch it to compare the two. */
     static bool vectorised;
-    /** Whether the vectorised path runs all eight lines in one AVX vector: true where the processor
-        has AVX (checked at start), for lines whose rings are alike (as setSampleRate makes them);
-        the same bits as the four-line vectors and as one line after the other. Tests switch it. */
+    /** Whether the vectorised path runs the eight lines in AVX vectors: true where the processor has
+        AVX (checked at start); the same bits as the four-line vectors and as one line after the
+        other. Tests switch it. */
     static bool avxLines;
 
     std::array<SimpleDelay, numLines> lines;

@@ -648,11 +648,14 @@ TEST (MatrixReverbLfo, AdvancingByAChunkLeavesThePhaseThatStepAfterStepLeaves)
 
 TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)
 {
-    // Both networks' per-sample loops, one line after the other, four lines to a vector and eight to
-    // an AVX vector (where the processor has AVX), over noise with a swinging modulation (now and
-    // then one far beyond the rings, or not a number), changing sizes, decays and dampings and
-    // blocks of odd lengths; at the instrument's rate and at one so low that the rings are short and
-    // the reads and writes wrap round their ends again and again.
+    // Both networks' per-sample loops, one line after the other, four lines to a vector and the AVX
+    // loop (where the processor has AVX: runs of eight samples line by line, others eight lines to a
+    // vector), over noise with a swinging modulation (now
+    // and then a steady one, whose reads stay at one distance behind the writes, or one far beyond
+    // the rings both ways, which brings the reads onto the samples just written, or not a number),
+    // changing sizes, decays and dampings and blocks of odd lengths; at the instrument's rate and at
+    // one so low that the rings are short and the reads and writes wrap round their ends again and
+    // again.
     struct KeepPath
     {
         bool vectorised = MatrixReverb8x8::vectorised, avx = MatrixReverb8x8::avxLines;
@@ -694,6 +697,8 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
                     feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
                     modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
                 }
+                if (round % 10 == 4) // steady
+                    std::fill (modulation.begin(), modulation.begin() + n, 0.0002f);
                 if (round % 10 == 9) // swings beyond the ring both ways and not a number: reads held at its ends
                     for (int i = 0; i < n; ++i)
                         modulation[(size_t) i] = i % 3 == 0 ? -1.0f : (i % 3 == 1 ? 1.0f : std::numeric_limits<float>::quiet_NaN());
