@@ -409,9 +409,10 @@ bool MatrixReverb8x8::avxLines = false;
 //==============================================================================
 void MatrixReverb8x8::setSampleRate (float rate)
 {
-    for (auto& line : lines)
+    for (int k = 0; k < numLines; ++k)
     {
-        line.capacity = lineCapacity;
+        auto& line = lines[(size_t) k];
+        line.capacity = lineCapacity (k);
         line.setSampleRate (rate);
     }
 
@@ -419,8 +420,9 @@ void MatrixReverb8x8::setSampleRate (float rate)
     highPassOmega = twoPi / rate;
     lowPassCorner = highPassCorner = -1.0f;
 
-    const auto& first = lines[0];
-    sizeNormaliser = first.rate > 0.0f ? std::min (1.0f, ((float) first.length / first.rate) * 0.1f / 0.031f) : 1.0f;
+    // Taken from the longest line, which holds the longest line's full size (1 from about 160 Hz up).
+    const auto& longest = lines[numLines - 1];
+    sizeNormaliser = longest.rate > 0.0f ? std::min (1.0f, ((float) longest.length / longest.rate) * 0.1f / 0.031f) : 1.0f;
 
     reset();
 }

@@ -86,13 +86,16 @@ public:
     /** Base line lengths in seconds at size 0. */
     static constexpr float lineSeconds[numLines] = { 0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f };
     static constexpr float outputGain = 0.35f;
-    /** The longest delay a line is asked for: the longest line at full size (0.31 s), plus the
-        spread (0.5 ms) and the deepest modulation (1 ms); size and depth are held to their ranges. */
+    /** The longest delay line k is asked for: the line at full size (ten times its base length),
+        plus the spread (0.5 ms) and the deepest modulation (1 ms); size and depth are held to their
+        ranges. */
+    static constexpr float longestSeconds (int k) noexcept { return 10.0f * lineSeconds[k] + 0.0005f + 0.001f; }
+    /** The longest delay any line is asked for: line 7's (0.3115 s). */
     static constexpr float longestLineSeconds = 10.0f * lineSeconds[numLines - 1] + 0.0005f + 0.001f;
-    /** Seconds each line holds: the longest delay with a few milliseconds to spare, so that no read
-        is ever held at the ring's end (the ring's length does not change what a read returns). */
-    static constexpr float lineCapacity = 0.32f;
-    static_assert (lineCapacity > longestLineSeconds + 0.005f);
+    /** Seconds line k holds: its own longest delay with five milliseconds to spare, so that no read
+        is ever held at the ring's end (the ring's length does not change what a read returns); the
+        shorter lines' rings are that much shorter. */
+    static constexpr float lineCapacity (int k) noexcept { return longestSeconds (k) + 0.005f; }
 
     /** New zeroed lines for the rate (allocates), then reset. */
     void setSampleRate (float rate);

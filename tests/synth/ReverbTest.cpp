@@ -650,7 +650,7 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
 {
     // Both networks' per-sample loops, one line after the other, four lines to a vector and the AVX
     // loop (where the processor has AVX: runs of eight samples line by line, others eight lines to a
-    // vector), over noise with a swinging modulation (now
+    // vector), each line with a ring of its own length, over noise with a swinging modulation (now
     // and then a steady one, whose reads stay at one distance behind the writes, or one far beyond
     // the rings both ways, which brings the reads onto the samples just written, or not a number),
     // changing sizes, decays and dampings and blocks of odd lengths; at the instrument's rate and at
@@ -682,6 +682,7 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
             MatrixReverb8x8 scalar, vector;
             scalar.setSampleRate (rate);
             vector.setSampleRate (rate);
+            ASSERT_LT (vector.lines[0].size, vector.lines[MatrixReverb8x8::numLines - 1].size); // rings of their own lengths
             juce::Random random (3);
             std::vector<float> input (2000), feedback (2000), modulation (2000), a (2000), b (2000);
             constexpr int blocks[] = { 1, 3, 32, 64, 255, 700, 2000 };
@@ -782,36 +783,47 @@ TEST (MatrixReverbPreDelay, BlockCopiesComputeWhatSampleBySampleComputesBitForBi
 
 TEST (MatrixReverbLines, TheLongestDelayTheParametersAllowArrivesWhereItShouldAtEveryRate)
 {
-    // The lines hold the longest delay the network asks for (full size, the spread, the deepest
-    // modulation) and no more: an impulse read back at that delay arrives at its own sample, not
-    // held at the ring's end, up to 192 kHz.
-    for (const float rate : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+    // Each line holds the longest delay the network asks of it (its length at full size, the
+    // spread, the deepest modulation) and no more: an impulse read back at that delay arrives at its
+    // own sample on every line, not held at the ring's end, up to 192 kHz.
+    for (const float rate : { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f })
     {
         MatrixReverb8x8 network;
         network.setSampleRate (rate);
-        for (auto& line : network.lines)
-        {
-            EXPECT_GE ((float) line.length, MatrixReverb8x8::longestLineSeconds * rate + 4.0f) << rate;
-            EXPECT_LE ((float) line.size, 0.33f * rate) << rate; // sized to the longest delay, not beyond
-        }
         EXPECT_EQ (network.sizeNormaliser, 1.0f);
 
-        auto& longest = network.lines[MatrixReverb8x8::numLines - 1];
-        const auto delay = (int) std::ceil (MatrixReverb8x8::longestLineSeconds * rate);
-        const float seconds = (float) delay / rate;
-        int arrival = -1;
-        for (int i = 0; i <= delay + 8; ++i)
-            if (longest.processFrame (i == 0 ? 1.0f : 0.0f, seconds) > 0.5f)
-                arrival = i;
-        EXPECT_EQ (arrival, delay) << rate;
+        for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, line " << k);
+            auto& line = network.lines[(size_t) k];
+            const float longest = MatrixReverb8x8::longestSeconds (k);
+            EXPECT_GE ((float) line.length, longest * rate + 4.0f);
+            EXPECT_LE ((float) line.size, (longest + 0.01f) * rate); // sized to its own longest delay, not beyond
+
+            const auto delay = (int) std::ceil (longest * rate);
+            const float seconds = (float) delay / rate;
+            int arrival = -1;
+            for (int i = 0; i <= delay + 8; ++i)
+                if (line.processFrame (i == 0 ? 1.0f : 0.0f, seconds) > 0.5f)
+                    arrival = i;
+            EXPECT_EQ (arrival, delay);
+        }
     }
 }
 
 TEST (MatrixReverbLines, TheNetworkSoundsAsWithRoomierRingsAtItsLongestSettings)
 {
-    // Full size, the deepest modulation swinging both ways and both spreads: the rings sized to the
-    // longest delay render bit for bit what rings of a whole second render.
-    for (const float rate : { 48000.0f, 192000.0f })
+    // Full size (the largest "ReverbSize"), the deepest modulation ("ReverbModDepth" at 1 ms)
+    // swinging both ways and dwelling at its ends, both spreads, at every common rate: the rings
+    // sized line by line to their longest delays render, through the vector paths, bit for bit what
+    // rings of a whole second render one line after the other.
+    struct KeepPath
+    {
+        bool vectorised = MatrixReverb8x8::vectorised;
+        ~KeepPath() { MatrixReverb8x8::vectorised = vectorised; }
+    } keepPath;
+
+    for (const float rate : { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f })
         for (const float spread : { -0.0005f, 0.0005f })
         {
             MatrixReverb8x8 sized, roomy;
@@ -836,7 +848,9 @@ TEST (MatrixReverbLines, TheNetworkSoundsAsWithRoomierRingsAtItsLongestSettings)
                     const float s = std::sin (6.2831853f * 3.0f * (float) t / rate);
                     modulation[(size_t) i] = 0.001f * std::clamp (2.0f * s, -1.0f, 1.0f); // dwells at +-1 ms
                 }
+                MatrixReverb8x8::vectorised = keepPath.vectorised;
                 sized.processBlock (input.data(), 1.0f, feedback.data(), modulation.data(), 0.0f, spread, a.data(), block);
+                MatrixReverb8x8::vectorised = false;
                 roomy.processBlock (input.data(), 1.0f, feedback.data(), modulation.data(), 0.0f, spread, b.data(), block);
                 ASSERT_EQ (std::memcmp (a.data(), b.data(), sizeof (float) * (size_t) block), 0) << rate << " Hz, at " << pos;
             }
