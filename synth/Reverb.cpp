@@ -1114,7 +1114,7 @@ bool Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
                 quietSamples = 0;
             resting = quietSamples > (std::int64_t) matrixReverb.longestRing();
 
-            const auto wetLevel = getWetLevel (start, n, channels);
+            const auto wetLevel = decidingWetLevel (start, n, channels);
 
             if (! std::isfinite (wetLevel))
             {
@@ -1236,6 +1236,31 @@ double Reverb::getWetLevel (int startSample, int numSamples, int numChannels) co
     }
 
     return (double) level;
+}
+
+double Reverb::decidingWetLevel (int startSample, int numSamples, int numChannels) const noexcept
+{
+    // getWetLevel is only asked whether it is finite and whether it is below silenceLevel: bounds
+    // on it answer both as it would where they agree (it is never below the lower one nor above the
+    // upper one), and the lower one then stands for it; otherwise it is worked out.
+    const int n = std::min (numSamples, MatrixReverb::wetLength);
+    if (n <= 0)
+        return getWetLevel (startSample, numSamples, numChannels);
+
+    const int pos = wetPosition (startSample, n);
+    float low = 0.0f, high = 0.0f;
+    for (int ch = 0; ch < std::min (numChannels, matrixReverb.wet.getNumChannels()); ++ch)
+    {
+        float l = 0.0f, h = 0.0f;
+        if (! vantik::ryn::dsp::root_mean_square_bounds (matrixReverb.wet.getReadPointer (ch, pos), n, l, h))
+            return getWetLevel (startSample, numSamples, numChannels);
+        low += l;
+        high += h;
+    }
+
+    if (std::isfinite (high) && ((double) low < silenceLevel) == ((double) high < silenceLevel))
+        return (double) low;
+    return getWetLevel (startSample, numSamples, numChannels);
 }
 
 void Reverb::addWet (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -237,6 +237,9 @@ public:
     void processChunk (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     /** Sum over the processed channels of the RMS of the chunk's wet samples. */
     double getWetLevel (int startSample, int numSamples, int numChannels) const noexcept;
+    /** A level that is finite, and below silenceLevel, exactly when getWetLevel's is: a lower bound
+        on it where quick bounds decide both, else getWetLevel itself. */
+    double decidingWetLevel (int startSample, int numSamples, int numChannels) const noexcept;
     /** Adds the chunk's wet signal to the output with a gain ramp from the last mix gain to the
         value of "ReverbMix", which becomes the last mix gain. */
     void addWet (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);

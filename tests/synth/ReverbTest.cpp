@@ -452,6 +452,48 @@ TEST (ReverbPresets, EachPresetHoldsItsSevenValuesInOrder)
     EXPECT_TRUE (Reverb::getPresetXml (5).isEmpty());
 }
 
+TEST_F (ReverbFx, TheWetLevelsQuickBoundsDecideAsTheLevelItselfDoes)
+{
+    // Wet chunks of noise scaled around silenceLevel (to its very last bits), beyond a float's range
+    // and holding a NaN: the level the chunk loop decides with is finite and below silenceLevel
+    // exactly when getWetLevel's is.
+    juce::Random random (21);
+    for (const int n : { 1, 7, 32, 64, 4096 })
+    {
+        auto& wet = reverb.matrixReverb.wet;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                wet.setSample (ch, i, random.nextFloat() - 0.5f);
+        const double unit = reverb.getWetLevel (0, n, 2);
+        ASSERT_GT (unit, 0.0);
+
+        for (const double target : { Reverb::silenceLevel, 1.0, 3.0e38 })
+            for (int step = -40; step <= 40; ++step)
+            {
+                const auto scale = (float) (target / unit) * (1.0f + (float) step * 1.0e-7f);
+                juce::AudioBuffer<float> scaled (2, n);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        scaled.setSample (ch, i, wet.getSample (ch, i) * scale);
+                for (int ch = 0; ch < 2; ++ch)
+                    std::swap_ranges (scaled.getWritePointer (ch), scaled.getWritePointer (ch) + n, wet.getWritePointer (ch));
+
+                const double exact = reverb.getWetLevel (0, n, 2), deciding = reverb.decidingWetLevel (0, n, 2);
+                ASSERT_EQ (std::isfinite (exact), std::isfinite (deciding)) << n << " samples, scale " << scale;
+                if (std::isfinite (exact))
+                {
+                    ASSERT_EQ (exact < Reverb::silenceLevel, deciding < Reverb::silenceLevel) << n << " samples, scale " << scale;
+                }
+
+                for (int ch = 0; ch < 2; ++ch)
+                    std::swap_ranges (scaled.getWritePointer (ch), scaled.getWritePointer (ch) + n, wet.getWritePointer (ch));
+            }
+
+        wet.setSample (1, n / 2, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_FALSE (std::isfinite (reverb.decidingWetLevel (0, n, 2)));
+    }
+}
+
 TEST_F (ReverbFx, ChunksDoNotAllocate)
 {
     if (! krvtest::AllocationProbe::isActive())
