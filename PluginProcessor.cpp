@@ -341,7 +341,7 @@ void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         effectsToEmpty = false;
     }
 
-    if (silent || buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRms (buffer, 0, n) < 1.0e-5f)
+    if (silent || buffer.getNumChannels() == 0 || n == 0 || buffer.hasBeenCleared() || summedRmsBelow (buffer, 0, n, 1.0e-5f))
     {
         synthesiser.terminateXMod();
         outputStage.terminateXMod();
@@ -415,6 +415,24 @@ float KRVAudioProcessor::summedRms (const juce::AudioBuffer<float>& buffer, int 
     }
 
     return sum;
+}
+
+bool KRVAudioProcessor::summedRmsBelow (const juce::AudioBuffer<float>& buffer, int start, int numSamples, float level)
+{
+    // Bounds on summedRms, channel by channel in its order; the sum itself where they disagree.
+    float low = 0.0f, high = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        float l = 0.0f, h = 0.0f;
+        if (! vantik::ryn::dsp::root_mean_square_bounds (buffer.getReadPointer (ch, start), numSamples, l, h))
+            return summedRms (buffer, start, numSamples) < level;
+        low += l;
+        high += h;
+    }
+
+    if ((low < level) == (high < level))
+        return low < level;
+    return summedRms (buffer, start, numSamples) < level;
 }
 
 void KRVAudioProcessor::TempoPublisher::timerCallback()

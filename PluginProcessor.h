@@ -143,6 +143,12 @@ public:
         output, bit for bit, as reading it; tests turn it off to compare the two. */
     bool skipsKnownSilence = true;
 
+    /** Sum over the channels of each channel's RMS over the block. */
+    static float summedRms (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
+    /** summedRms (...) < level, decided from quick bounds on it where they agree (the same answer);
+        what the block's end asks to know whether the output has fallen silent. */
+    static bool summedRmsBelow (const juce::AudioBuffer<float>& buffer, int start, int numSamples, float level);
+
 private:
     using ParameterList = vantik::XModProcessorParameterGenerator::ParameterList;
 
@@ -285,8 +291,6 @@ private:
 
     /** MIDI the block routes before the voices: the keyboard, controller learn. */
     void routeMidi (juce::MidiBuffer& midi, int numSamples);
-    /** Sum over the channels of each channel's RMS over the block. */
-    static float summedRms (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     void delaySyncCallback (float value);
     void xModSyncCallback (float value);

@@ -70,14 +70,15 @@ KRV_AVX inline void loadAround (float* const* rings, const std::int32_t* first, 
     e = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
-/** loadAround where a line's four samples may wrap round the end of its ring of `size` samples. */
-KRV_AVX inline void loadAroundWrapping (float* const* rings, const std::int32_t* first, std::int32_t size, __m256& a,
+/** loadAround where a line's four samples may wrap round the end of its ring (line k's of sizes[k] samples). */
+KRV_AVX inline void loadAroundWrapping (float* const* rings, const std::int32_t* first, const std::int32_t* sizes, __m256& a,
                                         __m256& c0, __m256& c, __m256& e) noexcept
 {
     alignas (32) float av[8], c0v[8], cv[8], ev[8];
     for (int k = 0; k < 8; ++k)
     {
         const float* b = rings[k];
+        const std::int32_t size = sizes[k];
         const std::int32_t im1 = first[k];
         const std::int32_t i = im1 + 1 < size ? im1 + 1 : im1 + 1 - size;
         const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
@@ -93,153 +94,306 @@ KRV_AVX inline void loadAroundWrapping (float* const* rings, const std::int32_t*
     e = _mm256_load_ps (ev);
 }
 
-/** MatrixReverb8x8's per-sample loop with its eight lines in the lanes of one AVX vector, for lines
-    whose rings are all as long and written at the same place: in every lane the operations of one
-    line's step in the same order (no fused multiply-add), so the same bits as one line after the other. */
+/** The four-point cubic of SimpleDelay::processFrame on the four ring samples around each read, with
+    the fraction f (the same operations in the same order in every lane). */
+KRV_AVX inline __m256 cubic (__m256 a, __m256 c0, __m256 c, __m256 e, __m256 f) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 k1 = _mm256_mul_ps (half, _mm256_sub_ps (c, a));
+    const __m256 k2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (a, _mm256_mul_ps (_mm256_set1_ps (2.5f), c0)),
+                                                    _mm256_mul_ps (_mm256_set1_ps (2.0f), c)),
+                                     _mm256_mul_ps (half, e));
+    const __m256 k3 = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (c0, c)), _mm256_mul_ps (half, _mm256_sub_ps (e, a)));
+    return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (k3, f), k2), f), k1), f), c0);
+}
+
+/** SimpleDelay::processFrame's read position for delays d (samples): d held to 0 .. length (not a
+    number: 0), its whole part, the cubic's fraction and `back`, how far behind the write position
+    the first of the four ring samples lies (whole + 1, one more with a fraction): 1 .. length + 1. */
+KRV_AVX inline void readPosition (__m256 d, __m256 length, __m256& fraction, __m256& back) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    d = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OQ), d); // not above 0 (or NaN): 0
+    d = _mm256_min_ps (d, length);                              // d > length ? length : d, d being a number by now
+
+    const __m256 whole = _mm256_round_ps (d, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); // (int) d, exact
+    const __m256 part = _mm256_sub_ps (d, whole);
+    const __m256 hasPart = _mm256_cmp_ps (part, zero, _CMP_GT_OQ);
+    fraction = _mm256_and_ps (hasPart, _mm256_sub_ps (one, part));
+    back = _mm256_add_ps (_mm256_add_ps (whole, _mm256_and_ps (hasPart, one)), one); // whole numbers: exact
+}
+
+/** MatrixReverb8x8's per-sample loop for eight lines, each with a ring of its own length and its own
+    write index, in AVX vectors: every lane of every vector runs the operations of one line's step in
+    the same order (no fused multiply-add), so the same bits as one line after the other.
+
+    Runs of eight samples go line by line, the eight samples of a line in the lanes of a vector: no
+    read of such a run reaches a sample the run writes (each lies at least four samples further
+    back than the run is long; only a delay held near 0 comes closer), so every line's reads and
+    interpolation run first, as contiguous loads where a line's read stays at one distance behind
+    its write over the run (the delay's whole part does not change, as it seldom does), then the
+    tone filter on line 0 sample by sample, then the transform of each sample's previous outputs
+    (the Hadamard butterflies between the lines' vectors), the inputs, and the inputs into the rings
+    as one store per line. Other samples (a run whose reads come that close, the last few of a
+    block) go one at a time with the eight lines in the lanes of a vector. */
 KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* feedback, const float* modulation,
                           float spread, const float* lengths, float* out, int n) noexcept
 {
     constexpr int numLines = MatrixReverb8x8::numLines;
-    static_assert (numLines == 8, "one vector holds the lines");
+    static_assert (numLines == 8, "one vector holds the lines, or a run of samples");
+    constexpr int run = 8;
 
-    // x - y is x + (-y) exactly, so a sign flip and an addition stand for the transform's and the
-    // swing's subtractions where the scalar form subtracts.
-    const auto sign = (int) 0x80000000;
-    const __m256 flipOdd = _mm256_castsi256_ps (_mm256_set_epi32 (sign, 0, sign, 0, sign, 0, sign, 0));
-    const __m256 flipHigh = _mm256_castsi256_ps (_mm256_set_epi32 (sign, sign, 0, 0, sign, sign, 0, 0));
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
-    const __m256 twoAndHalf = _mm256_set1_ps (2.5f), two = _mm256_set1_ps (2.0f), oneAndHalf = _mm256_set1_ps (1.5f);
-
-    alignas (32) float rates[numLines], longest[numLines];
+    alignas (32) float rates[numLines], longest[numLines], ringSizes[numLines];
     float* rings[numLines];
+    std::int32_t sizes[numLines];
+    alignas (32) std::int32_t writes[numLines];
     for (int k = 0; k < numLines; ++k)
     {
         auto& line = net.lines[(size_t) k];
         rates[k] = line.rate;
         longest[k] = (float) line.length;
         rings[k] = line.buffer.data();
+        sizes[k] = line.size;
+        writes[k] = line.write;
+        ringSizes[k] = (float) line.size; // ring positions are whole numbers far below 2^24: exact in floats
     }
-    const std::int32_t size = net.lines[0].size;
-    std::int32_t write = net.lines[0].write;
 
-    const __m256 rate = _mm256_load_ps (rates), length = _mm256_load_ps (longest), len = _mm256_loadu_ps (lengths);
-    // Ring positions are whole numbers far below 2^24: exact in floats.
-    const __m256 ringSize = _mm256_set1_ps ((float) size), lastWhole = _mm256_set1_ps ((float) (size - 4));
-
-    __m256 p = _mm256_loadu_ps (net.previousOutputs);
-    __m256 x = _mm256_loadu_ps (net.inputs);
-    __m256 y = _mm256_loadu_ps (net.outputs);
+    // The previous outputs (line 0's after the tone filter), line by line.
+    alignas (32) float previous[numLines];
+    std::copy (net.previousOutputs, net.previousOutputs + numLines, previous);
 
     float hpState = net.highPassState, lpState = net.lowPassState;
     const float hpCoef = net.highPassCoefficient, lpCoef = net.lowPassCoefficient;
-
-    // Where every line reads and with which fraction depends on the sample's index and its
-    // modulation only, not on what the lines hold: it is worked out for a run of samples first, so
-    // that the loop that reads and writes the rings starts each sample's reads without waiting for
-    // that arithmetic (each sample's operations are the same, in the same order).
-    constexpr int run = 16;
-    alignas (32) std::int32_t firsts[run][numLines];
-    alignas (32) float fractions[run][numLines];
-    bool wrapping[run];
-
-    alignas (32) float xs[numLines];
     float lastFirst = net.lines[0].lastOutput; // line 0's own output before the tone filter
-    for (int start = 0; start < n; start += run)
+
+    // One sample with the eight lines in the lanes of a vector: inputs written, then read.
+    const auto oneSample = [&] (int i) noexcept KRV_AVX
     {
-        const int count = std::min (run, n - start);
+        const auto sign = (int) 0x80000000;
+        // x - y is x + (-y) exactly, so a sign flip and an addition stand for the transform's and
+        // the swing's subtractions where the scalar form subtracts.
+        const __m256 flipOdd = _mm256_castsi256_ps (_mm256_set_epi32 (sign, 0, sign, 0, sign, 0, sign, 0));
+        const __m256 flipHigh = _mm256_castsi256_ps (_mm256_set_epi32 (sign, sign, 0, 0, sign, sign, 0, 0));
 
-        std::int32_t w = write;
-        for (int j = 0; j < count; ++j)
+        const __m256 swing = _mm256_xor_ps (_mm256_set1_ps (spread + modulation[i]), flipOdd);
+        __m256 fraction, back;
+        readPosition (_mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (lengths), swing), _mm256_load_ps (rates)),
+                      _mm256_load_ps (longest), fraction, back);
+
+        const __m256 zero = _mm256_setzero_ps(), ringSize = _mm256_load_ps (ringSizes);
+        __m256 first = _mm256_sub_ps (_mm256_cvtepi32_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (writes))), back);
+        first = _mm256_add_ps (first, _mm256_and_ps (_mm256_cmp_ps (first, zero, _CMP_LT_OQ), ringSize));
+        alignas (32) std::int32_t firsts[numLines];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts), _mm256_cvttps_epi32 (first));
+        const bool wraps = _mm256_movemask_ps (_mm256_cmp_ps (first, _mm256_sub_ps (ringSize, _mm256_set1_ps (4.0f)), _CMP_GT_OQ)) != 0;
+
+        // The transform: its first two stages within each half, the third across the halves.
+        __m256 v = _mm256_load_ps (previous);
+        v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
+                           _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
+        v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
+                           _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
+        const __m256 swapped = _mm256_permute2f128_ps (v, v, 0x01);
+        const __m256 h = _mm256_blend_ps (_mm256_add_ps (v, swapped), _mm256_sub_ps (swapped, v), 0xf0);
+
+        const __m256 x = _mm256_add_ps (_mm256_set1_ps (in[i]), _mm256_mul_ps (_mm256_set1_ps (feedback[i]), h));
+        alignas (32) float xs[numLines];
+        _mm256_store_ps (xs, x);
+        for (int k = 0; k < numLines; ++k)
+            rings[k][writes[k]] = xs[k];
+
+        __m256 a, c0, c, e;
+        if (! wraps)
+            loadAround (rings, firsts, a, c0, c, e);
+        else
+            loadAroundWrapping (rings, firsts, sizes, a, c0, c, e);
+        __m256 y = cubic (a, c0, c, e, fraction);
+
+        for (int k = 0; k < numLines; ++k)
+            if (++writes[k] >= sizes[k])
+                writes[k] = 0;
+
+        // Tone filter on line 0: high-pass, then low-pass.
+        const float firstOut = _mm256_cvtss_f32 (y);
+        lastFirst = firstOut;
+        hpState += (firstOut - hpState) * hpCoef;
+        const float z = firstOut - hpState;
+        lpState += (z - lpState) * lpCoef;
+        y = _mm256_blend_ps (y, _mm256_castps128_ps256 (_mm_set_ss (lpState)), 0x01);
+
+        _mm256_store_ps (previous, y);
+        out[i] = MatrixReverb8x8::outputGain * lpState;
+    };
+
+    // A run of eight samples line by line; false (and nothing changed) where a read comes too close.
+    // outputs[k][run + j] holds line k's output at sample j of the run, outputs[k][run - 1] the one
+    // before the run (line 0's after the tone filter).
+    alignas (32) float outputs[numLines][2 * run];
+    const auto lineByLine = [&] (int i) noexcept KRV_AVX
+    {
+        for (int k = 0; k < numLines; ++k)
+            outputs[k][run - 1] = previous[k];
+
+        const __m256 swing = _mm256_add_ps (_mm256_set1_ps (spread), _mm256_loadu_ps (modulation + i));
+
+        // Every line's read positions first (they wait on nothing), then its reads. A line whose
+        // read stays at one distance behind its write over the run without crossing its ring's end
+        // reads the four ring samples of all the run's samples as four contiguous vectors from
+        // firsts[k]; the others (firsts[k] -1) sample by sample.
+        alignas (32) float fractions[numLines][run], backs[numLines][run];
+        std::int32_t firsts[numLines];
+        for (int k = 0; k < numLines; ++k)
         {
-            const __m256 at = _mm256_set1_ps ((float) w);
-            const __m256 swing = _mm256_xor_ps (_mm256_set1_ps (spread + modulation[start + j]), flipOdd);
+            const __m256 len = _mm256_set1_ps (lengths[k]);
+            const __m256 seconds = (k & 1) == 0 ? _mm256_add_ps (len, swing) : _mm256_sub_ps (len, swing);
+            __m256 fraction, back;
+            readPosition (_mm256_mul_ps (seconds, _mm256_set1_ps (rates[k])), _mm256_set1_ps (longest[k]), fraction, back);
+            _mm256_store_ps (fractions[k], fraction);
 
-            // SimpleDelay::processFrame's read position for the eight lines.
-            __m256 d = _mm256_mul_ps (_mm256_add_ps (len, swing), rate);
-            d = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OQ), d); // not above 0 (or NaN): 0
-            d = _mm256_min_ps (d, length); // d > length ? length : d, d being a number by now
+            const auto firstBack = (std::int32_t) _mm256_cvtss_f32 (back);
+            __m128 low = _mm256_castps256_ps128 (back);
+            low = _mm_shuffle_ps (low, low, 0);
+            const bool steady = _mm256_movemask_ps (_mm256_cmp_ps (back, _mm256_insertf128_ps (_mm256_castps128_ps256 (low), low, 1),
+                                                                   _CMP_NEQ_UQ))
+                                == 0;
+            std::int32_t first = writes[k] - firstBack;
+            if (first < 0)
+                first += sizes[k];
 
-            const __m256 whole = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (d));
-            const __m256 part = _mm256_sub_ps (d, whole);
-            const __m256 hasPart = _mm256_cmp_ps (part, zero, _CMP_GT_OQ);
-            _mm256_store_ps (fractions[j], _mm256_and_ps (hasPart, _mm256_sub_ps (one, part)));
-
-            // The read position (write - whole, one earlier with a fraction) and the one before it,
-            // each wrapped into the ring.
-            __m256 i0 = _mm256_sub_ps (_mm256_sub_ps (at, whole), _mm256_and_ps (hasPart, one));
-            i0 = _mm256_add_ps (i0, _mm256_and_ps (_mm256_cmp_ps (i0, zero, _CMP_LT_OQ), ringSize));
-            __m256 im1 = _mm256_sub_ps (i0, one);
-            im1 = _mm256_add_ps (im1, _mm256_and_ps (_mm256_cmp_ps (im1, zero, _CMP_LT_OQ), ringSize));
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts[j]), _mm256_cvttps_epi32 (im1));
-            wrapping[j] = _mm256_movemask_ps (_mm256_cmp_ps (im1, lastWhole, _CMP_GT_OQ)) != 0;
-
-            if (++w >= size)
-                w = 0;
-        }
-
-        for (int j = 0; j < count; ++j)
-        {
-            const int i = start + j;
-
-            // The transform: its first two stages within each half, the third across the halves.
-            __m256 v = p;
-            v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
-                               _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
-            v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
-                               _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 2, 3, 2)), flipHigh));
-            const __m256 swapped = _mm256_permute2f128_ps (v, v, 0x01);
-            const __m256 h = _mm256_blend_ps (_mm256_add_ps (v, swapped), _mm256_sub_ps (swapped, v), 0xf0);
-
-            const __m256 input = _mm256_set1_ps (in[i]);
-            const __m256 g = _mm256_set1_ps (feedback[i]);
-
-            x = _mm256_add_ps (input, _mm256_mul_ps (g, h));
-            _mm256_store_ps (xs, x);
-            for (int k = 0; k < numLines; ++k)
-                rings[k][write] = xs[k];
-
-            // SimpleDelay::processFrame's read and interpolation for the eight lines.
-            __m256 a, c0, c, e;
-            if (! wrapping[j])
-                loadAround (rings, firsts[j], a, c0, c, e);
+            if (steady && first + run + 2 < sizes[k])
+            {
+                if (firstBack < run + 3)
+                    return false;
+                firsts[k] = first;
+            }
             else
-                loadAroundWrapping (rings, firsts[j], size, a, c0, c, e);
-
-            const __m256 f = _mm256_load_ps (fractions[j]);
-            const __m256 k1 = _mm256_mul_ps (half, _mm256_sub_ps (c, a));
-            const __m256 k2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (a, _mm256_mul_ps (twoAndHalf, c0)), _mm256_mul_ps (two, c)),
-                                             _mm256_mul_ps (half, e));
-            const __m256 k3 = _mm256_add_ps (_mm256_mul_ps (oneAndHalf, _mm256_sub_ps (c0, c)), _mm256_mul_ps (half, _mm256_sub_ps (e, a)));
-            y = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (k3, f), k2), f), k1), f), c0);
-
-            if (++write >= size)
-                write = 0;
-
-            // Tone filter on line 0: high-pass, then low-pass.
-            const float firstOut = _mm256_cvtss_f32 (y);
-            lastFirst = firstOut;
-            hpState += (firstOut - hpState) * hpCoef;
-            const float z = firstOut - hpState;
-            lpState += (z - lpState) * lpCoef;
-            y = _mm256_blend_ps (y, _mm256_castps128_ps256 (_mm_set_ss (lpState)), 0x01);
-
-            p = y;
-            out[i] = MatrixReverb8x8::outputGain * lpState;
+            {
+                _mm256_store_ps (backs[k], back);
+                firsts[k] = -1;
+            }
         }
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            const float* ring = rings[k];
+            __m256 a, c0, c, e;
+            if (const std::int32_t first = firsts[k]; first >= 0)
+            {
+                a = _mm256_loadu_ps (ring + first);
+                c0 = _mm256_loadu_ps (ring + first + 1);
+                c = _mm256_loadu_ps (ring + first + 2);
+                e = _mm256_loadu_ps (ring + first + 3);
+            }
+            else
+            {
+                const std::int32_t size = sizes[k], write = writes[k];
+                alignas (32) float av[run], c0v[run], cv[run], ev[run];
+                for (int j = 0; j < run; ++j)
+                {
+                    const auto b = (std::int32_t) backs[k][j];
+                    if (b < j + 4)
+                        return false;
+                    std::int32_t im1 = write + j - b; // -size < im1 < size
+                    if (im1 < 0)
+                        im1 += size;
+                    const std::int32_t i0 = im1 + 1 < size ? im1 + 1 : im1 + 1 - size;
+                    const std::int32_t ip1 = i0 + 1 < size ? i0 + 1 : i0 + 1 - size;
+                    const std::int32_t ip2 = i0 + 2 < size ? i0 + 2 : i0 + 2 - size;
+                    av[j] = ring[im1];
+                    c0v[j] = ring[i0];
+                    cv[j] = ring[ip1];
+                    ev[j] = ring[ip2];
+                }
+                a = _mm256_load_ps (av);
+                c0 = _mm256_load_ps (c0v);
+                c = _mm256_load_ps (cv);
+                e = _mm256_load_ps (ev);
+            }
+
+            _mm256_store_ps (outputs[k] + run, cubic (a, c0, c, e, _mm256_load_ps (fractions[k])));
+        }
+
+        const __m256 input = _mm256_loadu_ps (in + i), g = _mm256_loadu_ps (feedback + i); // before out, which may be in
+
+        // Tone filter on line 0: high-pass, then low-pass, sample by sample.
+        float* first = outputs[0] + run;
+        lastFirst = first[run - 1];
+        for (int j = 0; j < run; ++j)
+        {
+            hpState += (first[j] - hpState) * hpCoef;
+            const float z = first[j] - hpState;
+            lpState += (z - lpState) * lpCoef;
+            first[j] = lpState;
+            out[i + j] = MatrixReverb8x8::outputGain * lpState;
+        }
+
+        // Each sample's inputs from the previous sample's outputs: the transform's butterflies, in
+        // the order of one line after the other, between the lines' vectors.
+        __m256 h[numLines];
+        for (int k = 0; k < numLines; ++k)
+        {
+            h[k] = _mm256_loadu_ps (outputs[k] + run - 1);
+            previous[k] = outputs[k][2 * run - 1];
+        }
+        const auto butterfly = [&h] (int k, int m) noexcept KRV_AVX
+        {
+            const __m256 u = h[k], w = h[m];
+            h[k] = _mm256_add_ps (u, w);
+            h[m] = _mm256_sub_ps (u, w);
+        };
+        butterfly (0, 1), butterfly (2, 3), butterfly (4, 5), butterfly (6, 7);
+        butterfly (0, 2), butterfly (1, 3), butterfly (4, 6), butterfly (5, 7);
+        butterfly (0, 4), butterfly (1, 5), butterfly (2, 6), butterfly (3, 7);
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            const __m256 x = _mm256_add_ps (input, _mm256_mul_ps (g, h[k]));
+            float* ring = rings[k];
+            const std::int32_t size = sizes[k];
+            std::int32_t w = writes[k];
+            if (w + run <= size)
+            {
+                _mm256_storeu_ps (ring + w, x);
+                w += run;
+            }
+            else
+            {
+                alignas (32) float xs[run];
+                _mm256_store_ps (xs, x);
+                for (int j = 0; j < run; ++j)
+                {
+                    ring[w] = xs[j];
+                    if (++w >= size)
+                        w = 0;
+                }
+            }
+            writes[k] = w < size ? w : 0;
+        }
+        return true;
+    };
+
+    for (int i = 0; i < n;)
+    {
+        if (n - i >= run && lineByLine (i))
+        {
+            i += run;
+            continue;
+        }
+        const int end = std::min (n, i + run);
+        for (; i < end; ++i)
+            oneSample (i);
     }
 
     net.highPassState = hpState;
     net.lowPassState = lpState;
-    _mm256_storeu_ps (net.inputs, x);
-    _mm256_storeu_ps (net.outputs, y);
-    _mm256_storeu_ps (net.previousOutputs, p);
-
-    alignas (32) float ys[numLines];
-    _mm256_store_ps (ys, y);
+    for (int k = 0; k < numLines; ++k) // each line's last input, the sample before its write index
+        net.inputs[k] = rings[k][writes[k] > 0 ? writes[k] - 1 : sizes[k] - 1];
+    std::copy (previous, previous + numLines, net.outputs);
+    std::copy (previous, previous + numLines, net.previousOutputs);
     for (int k = 0; k < numLines; ++k)
     {
-        net.lines[(size_t) k].write = write;
-        net.lines[(size_t) k].lastOutput = k == 0 ? lastFirst : ys[k];
+        net.lines[(size_t) k].write = writes[k];
+        net.lines[(size_t) k].lastOutput = k == 0 ? lastFirst : previous[k];
     }
 }
 
@@ -255,9 +409,10 @@ bool MatrixReverb8x8::avxLines = false;
 //==============================================================================
 void MatrixReverb8x8::setSampleRate (float rate)
 {
-    for (auto& line : lines)
+    for (int k = 0; k < numLines; ++k)
     {
-        line.capacity = lineCapacity;
+        auto& line = lines[(size_t) k];
+        line.capacity = lineCapacity (k);
         line.setSampleRate (rate);
     }
 
@@ -265,8 +420,9 @@ void MatrixReverb8x8::setSampleRate (float rate)
     highPassOmega = twoPi / rate;
     lowPassCorner = highPassCorner = -1.0f;
 
-    const auto& first = lines[0];
-    sizeNormaliser = first.rate > 0.0f ? std::min (1.0f, ((float) first.length / first.rate) * 0.1f / 0.031f) : 1.0f;
+    // Taken from the longest line, which holds the longest line's full size (1 from about 160 Hz up).
+    const auto& longest = lines[numLines - 1];
+    sizeNormaliser = longest.rate > 0.0f ? std::min (1.0f, ((float) longest.length / longest.rate) * 0.1f / 0.031f) : 1.0f;
 
     reset();
 }
@@ -313,16 +469,16 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
 
 #if defined(__SSE2__)
     bool ready = vectorised;
-    bool uniform = true; // every ring as long as the first and written at the same place
+    bool roomy = true; // every ring holds at least the four samples a read takes
     for (const auto& line : lines)
     {
         ready = ready && ! line.buffer.empty();
-        uniform = uniform && line.size == lines[0].size && line.write == lines[0].write;
+        roomy = roomy && line.size >= 4;
     }
     if (ready)
     {
 #if KRV_AVX_REVERB
-        if (avxLines && uniform && lines[0].size >= 4)
+        if (avxLines && roomy)
         {
             runLinesAvx (*this, in, feedback, modulation, spread, lengths, out, n);
             return;
@@ -958,7 +1114,7 @@ bool Reverb::process (juce::AudioBuffer<float>& buffer, int startSample, int num
                 quietSamples = 0;
             resting = quietSamples > (std::int64_t) matrixReverb.longestRing();
 
-            const auto wetLevel = getWetLevel (start, n, channels);
+            const auto wetLevel = decidingWetLevel (start, n, channels);
 
             if (! std::isfinite (wetLevel))
             {
@@ -1080,6 +1236,31 @@ double Reverb::getWetLevel (int startSample, int numSamples, int numChannels) co
     }
 
     return (double) level;
+}
+
+double Reverb::decidingWetLevel (int startSample, int numSamples, int numChannels) const noexcept
+{
+    // getWetLevel is only asked whether it is finite and whether it is below silenceLevel: bounds
+    // on it answer both as it would where they agree (it is never below the lower one nor above the
+    // upper one), and the lower one then stands for it; otherwise it is worked out.
+    const int n = std::min (numSamples, MatrixReverb::wetLength);
+    if (n <= 0)
+        return getWetLevel (startSample, numSamples, numChannels);
+
+    const int pos = wetPosition (startSample, n);
+    float low = 0.0f, high = 0.0f;
+    for (int ch = 0; ch < std::min (numChannels, matrixReverb.wet.getNumChannels()); ++ch)
+    {
+        float l = 0.0f, h = 0.0f;
+        if (! vantik::ryn::dsp::root_mean_square_bounds (matrixReverb.wet.getReadPointer (ch, pos), n, l, h))
+            return getWetLevel (startSample, numSamples, numChannels);
+        low += l;
+        high += h;
+    }
+
+    if (std::isfinite (high) && ((double) low < silenceLevel) == ((double) high < silenceLevel))
+        return (double) low;
+    return getWetLevel (startSample, numSamples, numChannels);
 }
 
 void Reverb::addWet (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -86,13 +86,16 @@ public:
     /** Base line lengths in seconds at size 0. */
     static constexpr float lineSeconds[numLines] = { 0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f };
     static constexpr float outputGain = 0.35f;
-    /** The longest delay a line is asked for: the longest line at full size (0.31 s), plus the
-        spread (0.5 ms) and the deepest modulation (1 ms); size and depth are held to their ranges. */
+    /** The longest delay line k is asked for: the line at full size (ten times its base length),
+        plus the spread (0.5 ms) and the deepest modulation (1 ms); size and depth are held to their
+        ranges. */
+    static constexpr float longestSeconds (int k) noexcept { return 10.0f * lineSeconds[k] + 0.0005f + 0.001f; }
+    /** The longest delay any line is asked for: line 7's (0.3115 s). */
     static constexpr float longestLineSeconds = 10.0f * lineSeconds[numLines - 1] + 0.0005f + 0.001f;
-    /** Seconds each line holds: the longest delay with a few milliseconds to spare, so that no read
-        is ever held at the ring's end (the ring's length does not change what a read returns). */
-    static constexpr float lineCapacity = 0.32f;
-    static_assert (lineCapacity > longestLineSeconds + 0.005f);
+    /** Seconds line k holds: its own longest delay with five milliseconds to spare, so that no read
+        is ever held at the ring's end (the ring's length does not change what a read returns); the
+        shorter lines' rings are that much shorter. */
+    static constexpr float lineCapacity (int k) noexcept { return longestSeconds (k) + 0.005f; }
 
     /** New zeroed lines for the rate (allocates), then reset. */
     void setSampleRate (float rate);
@@ -108,9 +111,9 @@ public:
         (where SSE2 is there to do it): the same operations in the same order in every lane, so the
         same bits as one line after the other; tests switch it to compare the two. */
     static bool vectorised;
-    /** Whether the vectorised path runs all eight lines in one AVX vector: true where the processor
-        has AVX (checked at start), for lines whose rings are alike (as setSampleRate makes them);
-        the same bits as the four-line vectors and as one line after the other. Tests switch it. */
+    /** Whether the vectorised path runs the eight lines in AVX vectors: true where the processor has
+        AVX (checked at start); the same bits as the four-line vectors and as one line after the
+        other. Tests switch it. */
     static bool avxLines;
 
     std::array<SimpleDelay, numLines> lines;
@@ -234,6 +237,9 @@ public:
     void processChunk (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     /** Sum over the processed channels of the RMS of the chunk's wet samples. */
     double getWetLevel (int startSample, int numSamples, int numChannels) const noexcept;
+    /** A level that is finite, and below silenceLevel, exactly when getWetLevel's is: a lower bound
+        on it where quick bounds decide both, else getWetLevel itself. */
+    double decidingWetLevel (int startSample, int numSamples, int numChannels) const noexcept;
     /** Adds the chunk's wet signal to the output with a gain ramp from the last mix gain to the
         value of "ReverbMix", which becomes the last mix gain. */
     void addWet (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);

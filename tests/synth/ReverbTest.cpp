@@ -452,6 +452,48 @@ TEST (ReverbPresets, EachPresetHoldsItsSevenValuesInOrder)
     EXPECT_TRUE (Reverb::getPresetXml (5).isEmpty());
 }
 
+TEST_F (ReverbFx, TheWetLevelsQuickBoundsDecideAsTheLevelItselfDoes)
+{
+    // Wet chunks of noise scaled around silenceLevel (to its very last bits), beyond a float's range
+    // and holding a NaN: the level the chunk loop decides with is finite and below silenceLevel
+    // exactly when getWetLevel's is.
+    juce::Random random (21);
+    for (const int n : { 1, 7, 32, 64, 4096 })
+    {
+        auto& wet = reverb.matrixReverb.wet;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                wet.setSample (ch, i, random.nextFloat() - 0.5f);
+        const double unit = reverb.getWetLevel (0, n, 2);
+        ASSERT_GT (unit, 0.0);
+
+        for (const double target : { Reverb::silenceLevel, 1.0, 3.0e38 })
+            for (int step = -40; step <= 40; ++step)
+            {
+                const auto scale = (float) (target / unit) * (1.0f + (float) step * 1.0e-7f);
+                juce::AudioBuffer<float> scaled (2, n);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        scaled.setSample (ch, i, wet.getSample (ch, i) * scale);
+                for (int ch = 0; ch < 2; ++ch)
+                    std::swap_ranges (scaled.getWritePointer (ch), scaled.getWritePointer (ch) + n, wet.getWritePointer (ch));
+
+                const double exact = reverb.getWetLevel (0, n, 2), deciding = reverb.decidingWetLevel (0, n, 2);
+                ASSERT_EQ (std::isfinite (exact), std::isfinite (deciding)) << n << " samples, scale " << scale;
+                if (std::isfinite (exact))
+                {
+                    ASSERT_EQ (exact < Reverb::silenceLevel, deciding < Reverb::silenceLevel) << n << " samples, scale " << scale;
+                }
+
+                for (int ch = 0; ch < 2; ++ch)
+                    std::swap_ranges (scaled.getWritePointer (ch), scaled.getWritePointer (ch) + n, wet.getWritePointer (ch));
+            }
+
+        wet.setSample (1, n / 2, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_FALSE (std::isfinite (reverb.decidingWetLevel (0, n, 2)));
+    }
+}
+
 TEST_F (ReverbFx, ChunksDoNotAllocate)
 {
     if (! krvtest::AllocationProbe::isActive())
@@ -648,11 +690,14 @@ TEST (MatrixReverbLfo, AdvancingByAChunkLeavesThePhaseThatStepAfterStepLeaves)
 
 TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)
 {
-    // Both networks' per-sample loops, one line after the other, four lines to a vector and eight to
-    // an AVX vector (where the processor has AVX), over noise with a swinging modulation (now and
-    // then one far beyond the rings, or not a number), changing sizes, decays and dampings and
-    // blocks of odd lengths; at the instrument's rate and at one so low that the rings are short and
-    // the reads and writes wrap round their ends again and again.
+    // Both networks' per-sample loops, one line after the other, four lines to a vector and the AVX
+    // loop (where the processor has AVX: runs of eight samples line by line, others eight lines to a
+    // vector), each line with a ring of its own length, over noise with a swinging modulation (now
+    // and then a steady one, whose reads stay at one distance behind the writes, or one far beyond
+    // the rings both ways, which brings the reads onto the samples just written, or not a number),
+    // changing sizes, decays and dampings and blocks of odd lengths; at the instrument's rate and at
+    // one so low that the rings are short and the reads and writes wrap round their ends again and
+    // again.
     struct KeepPath
     {
         bool vectorised = MatrixReverb8x8::vectorised, avx = MatrixReverb8x8::avxLines;
@@ -679,6 +724,7 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
             MatrixReverb8x8 scalar, vector;
             scalar.setSampleRate (rate);
             vector.setSampleRate (rate);
+            ASSERT_LT (vector.lines[0].size, vector.lines[MatrixReverb8x8::numLines - 1].size); // rings of their own lengths
             juce::Random random (3);
             std::vector<float> input (2000), feedback (2000), modulation (2000), a (2000), b (2000);
             constexpr int blocks[] = { 1, 3, 32, 64, 255, 700, 2000 };
@@ -694,6 +740,8 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
                     feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
                     modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
                 }
+                if (round % 10 == 4) // steady
+                    std::fill (modulation.begin(), modulation.begin() + n, 0.0002f);
                 if (round % 10 == 9) // swings beyond the ring both ways and not a number: reads held at its ends
                     for (int i = 0; i < n; ++i)
                         modulation[(size_t) i] = i % 3 == 0 ? -1.0f : (i % 3 == 1 ? 1.0f : std::numeric_limits<float>::quiet_NaN());
@@ -777,36 +825,47 @@ TEST (MatrixReverbPreDelay, BlockCopiesComputeWhatSampleBySampleComputesBitForBi
 
 TEST (MatrixReverbLines, TheLongestDelayTheParametersAllowArrivesWhereItShouldAtEveryRate)
 {
-    // The lines hold the longest delay the network asks for (full size, the spread, the deepest
-    // modulation) and no more: an impulse read back at that delay arrives at its own sample, not
-    // held at the ring's end, up to 192 kHz.
-    for (const float rate : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+    // Each line holds the longest delay the network asks of it (its length at full size, the
+    // spread, the deepest modulation) and no more: an impulse read back at that delay arrives at its
+    // own sample on every line, not held at the ring's end, up to 192 kHz.
+    for (const float rate : { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f })
     {
         MatrixReverb8x8 network;
         network.setSampleRate (rate);
-        for (auto& line : network.lines)
-        {
-            EXPECT_GE ((float) line.length, MatrixReverb8x8::longestLineSeconds * rate + 4.0f) << rate;
-            EXPECT_LE ((float) line.size, 0.33f * rate) << rate; // sized to the longest delay, not beyond
-        }
         EXPECT_EQ (network.sizeNormaliser, 1.0f);
 
-        auto& longest = network.lines[MatrixReverb8x8::numLines - 1];
-        const auto delay = (int) std::ceil (MatrixReverb8x8::longestLineSeconds * rate);
-        const float seconds = (float) delay / rate;
-        int arrival = -1;
-        for (int i = 0; i <= delay + 8; ++i)
-            if (longest.processFrame (i == 0 ? 1.0f : 0.0f, seconds) > 0.5f)
-                arrival = i;
-        EXPECT_EQ (arrival, delay) << rate;
+        for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, line " << k);
+            auto& line = network.lines[(size_t) k];
+            const float longest = MatrixReverb8x8::longestSeconds (k);
+            EXPECT_GE ((float) line.length, longest * rate + 4.0f);
+            EXPECT_LE ((float) line.size, (longest + 0.01f) * rate); // sized to its own longest delay, not beyond
+
+            const auto delay = (int) std::ceil (longest * rate);
+            const float seconds = (float) delay / rate;
+            int arrival = -1;
+            for (int i = 0; i <= delay + 8; ++i)
+                if (line.processFrame (i == 0 ? 1.0f : 0.0f, seconds) > 0.5f)
+                    arrival = i;
+            EXPECT_EQ (arrival, delay);
+        }
     }
 }
 
 TEST (MatrixReverbLines, TheNetworkSoundsAsWithRoomierRingsAtItsLongestSettings)
 {
-    // Full size, the deepest modulation swinging both ways and both spreads: the rings sized to the
-    // longest delay render bit for bit what rings of a whole second render.
-    for (const float rate : { 48000.0f, 192000.0f })
+    // Full size (the largest "ReverbSize"), the deepest modulation ("ReverbModDepth" at 1 ms)
+    // swinging both ways and dwelling at its ends, both spreads, at every common rate: the rings
+    // sized line by line to their longest delays render, through the vector paths, bit for bit what
+    // rings of a whole second render one line after the other.
+    struct KeepPath
+    {
+        bool vectorised = MatrixReverb8x8::vectorised;
+        ~KeepPath() { MatrixReverb8x8::vectorised = vectorised; }
+    } keepPath;
+
+    for (const float rate : { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f })
         for (const float spread : { -0.0005f, 0.0005f })
         {
             MatrixReverb8x8 sized, roomy;
@@ -831,7 +890,9 @@ TEST (MatrixReverbLines, TheNetworkSoundsAsWithRoomierRingsAtItsLongestSettings)
                     const float s = std::sin (6.2831853f * 3.0f * (float) t / rate);
                     modulation[(size_t) i] = 0.001f * std::clamp (2.0f * s, -1.0f, 1.0f); // dwells at +-1 ms
                 }
+                MatrixReverb8x8::vectorised = keepPath.vectorised;
                 sized.processBlock (input.data(), 1.0f, feedback.data(), modulation.data(), 0.0f, spread, a.data(), block);
+                MatrixReverb8x8::vectorised = false;
                 roomy.processBlock (input.data(), 1.0f, feedback.data(), modulation.data(), 0.0f, spread, b.data(), block);
                 ASSERT_EQ (std::memcmp (a.data(), b.data(), sizeof (float) * (size_t) block), 0) << rate << " Hz, at " << pos;
             }

@@ -55,6 +55,63 @@ inline bool all_below (const float* x, long n, float level) noexcept
     return loud == 0;
 }
 
+/** The sum of the squares of n samples as a plain loop finds it: (double) x * (double) x added one
+    after the other from 0. */
+inline double sum_of_squares (const float* x, int n) noexcept
+{
+    double squares = 0.0;
+    for (int i = 0; i < n; ++i)
+        squares += (double) x[i] * (double) x[i];
+    return squares;
+}
+
+/** Bounds low <= sum_of_squares (x, n) <= high, found without the plain loop's chain of dependent
+    additions; false (and nothing found) where a value is not finite. Every square is exact in a
+    double, so the sum, added in any order, lies within (n - 1) units of 2^-53 of the exact sum of
+    the squares (relative to it): it is taken in four running parts and widened by 4 (n + 2) units
+    of 2^-53 either way. */
+inline bool sum_of_squares_bounds (const float* x, int n, double& low, double& high) noexcept
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        s0 += (double) x[i] * (double) x[i];
+        s1 += (double) x[i + 1] * (double) x[i + 1];
+        s2 += (double) x[i + 2] * (double) x[i + 2];
+        s3 += (double) x[i + 3] * (double) x[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += (double) x[i] * (double) x[i];
+
+    const double squares = (s0 + s1) + (s2 + s3);
+    if (! std::isfinite (squares))
+        return false;
+    const double width = 4.0 * ((double) (n > 0 ? n : 0) + 2.0) * 0x1.0p-53;
+    low = squares * (1.0 - width);
+    high = squares * (1.0 + width);
+    return true;
+}
+
+/** A channel's root mean square as the instrument measures it: (float) sqrt (squares / n), n at least 1. */
+inline float root_mean_square (double squares, int n) noexcept
+{
+    return (float) std::sqrt (squares / (double) (n > 1 ? n : 1));
+}
+
+/** Bounds low <= root_mean_square (sum_of_squares (x, n), n) <= high (dividing, the square root and
+    the float never reverse an order): a comparison of the measure with a level is decided by the
+    bounds where they agree. False where a value is not finite. */
+inline bool root_mean_square_bounds (const float* x, int n, float& low, float& high) noexcept
+{
+    double l = 0.0, h = 0.0;
+    if (! sum_of_squares_bounds (x, n, l, h))
+        return false;
+    low = root_mean_square (l, n);
+    high = root_mean_square (h, n);
+    return true;
+}
+
 /** Quick 2^x: a second-order fit of the mantissa on [0, 1) scaled by the whole power of two.
     Within about 0.2 % of the exact value; used where a rough exponential is enough (smoothing
     factors, LFO rate factors). */
