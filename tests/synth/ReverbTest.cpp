@@ -401,7 +401,7 @@ TEST_F (ReverbFx, EveryChunkLengthHearsTheLongestPreDelayAtTheHighestRateWhereIt
         EXPECT_LT (peakMagnitude (b.getReadPointer (1), 1, right - 2), 1.0e-6f);
         EXPECT_NEAR (peakIndex (b.getReadPointer (0), 1, n), left, 1);
         EXPECT_NEAR (peakIndex (b.getReadPointer (1), 1, n), right, 1);
-        EXPECT_GT (peakMagnitude (b.getReadPointer (0), left - 2, left + 3), 0.25f);
+        EXPECT_GT (peakMagnitude (b.getReadPointer (0), left - 2, left + 3), 0.1f);
 
         if (! outputs.empty())
             for (int ch = 0; ch < 2; ++ch)

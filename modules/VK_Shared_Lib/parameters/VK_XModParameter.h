@@ -53,6 +53,9 @@ public:
     int32_t note = 0;
     float note_velocity = 0.0f;
     float final_value = 0.0f;
+    /** The host parameter's range, to which the delivered value is clamped. */
+    float rangeStart = 0.0f;
+    float rangeEnd = 0.0f;
     std::atomic<bool> final_dirty { true };
     bool clamp = true;
     float scale = 1.0f;

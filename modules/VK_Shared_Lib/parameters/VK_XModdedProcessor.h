@@ -33,7 +33,7 @@ public:
 
     /** Wires one modulated parameter and its 14 sub-parameters to this module and registers them
         with the macro manager (the sub-parameters first, the parameter last). */
-    void initialiseXModParameter (XModParameter& parameter, std::function<void (float)> callback,
+    void initialiseXModParameter (XModParameter& parameter, ValueCallback callback,
                                   juce::String parameterID, int tickMultiplier)
     {
         parameter.valueCallback = std::move (callback);
