@@ -61,8 +61,14 @@ public:
     float scale = 1.0f;
     int32_t tick_multiplier = 1;
     float own_rate = 48000.0f;
-    /** The 14 sub-parameters (LFO then envelope), filled by the module. */
-    std::vector<Parameter*> sub_parameters;
+    /** The sub-parameter i of 14 (LFO 0 .. 6, then envelope 7 .. 13) as the module wired them
+        (the modulators keep them; nullptr for one not wired). */
+    Parameter* getSubParameter (int i) const noexcept
+    {
+        const auto& list = i < (int) xlfo.parameters.size() ? xlfo.parameters : xadsr.parameters;
+        const auto at = (size_t) (i < (int) xlfo.parameters.size() ? i : i - (int) xlfo.parameters.size());
+        return i >= 0 && at < list.size() ? list[at] : nullptr;
+    }
 
 protected:
     /** The note-on steps shared by every kind: modulators restarted, value dirty. */
