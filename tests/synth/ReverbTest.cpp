@@ -404,9 +404,11 @@ TEST_F (ReverbFx, EveryChunkLengthHearsTheLongestPreDelayAtTheHighestRateWhereIt
         EXPECT_GT (peakMagnitude (b.getReadPointer (0), left - 2, left + 3), 0.1f);
 
         if (! outputs.empty())
+        {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ (b.getSample (ch, i), outputs.front().getSample (ch, i)) << ch << " " << i;
+        }
         outputs.push_back (std::move (b));
     }
 }
