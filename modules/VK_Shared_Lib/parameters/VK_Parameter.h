@@ -37,6 +37,7 @@ public:
     /** Puts the parameter on its second queue (the audio thread); nothing while it has none. */
     void pushToSecondQueue();
 
+    /** What the module does with each value delivered (empty: nothing); set while it is wired. */
     ValueCallback valueCallback;
     /** The change queues of the module the parameter is wired to (none until it is wired). Two
         pointers rather than two callbacks: every voice holds some five hundred parameters. */

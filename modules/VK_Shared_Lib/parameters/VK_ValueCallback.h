@@ -11,8 +11,8 @@ namespace vantik
     room of two pointers. A callable that fits one pointer and is trivially copyable (a lambda that
     captures `this` or one reference, a plain function) is held in place; a larger one (a lambda
     that captures more, a std::function) is moved to the heap, while its module is built. Every
-    voice holds some six hundred parameters: a std::function in each would take twice the room for
-    the same calls.
+    voice holds some five hundred parameters: a std::function in each would take twice the room
+    for the same calls.
 
     An empty callable (a null function pointer, an empty std::function) leaves the callback empty.
     Movable, not copyable. Calling an empty callback is not allowed: test it first. */
