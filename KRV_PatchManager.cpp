@@ -29,7 +29,6 @@ KRV_PatchManager::KRV_PatchManager (juce::AudioProcessorValueTreeState& tree,
                                     KRV_MidiModCurves& curves)
     : VKJuce_UniversalPatchManager (tree, std::move (folders), std::move (defaultFolders), std::move (properties),
                                     std::move (libraryFile)),
-      legacyConverter (tree),
       midiModCurves (curves)
 {
     // The base constructor's first scan, if it made one, ran without these; the next one uses them.
@@ -184,7 +183,7 @@ VKJuce_UniversalPatchManager::LibraryJob KRV_PatchManager::prepareLegacyConversi
     LibraryJob conversion;
 
     conversion.work = [state, folder, files = mdlManager.legacyFiles, folders = patchFolders, isLegacy = isLegacyFile,
-                       wildcard = mdlManager.wildcard, ranges = legacyConverter.getTargetRanges()] (VKJuce_JobProgress* job)
+                       wildcard = mdlManager.wildcard, ranges = KRV_LegacyStateConverter::targetRangesOf (parameterTree)] (VKJuce_JobProgress* job)
     {
         KRV_LegacyStateConverter converter (ranges);
         auto& report = state->report;

@@ -48,7 +48,8 @@ public:
 
     /** Converts the library's legacy files (from the last scan) into patch files in the folder
         (a full path; created when missing), collection "User Legacy", then rescans the library.
-        The work runs on copies (the legacy list, the folders, a converter of its own) and may
+        The work runs on copies (the legacy list, the folders, a converter of its own over the
+        parameters' ranges, copied here: the manager holds no converter of its own) and may
         outlive this manager; a stop request ends the batch before the next file and skips the
         rescan, and the files written so far then join the library one by one. The counts
         (getLastLegacyConversion) and the library change when the job is finished, on the message
@@ -86,7 +87,6 @@ public:
 
     LegacyConversionReport getLastLegacyConversion() const noexcept { return lastLegacyConversion; }
 
-    KRV_LegacyStateConverter legacyConverter;
     KRV_MidiModCurves& midiModCurves;
 
 protected:

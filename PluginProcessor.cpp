@@ -530,6 +530,7 @@ void KRVAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const j
         {
             // Only the four chunk lengths the engine is built for: 8, 16, 32 or 64 samples;
             // any other stored choice falls back to the default, 32.
+            static_assert ((1 << (3 + 3)) <= MatrixReverb::wetLength, "the reverb's wet buffer holds the longest chunk");
             const int stored = (int) value;
             const int index = stored >= 0 && stored <= 3 ? stored : 2;
             internalBufferSize.store (1 << (index + 3));

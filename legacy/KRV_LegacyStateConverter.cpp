@@ -112,9 +112,7 @@ const std::array<KRV_LegacyStateConverter::ScaleTable, 4> KRV_LegacyStateConvert
         { 1.0f, 1.9f }, { 3.0f, 4.95f }, { 5.0f, 14.0f }, { 7.5f, 20.0f }, { 10.0f, 30.0f }, { 48.0f, 48.0f } } },
 } };
 
-namespace
-{
-std::shared_ptr<const KRV_LegacyStateConverter::TargetRanges> rangesOf (const juce::AudioProcessorValueTreeState& tree)
+std::shared_ptr<const KRV_LegacyStateConverter::TargetRanges> KRV_LegacyStateConverter::targetRangesOf (const juce::AudioProcessorValueTreeState& tree)
 {
     auto ranges = std::make_shared<KRV_LegacyStateConverter::TargetRanges>();
 
@@ -126,10 +124,9 @@ std::shared_ptr<const KRV_LegacyStateConverter::TargetRanges> rangesOf (const ju
 
     return ranges;
 }
-} // namespace
 
 KRV_LegacyStateConverter::KRV_LegacyStateConverter (const juce::AudioProcessorValueTreeState& parameters)
-    : KRV_LegacyStateConverter (rangesOf (parameters))
+    : KRV_LegacyStateConverter (targetRangesOf (parameters))
 {
 }
 

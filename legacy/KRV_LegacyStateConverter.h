@@ -55,6 +55,11 @@ public:
     /** The identifiers of the instrument's parameters with their ranges. */
     using TargetRanges = std::map<juce::String, juce::NormalisableRange<float>>;
 
+    /** The identifiers and ranges of the tree's own parameters, copied: what a converter checks and
+        normalises converted values against. Made where a conversion is prepared, so that nothing of
+        them is held while no conversion runs. */
+    static std::shared_ptr<const TargetRanges> targetRangesOf (const juce::AudioProcessorValueTreeState& parameters);
+
     /** parameters: the instrument's parameter tree, whose identifiers and ranges (copied here) the
         converted values are checked and normalised against. */
     explicit KRV_LegacyStateConverter (const juce::AudioProcessorValueTreeState& parameters);

@@ -140,8 +140,10 @@ class MatrixReverb
 {
 public:
     static constexpr int tableLength = 2048;
-    /** Samples per channel of the wet buffer, and of the work memory: a chunk is never longer. */
-    static constexpr int wetLength = 4096;
+    /** Samples per channel of the wet buffer, and of the work memory: the longest chunk the
+        processor hands the effects (its internal buffer size is 8, 16, 32 or 64 samples). Reverb::process
+        takes longer runs in slices of this length. */
+    static constexpr int wetLength = 64;
     static constexpr int workLength = wetLength;
 
     struct PreDelay

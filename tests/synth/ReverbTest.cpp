@@ -366,6 +366,53 @@ TEST_F (ReverbFx, WholeBlocksOfAnyLengthMatchChunkedProcessingWithoutWritingPast
     reverb.addWet (big, 8936, 64);
 }
 
+TEST_F (ReverbFx, EveryChunkLengthHearsTheLongestPreDelayAtTheHighestRateWhereItShould)
+{
+    // The wet buffer holds the processor's longest chunk and no more: at 192 kHz, with the longest
+    // pre-delay (1 s) and the largest size, chunks of every length the processor uses, and one call
+    // over the whole run, hear the first reflection at 1 s + 69.5 ms (right: 70.5 ms), the same bits.
+    constexpr float rate = 192000.0f;
+    configure (1.0f, 0.0f, 0.0f, 1.0f);
+
+    const int n = (int) (1.1f * rate);
+    const int left = (int) std::lround ((1.0 + 0.0695) * rate), right = (int) std::lround ((1.0 + 0.0705) * rate);
+    std::vector<juce::AudioBuffer<float>> outputs;
+
+    for (const int chunk : { 8, 16, 32, 64, n })
+    {
+        SCOPED_TRACE (chunk);
+        Reverb r { processor.getValueTreeState(), rate, xModClock, macros };
+        r.setSampleRate (rate);
+        juce::AudioBuffer<float> quiet (2, 4096);
+        quiet.clear();
+        for (int start = 0; start < 4096; start += 64)
+            r.process (quiet, start, 64); // the settings arrive
+        r.reset();
+        r.matrixReverb.lfoPhase = 0.0f;
+
+        juce::AudioBuffer<float> b (2, n);
+        b.clear();
+        b.setSample (0, 0, 1.0f);
+        b.setSample (1, 0, 1.0f);
+        for (int start = 0; start < n; start += chunk)
+            r.process (b, start, std::min (chunk, n - start));
+
+        EXPECT_LT (peakMagnitude (b.getReadPointer (0), 1, left - 2), 1.0e-6f) << "nothing before the reflection";
+        EXPECT_LT (peakMagnitude (b.getReadPointer (1), 1, right - 2), 1.0e-6f);
+        EXPECT_NEAR (peakIndex (b.getReadPointer (0), 1, n), left, 1);
+        EXPECT_NEAR (peakIndex (b.getReadPointer (1), 1, n), right, 1);
+        EXPECT_GT (peakMagnitude (b.getReadPointer (0), left - 2, left + 3), 0.1f);
+
+        if (! outputs.empty())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (b.getSample (ch, i), outputs.front().getSample (ch, i)) << ch << " " << i;
+        }
+        outputs.push_back (std::move (b));
+    }
+}
+
 TEST_F (ReverbFx, MonoOutputRunsTheLeftSideOnly)
 {
     configure (0.0f, 0.0f);

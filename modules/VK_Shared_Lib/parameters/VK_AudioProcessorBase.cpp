@@ -137,7 +137,7 @@ void AudioProcessorBase::processParameterChangeQueue (int numSamples)
         secondChangeQueue.drain ((float) numSamples);
 }
 
-void AudioProcessorBase::initialiseParameter (Parameter& parameter, std::function<void (float)> callback, juce::String parameterID)
+void AudioProcessorBase::initialiseParameter (Parameter& parameter, ValueCallback callback, juce::String parameterID)
 {
     parameter.valueCallback = std::move (callback);
     parameter.parameterID = parameterID;

@@ -90,7 +90,7 @@ public:
     }
 
     /** Wires one engine parameter to this module and registers it. */
-    void initialiseParameter (Parameter& parameter, std::function<void (float)> callback, juce::String parameterID);
+    void initialiseParameter (Parameter& parameter, ValueCallback callback, juce::String parameterID);
 
     float getSampleRate() const noexcept { return sampleRate; }
     const std::vector<Parameter*>& getParameters() const noexcept { return parameters; }

@@ -7,7 +7,7 @@ namespace vantik
 Modulator::~Modulator() = default;
 
 void Modulator::initialiseParameter (juce::AudioProcessorValueTreeState& tree, Parameter& p, const juce::String& id,
-                                     std::function<void (float)> callback)
+                                     ValueCallback callback)
 {
     if (first_queue != nullptr)
     {

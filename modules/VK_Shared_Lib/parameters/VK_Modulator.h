@@ -36,7 +36,7 @@ public:
 
     /** Wires one sub-parameter: queue pushes, sample rate, callback, identifier, host parameter. */
     void initialiseParameter (juce::AudioProcessorValueTreeState& tree, Parameter& p, const juce::String& id,
-                              std::function<void (float)> callback);
+                              ValueCallback callback);
 
     /** Whether the modulator moves at all: active and ticking. */
     bool isRunning() const noexcept { return active && ticking; }

@@ -32,9 +32,6 @@ void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& 
     rampStepsLeft = 0;
     hasNewValue.store (true);
 
-    const auto& range = hostParameter->getNormalisableRange();
-    rangeStart = range.start;
-    rangeEnd = range.end;
     forceDelivery.store (true);
     shareHostIdentifier();
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "VK_AudioThread.h"
+#include "VK_ValueCallback.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
-#include <functional>
 
 namespace vantik
 {
@@ -37,7 +37,8 @@ public:
     /** Puts the parameter on its second queue (the audio thread); nothing while it has none. */
     void pushToSecondQueue();
 
-    std::function<void (float)> valueCallback;
+    /** What the module does with each value delivered (empty: nothing); set while it is wired. */
+    ValueCallback valueCallback;
     /** The change queues of the module the parameter is wired to (none until it is wired). Two
         pointers rather than two callbacks: every voice holds some five hundred parameters. */
     ParameterChangeQueue* firstQueue = nullptr;
@@ -52,8 +53,6 @@ public:
     int32_t rampLength = 0;
     float rampIncrement = 0.0f;
     float rampTime = 0.0f;
-    float rangeStart = 0.0f;
-    float rangeEnd = 0.0f;
     std::atomic<bool> forceDelivery { false };
     /** True while the parameter waits in one of its module's queues; a parameter is queued at most once. */
     std::atomic<bool> isQueued { false };

@@ -53,13 +53,22 @@ public:
     int32_t note = 0;
     float note_velocity = 0.0f;
     float final_value = 0.0f;
+    /** The host parameter's range, to which the delivered value is clamped. */
+    float rangeStart = 0.0f;
+    float rangeEnd = 0.0f;
     std::atomic<bool> final_dirty { true };
     bool clamp = true;
     float scale = 1.0f;
     int32_t tick_multiplier = 1;
     float own_rate = 48000.0f;
-    /** The 14 sub-parameters (LFO then envelope), filled by the module. */
-    std::vector<Parameter*> sub_parameters;
+    /** The sub-parameter i of 14 (LFO 0 .. 6, then envelope 7 .. 13) as the module wired them
+        (the modulators keep them; nullptr for one not wired). */
+    Parameter* getSubParameter (int i) const noexcept
+    {
+        const auto& list = i < (int) xlfo.parameters.size() ? xlfo.parameters : xadsr.parameters;
+        const auto at = (size_t) (i < (int) xlfo.parameters.size() ? i : i - (int) xlfo.parameters.size());
+        return i >= 0 && at < list.size() ? list[at] : nullptr;
+    }
 
 protected:
     /** The note-on steps shared by every kind: modulators restarted, value dirty. */

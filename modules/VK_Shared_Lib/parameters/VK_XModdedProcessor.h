@@ -33,7 +33,7 @@ public:
 
     /** Wires one modulated parameter and its 14 sub-parameters to this module and registers them
         with the macro manager (the sub-parameters first, the parameter last). */
-    void initialiseXModParameter (XModParameter& parameter, std::function<void (float)> callback,
+    void initialiseXModParameter (XModParameter& parameter, ValueCallback callback,
                                   juce::String parameterID, int tickMultiplier)
     {
         parameter.valueCallback = std::move (callback);
@@ -54,15 +54,15 @@ public:
         parameter.tick_multiplier = tickMultiplier;
         this->parameters.push_back (&parameter);
 
-        parameter.sub_parameters.clear();
-        parameter.sub_parameters.insert (parameter.sub_parameters.end(), parameter.xlfo.parameters.begin(), parameter.xlfo.parameters.end());
-        parameter.sub_parameters.insert (parameter.sub_parameters.end(), parameter.xadsr.parameters.begin(), parameter.xadsr.parameters.end());
-
-        for (auto* sub : parameter.sub_parameters)
+        // The sub-parameters, LFO then envelope: the modulators keep their lists.
+        for (const auto* list : { &parameter.xlfo.parameters, &parameter.xadsr.parameters })
+        {
             if (this->macroManager != nullptr)
-                this->macroManager->addParameter (sub);
+                for (auto* sub : *list)
+                    this->macroManager->addParameter (sub);
 
-        this->parameters.insert (this->parameters.end(), parameter.sub_parameters.begin(), parameter.sub_parameters.end());
+            this->parameters.insert (this->parameters.end(), list->begin(), list->end());
+        }
         xModParameters.push_back (&parameter);
 
         if (this->macroManager != nullptr)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -507,4 +509,41 @@ TEST (ParameterChangeQueue, HoldsOneRingAndNoSecondArray)
             queue.addMember();
         EXPECT_EQ (probe.count() - probe.releases(), 1);
     }
+}
+
+TEST_F (EngineParameters, CallbacksOfAnySizeDeliverAndAnEmptyOneIsNeverCalled)
+{
+    // A parameter's callback holds a pointer-sized callable in place and a larger one (here one that
+    // keeps a shared count, like the MIDI mappers' callbacks that keep a std::function) on the heap;
+    // an empty std::function or null function pointer leaves it empty, so ticking the parameter
+    // calls nothing (it would throw from inside the audio thread otherwise).
+    auto keep = std::make_shared<std::vector<float>>();
+    std::vector<float> small;
+    StaticParameter bySize[3];
+    module.initialiseParameter (bySize[0], [&small] (float v) { small.push_back (v); }, "i");
+    module.initialiseParameter (bySize[1], [keep, offset = 1.0f] (float v) { keep->push_back (v + offset); }, "i");
+    module.initialiseParameter (bySize[2], std::function<void (float)> ([keep] (float v) { keep->push_back (-v); }), "i");
+    EXPECT_EQ (keep.use_count(), 3);
+
+    StaticParameter empty[2];
+    module.initialiseParameter (empty[0], std::function<void (float)> {}, "i");
+    module.initialiseParameter (empty[1], static_cast<void (*) (float)> (nullptr), "i");
+    EXPECT_FALSE (empty[0].valueCallback);
+    EXPECT_FALSE (empty[1].valueCallback);
+
+    holder.set ("i", 1.0f);
+    EXPECT_NO_THROW (module.updateParameters (32));
+    const float v = bySize[0].getValue();
+    EXPECT_EQ (small, std::vector<float> ({ v }));
+    EXPECT_EQ (*keep, std::vector<float> ({ v + 1.0f, -v }));
+
+    // Moved on, a callback goes with its callable; the one it left is empty, and each callable is
+    // let go once.
+    ValueCallback moved = std::move (bySize[1].valueCallback);
+    EXPECT_FALSE (bySize[1].valueCallback);
+    moved (2.0f);
+    EXPECT_EQ (keep->back(), 3.0f);
+    moved = nullptr;
+    bySize[2].valueCallback = nullptr;
+    EXPECT_EQ (keep.use_count(), 1);
 }

@@ -418,7 +418,7 @@ TEST_F (XModFixture, InitialisationWiresFifteenParametersAndRegistersThem)
     for (int i = 0; i < 14; ++i)
     {
         EXPECT_EQ (params[(size_t) i + 1]->parameterID, "Add" + suffixes[i]);
-        EXPECT_EQ (params[(size_t) i + 1], module.add.sub_parameters[(size_t) i]);
+        EXPECT_EQ (params[(size_t) i + 1], module.add.getSubParameter (i));
 
         auto* registered = macros.findEngineParameters ("Add" + suffixes[i]);
         ASSERT_NE (registered, nullptr);
