@@ -505,7 +505,7 @@ TEST_F (ReverbFx, TheWetLevelsQuickBoundsDecideAsTheLevelItselfDoes)
     // and holding a NaN: the level the chunk loop decides with is finite and below silenceLevel
     // exactly when getWetLevel's is.
     juce::Random random (21);
-    for (const int n : { 1, 7, 32, 64, 4096 })
+    for (const int n : { 1, 7, 32, MatrixReverb::wetLength })
     {
         auto& wet = reverb.matrixReverb.wet;
         for (int ch = 0; ch < 2; ++ch)
