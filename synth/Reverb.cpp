@@ -70,24 +70,26 @@ KRV_AVX inline void loadAround (float* const* rings, const std::int32_t* first, 
     e = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
+/** The four ring samples from im1 on (0 <= im1 < size), wrapping round the ring's end. */
+inline void readFourWrapping (const float* ring, std::int32_t size, std::int32_t im1, float& a, float& c0, float& c,
+                              float& e) noexcept
+{
+    const std::int32_t i = im1 + 1 < size ? im1 + 1 : im1 + 1 - size;
+    const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
+    const std::int32_t ip2 = i + 2 < size ? i + 2 : i + 2 - size;
+    a = ring[im1];
+    c0 = ring[i];
+    c = ring[ip1];
+    e = ring[ip2];
+}
+
 /** loadAround where a line's four samples may wrap round the end of its ring (line k's of sizes[k] samples). */
 KRV_AVX inline void loadAroundWrapping (float* const* rings, const std::int32_t* first, const std::int32_t* sizes, __m256& a,
                                         __m256& c0, __m256& c, __m256& e) noexcept
 {
     alignas (32) float av[8], c0v[8], cv[8], ev[8];
     for (int k = 0; k < 8; ++k)
-    {
-        const float* b = rings[k];
-        const std::int32_t size = sizes[k];
-        const std::int32_t im1 = first[k];
-        const std::int32_t i = im1 + 1 < size ? im1 + 1 : im1 + 1 - size;
-        const std::int32_t ip1 = i + 1 < size ? i + 1 : i + 1 - size;
-        const std::int32_t ip2 = i + 2 < size ? i + 2 : i + 2 - size;
-        av[k] = b[im1];
-        c0v[k] = b[i];
-        cv[k] = b[ip1];
-        ev[k] = b[ip2];
-    }
+        readFourWrapping (rings[k], sizes[k], first[k], av[k], c0v[k], cv[k], ev[k]);
     a = _mm256_load_ps (av);
     c0 = _mm256_load_ps (c0v);
     c = _mm256_load_ps (cv);
@@ -296,13 +298,7 @@ KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* fe
                     std::int32_t im1 = write + j - b; // -size < im1 < size
                     if (im1 < 0)
                         im1 += size;
-                    const std::int32_t i0 = im1 + 1 < size ? im1 + 1 : im1 + 1 - size;
-                    const std::int32_t ip1 = i0 + 1 < size ? i0 + 1 : i0 + 1 - size;
-                    const std::int32_t ip2 = i0 + 2 < size ? i0 + 2 : i0 + 2 - size;
-                    av[j] = ring[im1];
-                    c0v[j] = ring[i0];
-                    cv[j] = ring[ip1];
-                    ev[j] = ring[ip2];
+                    readFourWrapping (ring, size, im1, av[j], c0v[j], cv[j], ev[j]);
                 }
                 a = _mm256_load_ps (av);
                 c0 = _mm256_load_ps (c0v);
