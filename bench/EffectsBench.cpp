@@ -179,4 +179,43 @@ void BM_MatrixReverb8x8 (benchmark::State& state)
 }
 
 BENCHMARK (BM_MatrixReverb8x8);
+/** Both networks and the LFO as the reverb runs them on a held note's chunks (32 samples, the
+    default size, decay, damping and modulation), on fresh input every block and with denormals
+    flushed as in the processor. The "per_sample" counter is per host sample (both networks). */
+void BM_ReverbNetworks (benchmark::State& state)
+{
+    const int chunk = (int) state.range (0);
+    MatrixReverb m;
+    m.setSampleRate (rate);
+
+    const auto source = noiseBlock (6);
+    juce::AudioBuffer<float> block (2, blockSize);
+    std::vector<float> feedback ((size_t) blockSize, (1.0f - 0.5f * 0.5f * 0.5f) * 0.35f), modulation ((size_t) blockSize);
+
+    const juce::ScopedNoDenormals noDenormals;
+    const auto render = [&]
+    {
+        block.makeCopyOf (source, true);
+        for (int s = 0; s < blockSize; s += chunk)
+        {
+            m.runLfo (modulation.data(), chunk, 1.0f, 0.3f);
+            MatrixReverb8x8::processPair (m.left, block.getReadPointer (0, s), -0.0005f, block.getWritePointer (0, s), m.right,
+                                          block.getReadPointer (1, s), 0.0005f, block.getWritePointer (1, s), 0.3f,
+                                          feedback.data(), modulation.data(), 0.0f, chunk);
+        }
+    };
+
+    for (int k = 0; k < 200; ++k) // rings filled
+        render();
+
+    for (auto _ : state)
+    {
+        render();
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    setCounters (state);
+}
+
+BENCHMARK (BM_ReverbNetworks)->ArgName ("chunk")->Arg (32)->Arg (64);
 } // namespace

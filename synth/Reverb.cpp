@@ -109,25 +109,81 @@ KRV_AVX inline __m256 cubic (__m256 a, __m256 c0, __m256 c, __m256 e, __m256 f) 
     return _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (k3, f), k2), f), k1), f), c0);
 }
 
-/** SimpleDelay::processFrame's read position for delays d (samples): d held to 0 .. length (not a
-    number: 0), its whole part, the cubic's fraction and `back`, how far behind the write position
-    the first of the four ring samples lies (whole + 1, one more with a fraction): 1 .. length + 1. */
-KRV_AVX inline void readPosition (__m256 d, __m256 length, __m256& fraction, __m256& back) noexcept
+/** Delays d (samples) held to 0 .. length as SimpleDelay::processFrame holds them (not a number: 0). */
+KRV_AVX inline __m256 heldDelay (__m256 d, __m256 length) noexcept
 {
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    d = _mm256_and_ps (_mm256_cmp_ps (d, zero, _CMP_GT_OQ), d); // not above 0 (or NaN): 0
-    d = _mm256_min_ps (d, length);                              // d > length ? length : d, d being a number by now
-
-    const __m256 whole = _mm256_round_ps (d, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); // (int) d, exact
-    const __m256 part = _mm256_sub_ps (d, whole);
-    const __m256 hasPart = _mm256_cmp_ps (part, zero, _CMP_GT_OQ);
-    fraction = _mm256_and_ps (hasPart, _mm256_sub_ps (one, part));
-    back = _mm256_add_ps (_mm256_add_ps (whole, _mm256_and_ps (hasPart, one)), one); // whole numbers: exact
+    d = _mm256_and_ps (_mm256_cmp_ps (d, _mm256_setzero_ps(), _CMP_GT_OQ), d); // not above 0 (or NaN): 0
+    return _mm256_min_ps (d, length);                                           // d > length ? length : d, d being a number by now
 }
 
+/** The least whole number not below d, exactly. */
+KRV_AVX inline __m256 ceiling (__m256 d) noexcept
+{
+    return _mm256_round_ps (d, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+}
+
+/** SimpleDelay::processFrame's read position for held delays d (0 .. length), from up = ceiling (d):
+    the cubic's fraction and `back`, how far behind the write position the first of the four ring
+    samples lies (1 .. length + 1).
+
+    processFrame splits d into its whole part w and a part p = d - w (exact); with p > 0 it reads
+    from w + 1 back with the fraction 1 - p, else from w back with 0. up - d is that fraction: the
+    real number up - d equals 1 - p where p > 0 (up = w + 1) and is 0 where p = 0 (up = d), and
+    one subtraction rounds it as 1 - p is rounded; back is up + 1 (whole numbers: exact). */
+KRV_AVX inline __m256 fractionBelow (__m256 up, __m256 d) noexcept
+{
+    return _mm256_sub_ps (up, d);
+}
+
+KRV_AVX inline __m256 backFrom (__m256 up) noexcept
+{
+    return _mm256_add_ps (up, _mm256_set1_ps (1.0f));
+}
+
+/** readPosition for delays d not yet held to 0 .. length. */
+KRV_AVX inline void readPosition (__m256 d, __m256 length, __m256& fraction, __m256& back) noexcept
+{
+    d = heldDelay (d, length);
+    const __m256 up = ceiling (d);
+    fraction = fractionBelow (up, d);
+    back = backFrom (up);
+}
+
+/** Every lane the least (or the greatest) of v's eight lanes. */
+KRV_AVX inline __m256 leastOf (__m256 v) noexcept
+{
+    v = _mm256_min_ps (v, _mm256_permute2f128_ps (v, v, 0x01));
+    v = _mm256_min_ps (v, _mm256_permute_ps (v, _MM_SHUFFLE (1, 0, 3, 2)));
+    return _mm256_min_ps (v, _mm256_permute_ps (v, _MM_SHUFFLE (2, 3, 0, 1)));
+}
+
+KRV_AVX inline __m256 greatestOf (__m256 v) noexcept
+{
+    v = _mm256_max_ps (v, _mm256_permute2f128_ps (v, v, 0x01));
+    v = _mm256_max_ps (v, _mm256_permute_ps (v, _MM_SHUFFLE (1, 0, 3, 2)));
+    return _mm256_max_ps (v, _mm256_permute_ps (v, _MM_SHUFFLE (2, 3, 0, 1)));
+}
+
+/** What one network brings to runLinesAvx: the network, its input, output and spread, and the
+    lengths (seconds) of its lines for the block. */
+struct NetworkBlock
+{
+    MatrixReverb8x8* net;
+    const float* in;
+    float* out;
+    float spread;
+    const float* lengths;
+};
+
 /** MatrixReverb8x8's per-sample loop for eight lines, each with a ring of its own length and its own
-    write index, in AVX vectors: every lane of every vector runs the operations of one line's step in
-    the same order (no fused multiply-add), so the same bits as one line after the other.
+    write index, in AVX vectors, for N networks at once (each on its own input, with the same
+    feedback and modulation): every lane of every vector runs the operations of one line's step in
+    the same order (no fused multiply-add), so the same bits as one line after the other, and each
+    network's steps are the ones it takes alone (the networks share nothing but what they read, so
+    the order in which their steps are interleaved changes nothing). The lines' interpolations go
+    in pairs, the two networks' line k, or one network's lines k and k + 1, their steps interleaved,
+    and two networks' tone filters step by step together: each one's long chain of dependent
+    operations runs while the other's waits on its results.
 
     Runs of eight samples go line by line, the eight samples of a line in the lanes of a vector: no
     read of such a run reaches a sample the run writes (each lies at least four samples further
@@ -136,61 +192,77 @@ KRV_AVX inline void readPosition (__m256 d, __m256 length, __m256& fraction, __m
     its write over the run (the delay's whole part does not change, as it seldom does), then the
     tone filter on line 0 sample by sample, then the transform of each sample's previous outputs
     (the Hadamard butterflies between the lines' vectors), the inputs, and the inputs into the rings
-    as one store per line. Other samples (a run whose reads come that close, the last few of a
-    block) go one at a time with the eight lines in the lanes of a vector. */
-KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* feedback, const float* modulation,
-                          float spread, const float* lengths, float* out, int n) noexcept
+    as one store per line. Other samples (a run in which any network's reads come that close, the
+    last few of a block) go one at a time with the eight lines in the lanes of a vector. */
+template <std::size_t N>
+KRV_AVX void runLinesAvx (const NetworkBlock* blocks, const float* feedback, const float* modulation, int n) noexcept
 {
     constexpr int numLines = MatrixReverb8x8::numLines;
     static_assert (numLines == 8, "one vector holds the lines, or a run of samples");
     constexpr int run = 8;
+    constexpr int nets = (int) N;
 
-    alignas (32) float rates[numLines], longest[numLines], ringSizes[numLines];
-    float* rings[numLines];
-    std::int32_t sizes[numLines];
-    alignas (32) std::int32_t writes[numLines];
-    for (int k = 0; k < numLines; ++k)
+    alignas (32) float rates[N][numLines], longest[N][numLines], ringSizes[N][numLines];
+    float* rings[N][numLines];
+    std::int32_t sizes[N][numLines];
+    alignas (32) std::int32_t writes[N][numLines];
+    alignas (32) float previous[N][numLines]; // the previous outputs (line 0's after the tone filter)
+    float hpState[N], lpState[N], hpCoef[N], lpCoef[N];
+    float lastFirst[N]; // line 0's own output before the tone filter
+    const float* in[N];
+    float* out[N];
+    float spread[N];
+    alignas (32) float lengths[N][numLines];
+
+    for (int m = 0; m < nets; ++m)
     {
-        auto& line = net.lines[(size_t) k];
-        rates[k] = line.rate;
-        longest[k] = (float) line.length;
-        rings[k] = line.buffer.data();
-        sizes[k] = line.size;
-        writes[k] = line.write;
-        ringSizes[k] = (float) line.size; // ring positions are whole numbers far below 2^24: exact in floats
+        auto& net = *blocks[m].net;
+        for (int k = 0; k < numLines; ++k)
+        {
+            auto& line = net.lines[(size_t) k];
+            rates[m][k] = line.rate;
+            longest[m][k] = (float) line.length;
+            rings[m][k] = line.buffer.data();
+            sizes[m][k] = line.size;
+            writes[m][k] = line.write;
+            ringSizes[m][k] = (float) line.size; // ring positions are whole numbers far below 2^24: exact in floats
+            lengths[m][k] = blocks[m].lengths[k];
+            previous[m][k] = net.previousOutputs[k];
+        }
+        hpState[m] = net.highPassState;
+        lpState[m] = net.lowPassState;
+        hpCoef[m] = net.highPassCoefficient;
+        lpCoef[m] = net.lowPassCoefficient;
+        lastFirst[m] = net.lines[0].lastOutput;
+        in[m] = blocks[m].in;
+        out[m] = blocks[m].out;
+        spread[m] = blocks[m].spread;
     }
 
-    // The previous outputs (line 0's after the tone filter), line by line.
-    alignas (32) float previous[numLines];
-    std::copy (net.previousOutputs, net.previousOutputs + numLines, previous);
+    // x - y is x + (-y) exactly, so a sign flip and an addition stand for the transform's and the
+    // swing's subtractions where the scalar form subtracts.
+    constexpr auto sign = (int) 0x80000000;
+    const __m256 flipOdd = _mm256_castsi256_ps (_mm256_set_epi32 (sign, 0, sign, 0, sign, 0, sign, 0));
 
-    float hpState = net.highPassState, lpState = net.lowPassState;
-    const float hpCoef = net.highPassCoefficient, lpCoef = net.lowPassCoefficient;
-    float lastFirst = net.lines[0].lastOutput; // line 0's own output before the tone filter
-
-    // One sample with the eight lines in the lanes of a vector: inputs written, then read.
-    const auto oneSample = [&] (int i) noexcept KRV_AVX
+    // One sample of network m with the eight lines in the lanes of a vector: inputs written, then read.
+    const auto oneSample = [&] (int m, int i) noexcept KRV_AVX
     {
-        const auto sign = (int) 0x80000000;
-        // x - y is x + (-y) exactly, so a sign flip and an addition stand for the transform's and
-        // the swing's subtractions where the scalar form subtracts.
-        const __m256 flipOdd = _mm256_castsi256_ps (_mm256_set_epi32 (sign, 0, sign, 0, sign, 0, sign, 0));
         const __m256 flipHigh = _mm256_castsi256_ps (_mm256_set_epi32 (sign, sign, 0, 0, sign, sign, 0, 0));
 
-        const __m256 swing = _mm256_xor_ps (_mm256_set1_ps (spread + modulation[i]), flipOdd);
+        const __m256 swing = _mm256_xor_ps (_mm256_set1_ps (spread[m] + modulation[i]), flipOdd);
         __m256 fraction, back;
-        readPosition (_mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (lengths), swing), _mm256_load_ps (rates)),
-                      _mm256_load_ps (longest), fraction, back);
+        readPosition (_mm256_mul_ps (_mm256_add_ps (_mm256_load_ps (lengths[m]), swing), _mm256_load_ps (rates[m])),
+                      _mm256_load_ps (longest[m]), fraction, back);
 
-        const __m256 zero = _mm256_setzero_ps(), ringSize = _mm256_load_ps (ringSizes);
-        __m256 first = _mm256_sub_ps (_mm256_cvtepi32_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (writes))), back);
+        const __m256 zero = _mm256_setzero_ps(), ringSize = _mm256_load_ps (ringSizes[m]);
+        __m256 first = _mm256_sub_ps (_mm256_cvtepi32_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (writes[m]))), back);
         first = _mm256_add_ps (first, _mm256_and_ps (_mm256_cmp_ps (first, zero, _CMP_LT_OQ), ringSize));
         alignas (32) std::int32_t firsts[numLines];
         _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts), _mm256_cvttps_epi32 (first));
         const bool wraps = _mm256_movemask_ps (_mm256_cmp_ps (first, _mm256_sub_ps (ringSize, _mm256_set1_ps (4.0f)), _CMP_GT_OQ)) != 0;
 
         // The transform: its first two stages within each half, the third across the halves.
-        __m256 v = _mm256_load_ps (previous);
+        __m256 v = _mm256_load_ps (previous[m]);
         v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)),
                            _mm256_xor_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)), flipOdd));
         v = _mm256_add_ps (_mm256_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 1, 0)),
@@ -198,172 +270,248 @@ KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* fe
         const __m256 swapped = _mm256_permute2f128_ps (v, v, 0x01);
         const __m256 h = _mm256_blend_ps (_mm256_add_ps (v, swapped), _mm256_sub_ps (swapped, v), 0xf0);
 
-        const __m256 x = _mm256_add_ps (_mm256_set1_ps (in[i]), _mm256_mul_ps (_mm256_set1_ps (feedback[i]), h));
+        const __m256 x = _mm256_add_ps (_mm256_set1_ps (in[m][i]), _mm256_mul_ps (_mm256_set1_ps (feedback[i]), h));
         alignas (32) float xs[numLines];
         _mm256_store_ps (xs, x);
         for (int k = 0; k < numLines; ++k)
-            rings[k][writes[k]] = xs[k];
+            rings[m][k][writes[m][k]] = xs[k];
 
         __m256 a, c0, c, e;
         if (! wraps)
-            loadAround (rings, firsts, a, c0, c, e);
+            loadAround (rings[m], firsts, a, c0, c, e);
         else
-            loadAroundWrapping (rings, firsts, sizes, a, c0, c, e);
+            loadAroundWrapping (rings[m], firsts, sizes[m], a, c0, c, e);
         __m256 y = cubic (a, c0, c, e, fraction);
 
         for (int k = 0; k < numLines; ++k)
-            if (++writes[k] >= sizes[k])
-                writes[k] = 0;
+            if (++writes[m][k] >= sizes[m][k])
+                writes[m][k] = 0;
 
         // Tone filter on line 0: high-pass, then low-pass.
         const float firstOut = _mm256_cvtss_f32 (y);
-        lastFirst = firstOut;
-        hpState += (firstOut - hpState) * hpCoef;
-        const float z = firstOut - hpState;
-        lpState += (z - lpState) * lpCoef;
-        y = _mm256_blend_ps (y, _mm256_castps128_ps256 (_mm_set_ss (lpState)), 0x01);
+        lastFirst[m] = firstOut;
+        hpState[m] += (firstOut - hpState[m]) * hpCoef[m];
+        const float z = firstOut - hpState[m];
+        lpState[m] += (z - lpState[m]) * lpCoef[m];
+        y = _mm256_blend_ps (y, _mm256_castps128_ps256 (_mm_set_ss (lpState[m])), 0x01);
 
-        _mm256_store_ps (previous, y);
-        out[i] = MatrixReverb8x8::outputGain * lpState;
+        _mm256_store_ps (previous[m], y);
+        out[m][i] = MatrixReverb8x8::outputGain * lpState[m];
     };
 
-    // A run of eight samples line by line; false (and nothing changed) where a read comes too close.
-    // outputs[k][run + j] holds line k's output at sample j of the run, outputs[k][run - 1] the one
-    // before the run (line 0's after the tone filter).
-    alignas (32) float outputs[numLines][2 * run];
+    // A run of eight samples line by line in every network; false (and nothing changed) where a
+    // read comes too close in any of them. outputs[m][k][run + j] holds network m's line k's output
+    // at sample j of the run, outputs[m][k][run - 1] the one before the run (line 0's after the
+    // tone filter).
+    alignas (32) float outputs[N][numLines][2 * run];
     const auto lineByLine = [&] (int i) noexcept KRV_AVX
     {
-        for (int k = 0; k < numLines; ++k)
-            outputs[k][run - 1] = previous[k];
+        const __m256 modulations = _mm256_loadu_ps (modulation + i);
 
-        const __m256 swing = _mm256_add_ps (_mm256_set1_ps (spread), _mm256_loadu_ps (modulation + i));
-
-        // Every line's read positions first (they wait on nothing), then its reads. A line whose
-        // read stays at one distance behind its write over the run without crossing its ring's end
-        // reads the four ring samples of all the run's samples as four contiguous vectors from
-        // firsts[k]; the others (firsts[k] -1) sample by sample.
-        alignas (32) float fractions[numLines][run], backs[numLines][run];
-        std::int32_t firsts[numLines];
-        for (int k = 0; k < numLines; ++k)
+        // Where every line's reads lie over the run, from the least and the greatest swing: a read
+        // position only ever moves one way as the swing grows (sums, products with a positive rate,
+        // the hold to 0 .. length and the ceiling all keep their order), so each line's delays lie
+        // between those at the two ends, and where both ends give the same `back`, every sample of
+        // the run does. Where the delays at both ends already lie within 0 .. length, so do all the
+        // run's, and holding them there changes nothing. A swing that is not a number has no order:
+        // every line then goes sample by sample. The least swing is the spread plus the least
+        // modulation (a sum keeps the order of what is added), and so for the greatest.
+        //
+        // A line whose read stays at one distance behind its write over the run (steady) without
+        // crossing its ring's end reads the four ring samples of all the run's samples as four
+        // contiguous vectors from firsts[m][k] (its bit in contiguous[m]); the others sample by sample.
+        const __m256 leastModulation = leastOf (modulations), greatestModulation = greatestOf (modulations);
+        alignas (32) float swings[N][2][run]; // the swing, and the swing negated for the odd lines
+        alignas (32) std::int32_t firsts[N][numLines];
+        int contiguous[N];
+        bool inside[N];
+        for (int m = 0; m < nets; ++m)
         {
-            const __m256 len = _mm256_set1_ps (lengths[k]);
-            const __m256 seconds = (k & 1) == 0 ? _mm256_add_ps (len, swing) : _mm256_sub_ps (len, swing);
-            __m256 fraction, back;
-            readPosition (_mm256_mul_ps (seconds, _mm256_set1_ps (rates[k])), _mm256_set1_ps (longest[k]), fraction, back);
-            _mm256_store_ps (fractions[k], fraction);
+            const __m256 spreads = _mm256_set1_ps (spread[m]);
+            const __m256 swing = _mm256_add_ps (spreads, modulations);
+            _mm256_store_ps (swings[m][0], swing);
+            _mm256_store_ps (swings[m][1], _mm256_xor_ps (swing, _mm256_castsi256_ps (_mm256_set1_epi32 (sign))));
+            const bool ordered = _mm256_movemask_ps (_mm256_cmp_ps (swing, swing, _CMP_UNORD_Q)) == 0;
+            const __m256 least = _mm256_add_ps (spreads, leastModulation), greatest = _mm256_add_ps (spreads, greatestModulation);
 
-            const auto firstBack = (std::int32_t) _mm256_cvtss_f32 (back);
-            __m128 low = _mm256_castps256_ps128 (back);
-            low = _mm_shuffle_ps (low, low, 0);
-            const bool steady = _mm256_movemask_ps (_mm256_cmp_ps (back, _mm256_insertf128_ps (_mm256_castps128_ps256 (low), low, 1),
-                                                                   _CMP_NEQ_UQ))
-                                == 0;
-            std::int32_t first = writes[k] - firstBack;
-            if (first < 0)
-                first += sizes[k];
+            // Even lines add the swing, odd ones take it away: an odd line's least delay comes with
+            // the greatest swing.
+            const __m256 lowSwing = _mm256_xor_ps (_mm256_blend_ps (least, greatest, 0xaa), flipOdd);
+            const __m256 highSwing = _mm256_xor_ps (_mm256_blend_ps (greatest, least, 0xaa), flipOdd);
+            const __m256 lens = _mm256_load_ps (lengths[m]), rate = _mm256_load_ps (rates[m]), length = _mm256_load_ps (longest[m]);
+            const __m256 lowDelay = _mm256_mul_ps (_mm256_add_ps (lens, lowSwing), rate);
+            const __m256 highDelay = _mm256_mul_ps (_mm256_add_ps (lens, highSwing), rate);
+            const __m256 lowBack = backFrom (ceiling (heldDelay (lowDelay, length)));
+            const __m256 highBack = backFrom (ceiling (heldDelay (highDelay, length)));
+            const int steady = ordered ? _mm256_movemask_ps (_mm256_cmp_ps (lowBack, highBack, _CMP_EQ_OQ)) : 0;
+            inside[m] = ordered
+                        && _mm256_movemask_ps (_mm256_and_ps (_mm256_cmp_ps (lowDelay, _mm256_setzero_ps(), _CMP_GT_OQ),
+                                                              _mm256_cmp_ps (highDelay, length, _CMP_LE_OQ)))
+                               == 0xff;
 
-            if (steady && first + run + 2 < sizes[k])
+            // A steady read this close to the write would reach a sample the run writes.
+            const __m256 far = _mm256_set1_ps ((float) (run + 3));
+            if ((_mm256_movemask_ps (_mm256_cmp_ps (lowBack, far, _CMP_LT_OQ)) & steady) != 0)
+                return false;
+
+            // Ring positions are whole numbers far below 2^24: exact in floats.
+            const __m256 ringSize = _mm256_load_ps (ringSizes[m]);
+            __m256 first = _mm256_sub_ps (_mm256_cvtepi32_ps (_mm256_load_si256 (reinterpret_cast<const __m256i*> (writes[m]))), lowBack);
+            first = _mm256_add_ps (first, _mm256_and_ps (_mm256_cmp_ps (first, _mm256_setzero_ps(), _CMP_LT_OQ), ringSize));
+            const __m256 inRing = _mm256_cmp_ps (_mm256_add_ps (first, _mm256_set1_ps ((float) (run + 2))), ringSize, _CMP_LT_OQ);
+            contiguous[m] = steady & _mm256_movemask_ps (inRing);
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (firsts[m]), _mm256_cvttps_epi32 (first));
+        }
+
+        // Line k of network m sample by sample; false where a read comes too close.
+        const auto readOne = [&] (int m, int k) noexcept KRV_AVX
+        {
+            const __m256 seconds = _mm256_add_ps (_mm256_set1_ps (lengths[m][k]), _mm256_load_ps (swings[m][k & 1]));
+            const __m256 d = heldDelay (_mm256_mul_ps (seconds, _mm256_set1_ps (rates[m][k])), _mm256_set1_ps (longest[m][k]));
+            const __m256 up = ceiling (d);
+
+            const float* ring = rings[m][k];
+            const std::int32_t size = sizes[m][k], write = writes[m][k];
+            alignas (32) float backs[run];
+            _mm256_store_ps (backs, backFrom (up));
+            alignas (32) float av[run], c0v[run], cv[run], ev[run];
+            for (int j = 0; j < run; ++j)
             {
-                if (firstBack < run + 3)
+                const auto b = (std::int32_t) backs[j];
+                if (b < j + 4)
                     return false;
-                firsts[k] = first;
+                std::int32_t im1 = write + j - b; // -size < im1 < size
+                if (im1 < 0)
+                    im1 += size;
+                readFourWrapping (ring, size, im1, av[j], c0v[j], cv[j], ev[j]);
             }
-            else
-            {
-                _mm256_store_ps (backs[k], back);
-                firsts[k] = -1;
-            }
-        }
+            _mm256_store_ps (outputs[m][k] + run, cubic (_mm256_load_ps (av), _mm256_load_ps (c0v), _mm256_load_ps (cv),
+                                                         _mm256_load_ps (ev), fractionBelow (up, d)));
+            return true;
+        };
 
-        for (int k = 0; k < numLines; ++k)
+        // Two contiguous lines (k of network m, l of network o) side by side: their steps
+        // interleaved, so that each one's chain runs while the other's waits.
+        const auto readTwo = [&] (int m, int k, int o, int l, bool hold) noexcept KRV_AVX
         {
-            const float* ring = rings[k];
-            __m256 a, c0, c, e;
-            if (const std::int32_t first = firsts[k]; first >= 0)
+            const __m256 secondsK = _mm256_add_ps (_mm256_set1_ps (lengths[m][k]), _mm256_load_ps (swings[m][k & 1]));
+            const __m256 secondsL = _mm256_add_ps (_mm256_set1_ps (lengths[o][l]), _mm256_load_ps (swings[o][l & 1]));
+            __m256 dK = _mm256_mul_ps (secondsK, _mm256_set1_ps (rates[m][k]));
+            __m256 dL = _mm256_mul_ps (secondsL, _mm256_set1_ps (rates[o][l]));
+            if (hold)
             {
-                a = _mm256_loadu_ps (ring + first);
-                c0 = _mm256_loadu_ps (ring + first + 1);
-                c = _mm256_loadu_ps (ring + first + 2);
-                e = _mm256_loadu_ps (ring + first + 3);
+                dK = heldDelay (dK, _mm256_set1_ps (longest[m][k]));
+                dL = heldDelay (dL, _mm256_set1_ps (longest[o][l]));
             }
-            else
-            {
-                const std::int32_t size = sizes[k], write = writes[k];
-                alignas (32) float av[run], c0v[run], cv[run], ev[run];
-                for (int j = 0; j < run; ++j)
-                {
-                    const auto b = (std::int32_t) backs[k][j];
-                    if (b < j + 4)
-                        return false;
-                    std::int32_t im1 = write + j - b; // -size < im1 < size
-                    if (im1 < 0)
-                        im1 += size;
-                    readFourWrapping (ring, size, im1, av[j], c0v[j], cv[j], ev[j]);
-                }
-                a = _mm256_load_ps (av);
-                c0 = _mm256_load_ps (c0v);
-                c = _mm256_load_ps (cv);
-                e = _mm256_load_ps (ev);
-            }
+            const __m256 upK = ceiling (dK), upL = ceiling (dL);
+            const __m256 fK = fractionBelow (upK, dK), fL = fractionBelow (upL, dL);
 
-            _mm256_store_ps (outputs[k] + run, cubic (a, c0, c, e, _mm256_load_ps (fractions[k])));
+            const float* ringK = rings[m][k] + firsts[m][k];
+            const float* ringL = rings[o][l] + firsts[o][l];
+            const __m256 aK = _mm256_loadu_ps (ringK), aL = _mm256_loadu_ps (ringL);
+            const __m256 c0K = _mm256_loadu_ps (ringK + 1), c0L = _mm256_loadu_ps (ringL + 1);
+            const __m256 cK = _mm256_loadu_ps (ringK + 2), cL = _mm256_loadu_ps (ringL + 2);
+            const __m256 eK = _mm256_loadu_ps (ringK + 3), eL = _mm256_loadu_ps (ringL + 3);
+
+            // cubic's steps for both.
+            const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f);
+            const __m256 twoAndHalf = _mm256_set1_ps (2.5f), oneAndHalf = _mm256_set1_ps (1.5f);
+            const __m256 k1K = _mm256_mul_ps (half, _mm256_sub_ps (cK, aK));
+            const __m256 k1L = _mm256_mul_ps (half, _mm256_sub_ps (cL, aL));
+            const __m256 k2K = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (aK, _mm256_mul_ps (twoAndHalf, c0K)), _mm256_mul_ps (two, cK)),
+                                              _mm256_mul_ps (half, eK));
+            const __m256 k2L = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (aL, _mm256_mul_ps (twoAndHalf, c0L)), _mm256_mul_ps (two, cL)),
+                                              _mm256_mul_ps (half, eL));
+            const __m256 k3K = _mm256_add_ps (_mm256_mul_ps (oneAndHalf, _mm256_sub_ps (c0K, cK)), _mm256_mul_ps (half, _mm256_sub_ps (eK, aK)));
+            const __m256 k3L = _mm256_add_ps (_mm256_mul_ps (oneAndHalf, _mm256_sub_ps (c0L, cL)), _mm256_mul_ps (half, _mm256_sub_ps (eL, aL)));
+            __m256 yK = _mm256_add_ps (_mm256_mul_ps (k3K, fK), k2K);
+            __m256 yL = _mm256_add_ps (_mm256_mul_ps (k3L, fL), k2L);
+            yK = _mm256_add_ps (_mm256_mul_ps (yK, fK), k1K);
+            yL = _mm256_add_ps (_mm256_mul_ps (yL, fL), k1L);
+            yK = _mm256_add_ps (_mm256_mul_ps (yK, fK), c0K);
+            yL = _mm256_add_ps (_mm256_mul_ps (yL, fL), c0L);
+            _mm256_store_ps (outputs[m][k] + run, yK);
+            _mm256_store_ps (outputs[o][l] + run, yL);
+        };
+
+        // Lines in pairs: the two networks' line k, or one network's lines k and k + 1.
+        constexpr int pairs = nets == 2 ? numLines : numLines / 2;
+        for (int p = 0; p < pairs; ++p)
+        {
+            const int m = 0, k = nets == 2 ? p : 2 * p;
+            const int o = nets - 1, l = nets == 2 ? p : 2 * p + 1;
+            if (((contiguous[m] >> k) & 1) != 0 && ((contiguous[o] >> l) & 1) != 0)
+                readTwo (m, k, o, l, ! (inside[m] && inside[o]));
+            else if (! readOne (m, k) || ! readOne (o, l))
+                return false;
         }
 
-        const __m256 input = _mm256_loadu_ps (in + i), g = _mm256_loadu_ps (feedback + i); // before out, which may be in
+        const __m256 g = _mm256_loadu_ps (feedback + i);
+        __m256 input[N];
+        for (int m = 0; m < nets; ++m)
+        {
+            input[m] = _mm256_loadu_ps (in[m] + i); // before out, which may be in
+            for (int k = 0; k < numLines; ++k)
+                outputs[m][k][run - 1] = previous[m][k];
+            lastFirst[m] = outputs[m][0][2 * run - 1];
+        }
 
         // Tone filter on line 0: high-pass, then low-pass, sample by sample.
-        float* first = outputs[0] + run;
-        lastFirst = first[run - 1];
         for (int j = 0; j < run; ++j)
-        {
-            hpState += (first[j] - hpState) * hpCoef;
-            const float z = first[j] - hpState;
-            lpState += (z - lpState) * lpCoef;
-            first[j] = lpState;
-            out[i + j] = MatrixReverb8x8::outputGain * lpState;
-        }
+            for (int m = 0; m < nets; ++m)
+            {
+                float* first = outputs[m][0] + run;
+                hpState[m] += (first[j] - hpState[m]) * hpCoef[m];
+                const float z = first[j] - hpState[m];
+                lpState[m] += (z - lpState[m]) * lpCoef[m];
+                first[j] = lpState[m];
+                out[m][i + j] = MatrixReverb8x8::outputGain * lpState[m];
+            }
 
         // Each sample's inputs from the previous sample's outputs: the transform's butterflies, in
         // the order of one line after the other, between the lines' vectors.
-        __m256 h[numLines];
-        for (int k = 0; k < numLines; ++k)
+        for (int m = 0; m < nets; ++m)
         {
-            h[k] = _mm256_loadu_ps (outputs[k] + run - 1);
-            previous[k] = outputs[k][2 * run - 1];
-        }
-        const auto butterfly = [&h] (int k, int m) noexcept KRV_AVX
-        {
-            const __m256 u = h[k], w = h[m];
-            h[k] = _mm256_add_ps (u, w);
-            h[m] = _mm256_sub_ps (u, w);
-        };
-        butterfly (0, 1), butterfly (2, 3), butterfly (4, 5), butterfly (6, 7);
-        butterfly (0, 2), butterfly (1, 3), butterfly (4, 6), butterfly (5, 7);
-        butterfly (0, 4), butterfly (1, 5), butterfly (2, 6), butterfly (3, 7);
+            __m256 h[numLines];
+            for (int k = 0; k < numLines; ++k)
+            {
+                h[k] = _mm256_loadu_ps (outputs[m][k] + run - 1);
+                previous[m][k] = outputs[m][k][2 * run - 1];
+            }
+            const auto butterfly = [&h] (int k, int l) noexcept KRV_AVX
+            {
+                const __m256 u = h[k], w = h[l];
+                h[k] = _mm256_add_ps (u, w);
+                h[l] = _mm256_sub_ps (u, w);
+            };
+            butterfly (0, 1), butterfly (2, 3), butterfly (4, 5), butterfly (6, 7);
+            butterfly (0, 2), butterfly (1, 3), butterfly (4, 6), butterfly (5, 7);
+            butterfly (0, 4), butterfly (1, 5), butterfly (2, 6), butterfly (3, 7);
 
-        for (int k = 0; k < numLines; ++k)
-        {
-            const __m256 x = _mm256_add_ps (input, _mm256_mul_ps (g, h[k]));
-            float* ring = rings[k];
-            const std::int32_t size = sizes[k];
-            std::int32_t w = writes[k];
-            if (w + run <= size)
+            for (int k = 0; k < numLines; ++k)
             {
-                _mm256_storeu_ps (ring + w, x);
-                w += run;
-            }
-            else
-            {
-                alignas (32) float xs[run];
-                _mm256_store_ps (xs, x);
-                for (int j = 0; j < run; ++j)
+                const __m256 x = _mm256_add_ps (input[m], _mm256_mul_ps (g, h[k]));
+                float* ring = rings[m][k];
+                const std::int32_t size = sizes[m][k];
+                std::int32_t w = writes[m][k];
+                if (w + run <= size)
                 {
-                    ring[w] = xs[j];
-                    if (++w >= size)
-                        w = 0;
+                    _mm256_storeu_ps (ring + w, x);
+                    w += run;
                 }
+                else
+                {
+                    alignas (32) float xs[run];
+                    _mm256_store_ps (xs, x);
+                    for (int j = 0; j < run; ++j)
+                    {
+                        ring[w] = xs[j];
+                        if (++w >= size)
+                            w = 0;
+                    }
+                }
+                writes[m][k] = w < size ? w : 0;
             }
-            writes[k] = w < size ? w : 0;
         }
         return true;
     };
@@ -377,19 +525,24 @@ KRV_AVX void runLinesAvx (MatrixReverb8x8& net, const float* in, const float* fe
         }
         const int end = std::min (n, i + run);
         for (; i < end; ++i)
-            oneSample (i);
+            for (int m = 0; m < nets; ++m)
+                oneSample (m, i);
     }
 
-    net.highPassState = hpState;
-    net.lowPassState = lpState;
-    for (int k = 0; k < numLines; ++k) // each line's last input, the sample before its write index
-        net.inputs[k] = rings[k][writes[k] > 0 ? writes[k] - 1 : sizes[k] - 1];
-    std::copy (previous, previous + numLines, net.outputs);
-    std::copy (previous, previous + numLines, net.previousOutputs);
-    for (int k = 0; k < numLines; ++k)
+    for (int m = 0; m < nets; ++m)
     {
-        net.lines[(size_t) k].write = writes[k];
-        net.lines[(size_t) k].lastOutput = k == 0 ? lastFirst : previous[k];
+        auto& net = *blocks[m].net;
+        net.highPassState = hpState[m];
+        net.lowPassState = lpState[m];
+        for (int k = 0; k < numLines; ++k) // each line's last input, the sample before its write index
+        {
+            const std::int32_t w = writes[m][k];
+            net.inputs[k] = rings[m][k][w > 0 ? w - 1 : sizes[m][k] - 1];
+            net.outputs[k] = previous[m][k];
+            net.previousOutputs[k] = previous[m][k];
+            net.lines[(size_t) k].write = w;
+            net.lines[(size_t) k].lastOutput = k == 0 ? lastFirst[m] : previous[m][k];
+        }
     }
 }
 
@@ -434,12 +587,8 @@ void MatrixReverb8x8::reset() noexcept
         inputs[k] = outputs[k] = previousOutputs[k] = 0.0f;
 }
 
-void MatrixReverb8x8::processBlock (const float* in, float size, const float* feedback, const float* modulation,
-                                    float damping, float spread, float* out, int n) noexcept
+MatrixReverb8x8::Loop MatrixReverb8x8::prepareBlock (float size, float damping, float* lengths) noexcept
 {
-    if (n <= 0)
-        return;
-
     const float t = juce::jlimit (-1.0f, 1.0f, std::isfinite (damping) ? damping : 0.0f);
     const float hp = std::max (0.0f, t);
     const float lp = std::min (1.0f, t + 1.0f);
@@ -459,7 +608,6 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
     }
 
     const float u = sizeNormaliser * 9.0f * size + 1.0f;
-    float lengths[numLines];
     for (int k = 0; k < numLines; ++k)
         lengths[k] = u * lineSeconds[k];
 
@@ -475,16 +623,62 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
     {
 #if KRV_AVX_REVERB
         if (avxLines && roomy)
-        {
-            runLinesAvx (*this, in, feedback, modulation, spread, lengths, out, n);
-            return;
-        }
+            return Loop::avx;
 #endif
-        runVectorised (in, feedback, modulation, spread, lengths, out, n);
+        return Loop::fourLines;
+    }
+#endif
+    return Loop::scalar;
+}
+
+void MatrixReverb8x8::runBlock (Loop loop, const float* in, const float* feedback, const float* modulation, float spread,
+                                const float* lengths, float* out, int n) noexcept
+{
+#if KRV_AVX_REVERB
+    if (loop == Loop::avx)
+    {
+        const NetworkBlock block { this, in, out, spread, lengths };
+        runLinesAvx<1> (&block, feedback, modulation, n);
         return;
     }
 #endif
-    runScalar (in, feedback, modulation, spread, lengths, out, n);
+    if (loop != Loop::scalar)
+        runVectorised (in, feedback, modulation, spread, lengths, out, n);
+    else
+        runScalar (in, feedback, modulation, spread, lengths, out, n);
+}
+
+void MatrixReverb8x8::processBlock (const float* in, float size, const float* feedback, const float* modulation,
+                                    float damping, float spread, float* out, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    float lengths[numLines];
+    const auto loop = prepareBlock (size, damping, lengths);
+    runBlock (loop, in, feedback, modulation, spread, lengths, out, n);
+}
+
+void MatrixReverb8x8::processPair (MatrixReverb8x8& a, const float* inA, float spreadA, float* outA, MatrixReverb8x8& b,
+                                   const float* inB, float spreadB, float* outB, float size, const float* feedback,
+                                   const float* modulation, float damping, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    float lengthsA[numLines], lengthsB[numLines];
+    const auto loopA = a.prepareBlock (size, damping, lengthsA);
+    const auto loopB = b.prepareBlock (size, damping, lengthsB);
+#if KRV_AVX_REVERB
+    if (loopA == Loop::avx && loopB == Loop::avx && &a != &b)
+    {
+        const NetworkBlock blocks[] { { &a, inA, outA, spreadA, lengthsA }, { &b, inB, outB, spreadB, lengthsB } };
+        runLinesAvx<2> (blocks, feedback, modulation, n);
+        return;
+    }
+#endif
+    a.runBlock (loopA, inA, feedback, modulation, spreadA, lengthsA, outA, n);
+    b.runBlock (loopB, inB, feedback, modulation, spreadB, lengthsB, outB, n);
 }
 
 void MatrixReverb8x8::runScalar (const float* in, const float* feedback, const float* modulation, float spread,
@@ -1208,9 +1402,11 @@ void Reverb::processChunk (const juce::AudioBuffer<float>& buffer, int startSamp
 
     const float size = reverbSize.getValue();
     const float damping = reverbDamping.getValue();
-    m.left.processBlock (wetLeft, size, m.feedbackWork.data(), m.modulationWork.data(), damping, -0.0005f, wetLeft, n);
     if (channels > 1)
-        m.right.processBlock (wetRight, size, m.feedbackWork.data(), m.modulationWork.data(), damping, 0.0005f, wetRight, n);
+        MatrixReverb8x8::processPair (m.left, wetLeft, -0.0005f, wetLeft, m.right, wetRight, 0.0005f, wetRight, size,
+                                      m.feedbackWork.data(), m.modulationWork.data(), damping, n);
+    else
+        m.left.processBlock (wetLeft, size, m.feedbackWork.data(), m.modulationWork.data(), damping, -0.0005f, wetLeft, n);
 }
 
 double Reverb::getWetLevel (int startSample, int numSamples, int numChannels) const noexcept

@@ -107,6 +107,13 @@ public:
     void processBlock (const float* in, float size, const float* feedback, const float* modulation,
                        float damping, float spread, float* out, int n) noexcept;
 
+    /** processBlock for two networks (a and b, not the same one) with the same size, feedback,
+        modulation and damping, each on its own input with its own spread: each computes what
+        processBlock computes for it (the AVX loop runs the two side by side). */
+    static void processPair (MatrixReverb8x8& a, const float* inA, float spreadA, float* outA, MatrixReverb8x8& b,
+                             const float* inB, float spreadB, float* outB, float size, const float* feedback,
+                             const float* modulation, float damping, int n) noexcept;
+
     /** Whether processBlock runs the matrix and the lines' interpolation four lines to a vector
         (where SSE2 is there to do it): the same operations in the same order in every lane, so the
         same bits as one line after the other; tests switch it to compare the two. */
@@ -122,6 +129,18 @@ public:
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCorner = -1.0f, highPassOmega = 0.0f;
 
 private:
+    /** The loops that can run a block: one line after the other, four lines to a vector, AVX. */
+    enum class Loop
+    {
+        scalar,
+        fourLines,
+        avx
+    };
+    /** The tone filter's coefficients and the lines' lengths (seconds) for a block; the loop that runs it. */
+    Loop prepareBlock (float size, float damping, float* lengths) noexcept;
+    void runBlock (Loop loop, const float* in, const float* feedback, const float* modulation, float spread,
+                   const float* lengths, float* out, int n) noexcept;
+
     /** processBlock's per-sample loop, one line after the other, and four lines to a vector. */
     void runScalar (const float* in, const float* feedback, const float* modulation, float spread, const float* lengths,
                     float* out, int n) noexcept;

@@ -739,12 +739,13 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
 {
     // Both networks' per-sample loops, one line after the other, four lines to a vector and the AVX
     // loop (where the processor has AVX: runs of eight samples line by line, others eight lines to a
-    // vector), each line with a ring of its own length, over noise with a swinging modulation (now
-    // and then a steady one, whose reads stay at one distance behind the writes, or one far beyond
-    // the rings both ways, which brings the reads onto the samples just written, or not a number),
-    // changing sizes, decays and dampings and blocks of odd lengths; at the instrument's rate and at
-    // one so low that the rings are short and the reads and writes wrap round their ends again and
-    // again.
+    // vector), each network alone and both at once as the reverb runs them, each line with a ring
+    // of its own length, over noise with a swinging modulation (now and then a steady one, whose
+    // reads stay at one distance behind the writes, one far beyond the rings both ways, which brings
+    // the reads onto the samples just written, or not a number, or one that brings one network's
+    // first line onto its write while the other's stays clear), changing sizes, decays and dampings
+    // and blocks of odd lengths; at every common rate and at one so low that the rings are short
+    // and the reads and writes wrap round their ends again and again, in the middle of runs.
     struct KeepPath
     {
         bool vectorised = MatrixReverb8x8::vectorised, avx = MatrixReverb8x8::avxLines;
@@ -758,22 +759,30 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
     struct Path
     {
         const char* name;
-        bool vectorised, avx;
+        bool vectorised, avx, together;
     };
-    std::vector<Path> paths { { "four lines to a vector", true, false } };
+    std::vector<Path> paths { { "four lines to a vector", true, false, false },
+                              { "both networks, four lines to a vector", true, false, true } };
     if (keepPath.avx)
-        paths.push_back ({ "eight lines to an AVX vector", true, true });
+    {
+        paths.push_back ({ "eight lines to an AVX vector", true, true, false });
+        paths.push_back ({ "both networks side by side in AVX vectors", true, true, true });
+    }
 
-    for (const float rate : { fs, 3000.0f })
+    constexpr float spreads[] = { -0.0005f, 0.0005f };
+    for (const float rate : { 3000.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f })
         for (const auto& path : paths)
         {
             SCOPED_TRACE (testing::Message() << path.name << " at " << rate << " Hz");
-            MatrixReverb8x8 scalar, vector;
-            scalar.setSampleRate (rate);
-            vector.setSampleRate (rate);
-            ASSERT_LT (vector.lines[0].size, vector.lines[MatrixReverb8x8::numLines - 1].size); // rings of their own lengths
+            MatrixReverb8x8 scalar[2], vector[2];
+            for (auto* net : { &scalar[0], &scalar[1], &vector[0], &vector[1] })
+                net->setSampleRate (rate);
+            ASSERT_LT (vector[0].lines[0].size, vector[0].lines[MatrixReverb8x8::numLines - 1].size); // rings of their own lengths
             juce::Random random (3);
-            std::vector<float> input (2000), feedback (2000), modulation (2000), a (2000), b (2000);
+            std::vector<float> input[2], a[2], b[2], feedback (2000), modulation (2000);
+            for (int side = 0; side < 2; ++side)
+                for (auto* v : { &input[side], &a[side], &b[side] })
+                    v->resize (2000);
             constexpr int blocks[] = { 1, 3, 32, 64, 255, 700, 2000 };
             int wraps = 0;
 
@@ -783,7 +792,8 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
                 const float size = (float) (round % 7) / 6.0f, damping = (float) (round % 5) / 2.0f - 1.0f;
                 for (int i = 0; i < n; ++i)
                 {
-                    input[(size_t) i] = round % 4 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f;
+                    for (int side = 0; side < 2; ++side)
+                        input[side][(size_t) i] = round % 4 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f;
                     feedback[(size_t) i] = 0.3f + 0.04f * (float) (round % 3);
                     modulation[(size_t) i] = 0.001f * std::sin (0.01f * (float) (round * 700 + i));
                 }
@@ -792,31 +802,53 @@ TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit
                 if (round % 10 == 9) // swings beyond the ring both ways and not a number: reads held at its ends
                     for (int i = 0; i < n; ++i)
                         modulation[(size_t) i] = i % 3 == 0 ? -1.0f : (i % 3 == 1 ? 1.0f : std::numeric_limits<float>::quiet_NaN());
+                if (round % 10 == 6) // the left network's line 0 read at its write, the right one's 1 ms behind
+                {
+                    const float firstLine = (vector[0].sizeNormaliser * 9.0f * size + 1.0f) * MatrixReverb8x8::lineSeconds[0];
+                    for (int i = 0; i < n; ++i)
+                        modulation[(size_t) i] = -spreads[0] - firstLine + 0.00002f * std::sin (0.3f * (float) i);
+                }
 
-                const auto before = vector.lines[0].write;
+                const auto before = vector[0].lines[0].write;
                 MatrixReverb8x8::vectorised = false;
-                scalar.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, a.data(), n);
+                for (int side = 0; side < 2; ++side)
+                    scalar[side].processBlock (input[side].data(), size, feedback.data(), modulation.data(), damping, spreads[side],
+                                               a[side].data(), n);
                 MatrixReverb8x8::vectorised = path.vectorised;
                 MatrixReverb8x8::avxLines = path.avx;
-                vector.processBlock (input.data(), size, feedback.data(), modulation.data(), damping, -0.0005f, b.data(), n);
+                if (path.together)
+                    MatrixReverb8x8::processPair (vector[0], input[0].data(), spreads[0], b[0].data(), vector[1], input[1].data(),
+                                                  spreads[1], b[1].data(), size, feedback.data(), modulation.data(), damping, n);
+                else
+                    for (int side = 0; side < 2; ++side)
+                        vector[side].processBlock (input[side].data(), size, feedback.data(), modulation.data(), damping,
+                                                   spreads[side], b[side].data(), n);
                 MatrixReverb8x8::vectorised = keepPath.vectorised;
                 MatrixReverb8x8::avxLines = keepPath.avx;
-                wraps += before + n >= vector.lines[0].size ? 1 : 0;
+                wraps += before + n >= vector[0].lines[0].size ? 1 : 0;
 
-                ASSERT_EQ (std::memcmp (a.data(), b.data(), (size_t) n * sizeof (float)), 0) << "round " << round;
-                for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+                for (int side = 0; side < 2; ++side)
                 {
-                    const auto& p = scalar.lines[(size_t) k];
-                    const auto& q = vector.lines[(size_t) k];
-                    ASSERT_EQ (p.write, q.write);
-                    ASSERT_EQ (std::memcmp (&p.lastOutput, &q.lastOutput, sizeof (float)), 0) << "line " << k;
-                    ASSERT_EQ (std::memcmp (&scalar.previousOutputs[k], &vector.previousOutputs[k], sizeof (float)), 0);
-                    ASSERT_EQ (std::memcmp (&scalar.inputs[k], &vector.inputs[k], sizeof (float)), 0);
-                    ASSERT_TRUE (p.buffer == q.buffer) << "line " << k;
+                    SCOPED_TRACE (side == 0 ? "left" : "right");
+                    ASSERT_EQ (std::memcmp (a[side].data(), b[side].data(), (size_t) n * sizeof (float)), 0) << "round " << round;
+                    const auto& s = scalar[side];
+                    const auto& v = vector[side];
+                    for (int k = 0; k < MatrixReverb8x8::numLines; ++k)
+                    {
+                        const auto& p = s.lines[(size_t) k];
+                        const auto& q = v.lines[(size_t) k];
+                        ASSERT_EQ (p.write, q.write);
+                        ASSERT_EQ (std::memcmp (&p.lastOutput, &q.lastOutput, sizeof (float)), 0) << "line " << k;
+                        ASSERT_EQ (std::memcmp (&s.previousOutputs[k], &v.previousOutputs[k], sizeof (float)), 0);
+                        ASSERT_EQ (std::memcmp (&s.inputs[k], &v.inputs[k], sizeof (float)), 0);
+                        ASSERT_TRUE (p.buffer == q.buffer) << "line " << k;
+                    }
+                    ASSERT_EQ (std::memcmp (&s.highPassState, &v.highPassState, sizeof (float)), 0);
+                    ASSERT_EQ (std::memcmp (&s.lowPassState, &v.lowPassState, sizeof (float)), 0);
                 }
             }
 
-            if (rate < fs)
+            if (rate < 44100.0f)
             {
                 EXPECT_GT (wraps, 5) << "the rings' ends were crossed";
             }
