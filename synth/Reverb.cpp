@@ -1029,37 +1029,96 @@ void MatrixReverb::reset() noexcept
     rightPreDelay.clear();
 }
 
+namespace
+{
+/** The LFO's phase one step on, kept in [0, 1). */
+inline float steppedPhase (float phase, float step) noexcept
+{
+    phase += step;
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+    else if (phase < 0.0f)
+        phase += 1.0f;
+
+    if (! (phase >= 0.0f && phase < 1.0f))
+        phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0f;
+    return phase;
+}
+} // namespace
+
 void MatrixReverb::runLfo (float* out, int n, float freq, float depthMs) noexcept
 {
     const float depth = depthMs * 0.001f;
     const float step = lfoStep * freq;
+    const float* table = sineTable.data();
+
+    // The phase is kept in a local: out might be taken to overlap it, and its chain of steps would
+    // then go through memory every sample.
+    float phase = lfoPhase;
+
+    if (step >= 0.0f && step < 1.0f && phase >= 0.0f && phase < 1.0f)
+    {
+        // With the phase and the step both in [0, 1), a step is an addition and, from 1 up, an exact
+        // subtraction (see advanceLfo), and phase * tableLength lies in [0, tableLength): the
+        // phases go first, a short chain of their own, into out; then each becomes its value, the
+        // samples apart from each other, four to a vector where SSE2 is there.
+        for (int i = 0; i < n; ++i)
+        {
+            out[i] = phase;
+            phase += step;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+        }
+        lfoPhase = phase;
+
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 scale = _mm_set1_ps ((float) tableLength), depths = _mm_set1_ps (depth);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 x = _mm_mul_ps (_mm_loadu_ps (out + i), scale);
+            const __m128i whole = _mm_cvttps_epi32 (x);
+            alignas (16) std::int32_t k[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (k), whole);
+            const __m128 a = _mm_setr_ps (table[k[0]], table[k[1]], table[k[2]], table[k[3]]);
+            constexpr int last = tableLength - 1;
+            const __m128 b = _mm_setr_ps (table[(k[0] + 1) & last], table[(k[1] + 1) & last], table[(k[2] + 1) & last],
+                                          table[(k[3] + 1) & last]);
+            const __m128 y = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_sub_ps (x, _mm_cvtepi32_ps (whole))));
+            _mm_storeu_ps (out + i, _mm_mul_ps (y, depths));
+        }
+#endif
+        for (; i < n; ++i)
+        {
+            const float x = out[i] * (float) tableLength;
+            const auto k = (int) x;
+            const float a = table[k];
+            const float b = table[(k + 1) & (tableLength - 1)];
+            out[i] = (a + (b - a) * (x - (float) k)) * depth;
+        }
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
-        const float x = lfoPhase * (float) tableLength;
+        const float x = phase * (float) tableLength;
         auto k = (int) x;
         if (k >= tableLength)
             k = tableLength - 1;
         else if (k < 0)
             k = 0;
-        const float a = sineTable[(size_t) k];
-        const float b = sineTable[(size_t) ((k + 1) & (tableLength - 1))];
+        const float a = table[k];
+        const float b = table[(k + 1) & (tableLength - 1)];
         out[i] = (a + (b - a) * (x - (float) k)) * depth;
 
-        stepLfoPhase (step);
+        phase = steppedPhase (phase, step);
     }
+    lfoPhase = phase;
 }
 
 void MatrixReverb::stepLfoPhase (float step) noexcept
 {
-    lfoPhase += step;
-    if (lfoPhase >= 1.0f)
-        lfoPhase -= 1.0f;
-    else if (lfoPhase < 0.0f)
-        lfoPhase += 1.0f;
-
-    if (! (lfoPhase >= 0.0f && lfoPhase < 1.0f))
-        lfoPhase = std::isfinite (lfoPhase) ? lfoPhase - std::floor (lfoPhase) : 0.0f;
+    lfoPhase = steppedPhase (lfoPhase, step);
 }
 
 void MatrixReverb::advanceLfo (int n, float freq) noexcept

@@ -735,6 +735,59 @@ TEST (MatrixReverbLfo, AdvancingByAChunkLeavesThePhaseThatStepAfterStepLeaves)
     }
 }
 
+TEST (MatrixReverbLfo, RunningComputesWhatStepAfterStepComputesBitForBit)
+{
+    // runLfo takes the phases first and the table after, in vectors, where the phase and the step
+    // lie in [0, 1); otherwise sample by sample. Either way each value is the table's interpolation
+    // at the phase that stepping sample by sample reaches, and the phase ends where stepping leaves it.
+    struct Case
+    {
+        float phase, freq;
+    };
+    const float below1 = std::nextafter (1.0f, 0.0f);
+    const Case cases[] {
+        { 0.0f, 1.0f },                 // the reverb's everyday rates
+        { 0.3f, 5.0f },
+        { 1.0f - 1.0e-6f, 3.0f },       // wraps at once
+        { below1, 0.5f },               // the largest phase: its last table step wraps to the first entry
+        { 0.75f, 12000.0f },            // sums of exactly 1
+        { 0.3f, 47999.0f },             // a step just below 1
+        { 0.4f, 0.0f },                 // standing still
+        { 0.3f, 48000.0f },             // a step of 1 and more, running backwards, out of range, not a number:
+        { 0.3f, 100000.0f },            // the phase's own guards
+        { 0.3f, -0.7f },
+        { 1.5f, 1.0f },
+        { -0.2f, 1.0f },
+        { 0.4f, std::numeric_limits<float>::quiet_NaN() },
+    };
+
+    for (const auto& c : cases)
+        for (const int n : { 1, 3, 4, 5, 32, 64, 1001 })
+        {
+            SCOPED_TRACE (testing::Message() << "phase " << c.phase << ", " << c.freq << " Hz, " << n << " samples");
+            MatrixReverb run, stepped;
+            run.setSampleRate (fs);
+            stepped.setSampleRate (fs);
+            run.lfoPhase = stepped.lfoPhase = c.phase;
+            constexpr float depthMs = 0.7f;
+
+            std::vector<float> got ((size_t) n), expected ((size_t) n);
+            run.runLfo (got.data(), n, c.freq, depthMs);
+            for (auto& y : expected)
+            {
+                const float x = stepped.lfoPhase * (float) MatrixReverb::tableLength;
+                const int k = std::clamp ((int) x, 0, MatrixReverb::tableLength - 1);
+                const float a = stepped.sineTable[(size_t) k];
+                const float b = stepped.sineTable[(size_t) ((k + 1) % MatrixReverb::tableLength)];
+                y = (a + (b - a) * (x - (float) k)) * (depthMs * 0.001f);
+                stepped.stepLfoPhase (stepped.lfoStep * c.freq);
+            }
+
+            ASSERT_EQ (std::memcmp (got.data(), expected.data(), sizeof (float) * (size_t) n), 0);
+            ASSERT_EQ (std::memcmp (&run.lfoPhase, &stepped.lfoPhase, sizeof (float)), 0) << run.lfoPhase << " instead of " << stepped.lfoPhase;
+        }
+}
+
 TEST (MatrixReverbLines, VectorsComputeWhatOneLineAfterTheOtherComputesBitForBit)
 {
     // Both networks' per-sample loops, one line after the other, four lines to a vector and the AVX
