@@ -11,6 +11,9 @@
 #include "synth/ParameterIDs.h"
 #include "synth/SynthSound.h"
 
+#include <cmath>
+#include <limits>
+
 namespace SN = Constants::StateNodes;
 
 const juce::StringArray KRVAudioProcessor::reverbLockIDs {
@@ -419,6 +422,32 @@ float KRVAudioProcessor::summedRms (const juce::AudioBuffer<float>& buffer, int 
 
 bool KRVAudioProcessor::summedRmsBelow (const juce::AudioBuffer<float>& buffer, int start, int numSamples, float level)
 {
+    const int channels = buffer.getNumChannels();
+
+    // A channel's RMS lies between its peak / sqrt (n) and its peak. A sample at 2 level sqrt (n)
+    // or above (or a NaN) puts the sum at 2 level or more; samples all below level / (2 channels)
+    // keep it below level / 2: far enough either way for rounding not to matter. Both are read
+    // from the bits, in vectors. The thresholds are kept normal floats, so that they decide alike
+    // whether subnormal samples are read as they are or as zero.
+    if (channels > 0 && numSamples > 0 && level / (2.0f * (float) channels) >= std::numeric_limits<float>::min()
+        && level < std::numeric_limits<float>::max())
+    {
+        const auto loud = (float) (2.0 * (double) level * std::sqrt ((double) numSamples));
+        const float quiet = level / (2.0f * (float) channels);
+        bool allQuiet = true;
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto* d = buffer.getReadPointer (ch, start);
+            if (! vantik::ryn::dsp::all_below (d, numSamples, loud))
+                return false;
+            allQuiet = allQuiet && vantik::ryn::dsp::all_below (d, numSamples, quiet);
+        }
+
+        if (allQuiet)
+            return true;
+    }
+
     // Bounds on summedRms, channel by channel in its order; the sum itself where they disagree.
     float low = 0.0f, high = 0.0f;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

@@ -145,8 +145,9 @@ public:
 
     /** Sum over the channels of each channel's RMS over the block. */
     static float summedRms (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
-    /** summedRms (...) < level, decided from quick bounds on it where they agree (the same answer);
-        what the block's end asks to know whether the output has fallen silent. */
+    /** summedRms (...) < level, decided from the channels' peaks or from quick bounds on it where
+        they settle it (the same answer); what the block's end asks to know whether the output has
+        fallen silent. */
     static bool summedRmsBelow (const juce::AudioBuffer<float>& buffer, int start, int numSamples, float level);
 
 private:

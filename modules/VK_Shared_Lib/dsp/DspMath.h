@@ -28,14 +28,20 @@ inline double wrap_phase (double p) noexcept
     return std::isfinite (p) ? p : 0.0;
 }
 
-/** True when none of the n samples is NaN or infinite. One multiply and add per sample: x * 0 is
-    0 for every finite x and NaN otherwise, so the sum stays 0 exactly when all are finite. */
+/** True when none of the n samples is NaN or infinite. A float is NaN or infinite exactly when
+    every bit of its exponent is set: the test runs on the bits, with no chain of dependent
+    additions, so the loop runs in vectors. */
 inline bool all_finite (const float* d, int n) noexcept
 {
-    float sum = 0.0f;
+    constexpr std::uint32_t exponent = 0x7f800000u;
+    std::uint32_t bad = 0;
     for (int i = 0; i < n; ++i)
-        sum += d[i] * 0.0f;
-    return sum == 0.0f;
+    {
+        std::uint32_t b = 0;
+        std::memcpy (&b, d + i, sizeof b);
+        bad |= (std::uint32_t) ((b & exponent) == exponent);
+    }
+    return bad == 0;
 }
 
 /** True when every one of the n samples has a magnitude below level (a NaN counts as not below).
