@@ -553,7 +553,7 @@ TEST (ParameterChangeQueues, EveryModuleCanHaveAllItsParametersQueuedAtOnce)
             for (auto* p : m->getParameters())
                 p->pushToSecondQueue();
             for (auto* p : m->getParameters())
-                EXPECT_TRUE (p->isQueued.load() || p->secondQueue == nullptr) << p->parameterID;
+                EXPECT_TRUE (p->isQueued.load() || p->queues == nullptr) << p->parameterID;
             m->processParameterChangeQueue (32);
         }
 }

@@ -145,8 +145,7 @@ void AudioProcessorBase::initialiseParameter (Parameter& parameter, ValueCallbac
     parameter.attachToValueTreeParameter (parameterTree, parameterID);
     firstChangeQueue.addMember();
     secondChangeQueue.addMember();
-    parameter.firstQueue = &firstChangeQueue;
-    parameter.secondQueue = &secondChangeQueue;
+    parameter.queues = &changeQueues;
     parameters.push_back (&parameter);
 }
 } // namespace vantik

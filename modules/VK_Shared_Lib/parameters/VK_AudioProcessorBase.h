@@ -65,6 +65,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeQueue)
 };
 
+/** A module's two change queues: the first takes changes made off the audio thread, the second the
+    audio thread's own (ramps and modulation that keep a parameter moving). Every engine parameter
+    wired to the module points at the pair. */
+struct ChangeQueues
+{
+    ParameterChangeQueue first;
+    ParameterChangeQueue second;
+};
+
 /** Base of every sound-engine module: owns the list of engine parameters, wires them to the
     module and carries their changes to the audio thread through two change queues. */
 class AudioProcessorBase
@@ -100,8 +109,9 @@ public:
 protected:
     juce::AudioProcessorValueTreeState& parameterTree;
     std::vector<Parameter*> parameters;
-    ParameterChangeQueue firstChangeQueue;
-    ParameterChangeQueue secondChangeQueue;
+    ChangeQueues changeQueues;
+    ParameterChangeQueue& firstChangeQueue = changeQueues.first;
+    ParameterChangeQueue& secondChangeQueue = changeQueues.second;
     MacroManager* macroManager = nullptr;
     float sampleRate = 44100.0f;
 

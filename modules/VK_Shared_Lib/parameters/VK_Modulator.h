@@ -7,7 +7,7 @@
 namespace vantik
 {
 class XModParameter;
-class ParameterChangeQueue;
+struct ChangeQueues;
 
 /** Shared base of a modulatable parameter's own LFO and envelope: binds the modulator's host
     sub-parameters to engine parameters that travel through the owning module's change queues,
@@ -47,8 +47,8 @@ public:
     float threshold = 0.001f;
     float amount = 0.0f;
     bool active = false;
-    ParameterChangeQueue* first_queue = nullptr;
-    ParameterChangeQueue* second_queue = nullptr;
+    /** The owning module's change queues, handed on to the sub-parameters as they are wired. */
+    ChangeQueues* queues = nullptr;
     bool ticking = false;
 
 protected:

@@ -46,8 +46,7 @@ void Parameter::shareHostIdentifier() noexcept
 
 void Parameter::setSampleRate (float rate)
 {
-    sampleRate = rate;
-    rampLength = (int32_t) std::floor (rate * rampTime);
+    rampLength = ramps ? (int32_t) std::floor (rate * rampSeconds) : 0;
 }
 
 void Parameter::killRamp()
@@ -111,14 +110,14 @@ void Parameter::storeTarget (float realValue) noexcept
 
 void Parameter::pushToFirstQueue()
 {
-    if (firstQueue != nullptr)
-        firstQueue->pushShared (*this);
+    if (queues != nullptr)
+        queues->first.pushShared (*this);
 }
 
 void Parameter::pushToSecondQueue()
 {
-    if (secondQueue != nullptr)
-        secondQueue->push (*this);
+    if (queues != nullptr)
+        queues->second.push (*this);
 }
 
 void Parameter::queueFromNonAudioThread()
@@ -158,8 +157,8 @@ void RampedParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeS
 {
     Parameter::attachToValueTreeParameter (tree, id);
 
-    rampTime = 0.0001f;
-    sampleRate = 48000.0f;
+    // Four steps, the length at 48 kHz, until the module sets its own rate.
+    ramps = true;
     rampLength = 4;
 
     if (hostParameter != nullptr)

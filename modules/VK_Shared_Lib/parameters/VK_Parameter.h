@@ -8,7 +8,7 @@
 
 namespace vantik
 {
-class ParameterChangeQueue;
+struct ChangeQueues;
 
 /** A sound module's private view of one host parameter. It turns every normalised change into a
     real value through the host parameter's range, publishes it atomically and delivers it, on the
@@ -37,28 +37,32 @@ public:
     /** Puts the parameter on its second queue (the audio thread); nothing while it has none. */
     void pushToSecondQueue();
 
+    /** How long a ramped parameter glides to a new value. */
+    static constexpr float rampSeconds = 1.0e-4f;
+
     /** What the module does with each value delivered (empty: nothing); set while it is wired. */
     ValueCallback valueCallback;
-    /** The change queues of the module the parameter is wired to (none until it is wired). Two
-        pointers rather than two callbacks: every voice holds some five hundred parameters. */
-    ParameterChangeQueue* firstQueue = nullptr;
-    ParameterChangeQueue* secondQueue = nullptr;
+    /** The change queues of the module the parameter is wired to (none until it is wired): one
+        pointer to the module's pair, as every voice holds some five hundred parameters. */
+    ChangeQueues* queues = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
-    std::atomic<float> targetValue { 0.0f };
-    std::atomic<bool> hasNewValue { true };
-    float currentValue = 0.0f;
-    float rampTarget = 0.0f;
-    float sampleRate = 48000.0f;
-    int32_t rampStepsLeft = 0;
-    int32_t rampLength = 0;
-    float rampIncrement = 0.0f;
-    float rampTime = 0.0f;
-    std::atomic<bool> forceDelivery { false };
-    /** True while the parameter waits in one of its module's queues; a parameter is queued at most once. */
-    std::atomic<bool> isQueued { false };
     juce::String parameterID;
     /** The audio thread of the processor whose tree the parameter is attached to. */
     AudioThread* audioThread = &AudioThread::shared();
+    std::atomic<float> targetValue { 0.0f };
+    float currentValue = 0.0f;
+    float rampTarget = 0.0f;
+    int32_t rampStepsLeft = 0;
+    /** Steps of a ramp: rampSeconds at the last sample rate set once the parameter ramps, else 0. */
+    int32_t rampLength = 0;
+    float rampIncrement = 0.0f;
+    // The flags last, side by side, so that they take one word with what a derived kind adds.
+    std::atomic<bool> hasNewValue { true };
+    std::atomic<bool> forceDelivery { false };
+    /** True while the parameter waits in one of its module's queues; a parameter is queued at most once. */
+    std::atomic<bool> isQueued { false };
+    /** Whether the parameter glides to new values (set when a ramped kind attaches). */
+    bool ramps = false;
 
 protected:
     /** Whether the host parameter is locked (locked parameters ignore every change). */

@@ -56,9 +56,8 @@ void XModParameter::attachMainParameter (juce::RangedAudioParameter* host)
         hostParameter->removeListener (this);
 
     hostParameter = host;
-    rampTime = 1.0e-4f;
-    sampleRate = own_rate;
-    rampLength = (int32_t) std::floor (own_rate * rampTime);
+    ramps = true;
+    Parameter::setSampleRate (own_rate);
 
     const auto real = host->convertFrom0to1 (host->getValue());
     currentValue = rampTarget = real;
@@ -121,8 +120,7 @@ void XModParameter::setSampleRate (float rate)
     own_rate = rate;
     xadsr.setSampleRate (rate);
     xlfo.setSampleRate (rate);
-    sampleRate = rate;
-    rampLength = (int32_t) std::floor (rate * rampTime);
+    Parameter::setSampleRate (rate);
 }
 
 void XModParameter::killRamp()

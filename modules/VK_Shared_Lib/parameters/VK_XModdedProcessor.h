@@ -41,14 +41,9 @@ public:
         parameter.setSampleRate (this->sampleRate);
         this->firstChangeQueue.addMember();
         this->secondChangeQueue.addMember();
-        parameter.firstQueue = &this->firstChangeQueue;
-        parameter.secondQueue = &this->secondChangeQueue;
-
-        for (Modulator* m : { static_cast<Modulator*> (&parameter.xlfo), static_cast<Modulator*> (&parameter.xadsr) })
-        {
-            m->first_queue = &this->firstChangeQueue;
-            m->second_queue = &this->secondChangeQueue;
-        }
+        parameter.queues = &this->changeQueues;
+        parameter.xlfo.queues = &this->changeQueues;
+        parameter.xadsr.queues = &this->changeQueues;
 
         parameter.attachToValueTreeParameter (this->parameterTree, parameterID);
         parameter.tick_multiplier = tickMultiplier;

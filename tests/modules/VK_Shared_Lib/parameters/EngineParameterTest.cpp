@@ -511,6 +511,47 @@ TEST (ParameterChangeQueue, HoldsOneRingAndNoSecondArray)
     }
 }
 
+// Every voice holds some five hundred followers, an instance some eight thousand: each takes one
+// pointer to its module's pair of queues, and its flags share one word with a ramped kind's macro
+// offset.
+TEST (EngineParameterLayout, FollowersOfEveryKindTakeEightyEightBytes)
+{
+    EXPECT_LE (sizeof (StaticParameter), 88u);
+    EXPECT_LE (sizeof (RampedParameter), 88u);
+    EXPECT_LE (sizeof (RampedQueueableParameter), 88u);
+}
+
+// The ramp length is the same whether the rate is set before or after the parameter attaches, and
+// every parameter of a module pushes into the module's own two queues.
+TEST_F (EngineParameters, RampsAndQueuesComeFromTheModuleWhateverTheOrderOfWiring)
+{
+    Module second { holder.tree };
+    for (auto* m : { &module, &second })
+    {
+        for (auto* p : m->getParameters())
+            EXPECT_NE (p->queues, nullptr);
+        EXPECT_EQ (m->queued.rampLength, 4) << "attached at the module's 48 kHz";
+        EXPECT_EQ (m->stat.rampLength, 0);
+    }
+    EXPECT_NE (module.queued.queues, second.queued.queues);
+
+    second.setSampleRate (96000.0f);
+    EXPECT_EQ (second.queued.rampLength, 9);
+    EXPECT_EQ (module.queued.rampLength, 4) << "each module's rate is its own";
+
+    for (int i = 0; i < 8; ++i) // what attaching queued, ramps included
+        for (auto* m : { &module, &second })
+            m->processParameterChangeQueue (1);
+    ASSERT_FALSE (module.hasQueuedChanges());
+    ASSERT_FALSE (second.hasQueuedChanges());
+
+    holder.set ("f", 1.0f); // off the audio thread: into each module's first queue
+    EXPECT_TRUE (module.hasQueuedChanges());
+    EXPECT_TRUE (second.hasQueuedChanges());
+    second.processParameterChangeQueue (1);
+    EXPECT_TRUE (module.hasQueuedChanges()) << "draining one module leaves the other's queue";
+}
+
 TEST_F (EngineParameters, CallbacksOfAnySizeDeliverAndAnEmptyOneIsNeverCalled)
 {
     // A parameter's callback holds a pointer-sized callable in place and a larger one (here one that
