@@ -139,8 +139,8 @@ void AudioProcessorBase::processParameterChangeQueue (int numSamples)
 
 void AudioProcessorBase::initialiseParameter (Parameter& parameter, ValueCallback callback, juce::String parameterID)
 {
+    followAudioThread();
     parameter.valueCallback = std::move (callback);
-    parameter.parameterID = parameterID;
     parameter.setSampleRate (sampleRate);
     parameter.attachToValueTreeParameter (parameterTree, parameterID);
     firstChangeQueue.addMember();

@@ -72,6 +72,9 @@ struct ChangeQueues
 {
     ParameterChangeQueue first;
     ParameterChangeQueue second;
+    /** The audio thread that drains them: the one of the processor whose tree the module follows
+        (set when the module wires its first parameter, once that processor is whole). */
+    AudioThread* audioThread = &AudioThread::shared();
 };
 
 /** Base of every sound-engine module: owns the list of engine parameters, wires them to the
@@ -114,6 +117,9 @@ protected:
     ParameterChangeQueue& secondChangeQueue = changeQueues.second;
     MacroManager* macroManager = nullptr;
     float sampleRate = 44100.0f;
+
+    /** Takes the audio thread of the processor whose tree the module follows, for its queues. */
+    void followAudioThread() noexcept { changeQueues.audioThread = &AudioThread::of (parameterTree.processor); }
 
     JUCE_DECLARE_NON_COPYABLE (AudioProcessorBase)
 };

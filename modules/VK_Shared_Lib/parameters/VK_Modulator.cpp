@@ -18,7 +18,6 @@ void Modulator::initialiseParameter (juce::AudioProcessorValueTreeState& tree, P
 
     p.setSampleRate (sample_rate);
     p.valueCallback = std::move (callback);
-    p.parameterID = id;
     p.attachToValueTreeParameter (tree, id);
     parameters.push_back (&p);
 }

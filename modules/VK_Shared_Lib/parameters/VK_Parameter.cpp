@@ -17,7 +17,6 @@ Parameter::~Parameter()
 void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     hostParameter = tree.getParameter (id);
-    audioThread = &AudioThread::of (tree.processor);
 
     if (hostParameter == nullptr)
     {
@@ -33,15 +32,19 @@ void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& 
     hasNewValue.store (true);
 
     forceDelivery.store (true);
-    shareHostIdentifier();
 
     hostParameter->addListener (this);
 }
 
-void Parameter::shareHostIdentifier() noexcept
+const juce::String& Parameter::getParameterID() const noexcept
 {
-    if (hostParameter != nullptr && parameterID == hostParameter->paramID)
-        parameterID = hostParameter->paramID;
+    static const juce::String none;
+    return hostParameter != nullptr ? hostParameter->paramID : none;
+}
+
+AudioThread& Parameter::getAudioThread() const noexcept
+{
+    return queues != nullptr ? *queues->audioThread : AudioThread::shared();
 }
 
 void Parameter::setSampleRate (float rate)
@@ -127,7 +130,7 @@ void Parameter::queueFromNonAudioThread()
 
 void Parameter::deliverByThread()
 {
-    switch (currentChangeOrigin (*audioThread))
+    switch (currentChangeOrigin (getAudioThread()))
     {
         case ChangeOrigin::audioThread:   tick (0.0f); break;
         case ChangeOrigin::messageThread:

@@ -29,6 +29,12 @@ public:
     /** Takes a pending target and advances the ramp by one step. */
     virtual float getValue();
 
+    /** The identifier of the host parameter it follows (empty while it follows none). */
+    const juce::String& getParameterID() const noexcept;
+    /** The audio thread of the module it is wired to; before it is wired, the one shared by
+        processors that keep none of their own. */
+    AudioThread& getAudioThread() const noexcept;
+
     /** Puts the parameter on its module's first queue (message and host threads). */
     void queueFromNonAudioThread();
 
@@ -42,13 +48,11 @@ public:
 
     /** What the module does with each value delivered (empty: nothing); set while it is wired. */
     ValueCallback valueCallback;
-    /** The change queues of the module the parameter is wired to (none until it is wired): one
-        pointer to the module's pair, as every voice holds some five hundred parameters. */
+    /** The change queues of the module the parameter is wired to (none until it is wired), and with
+        them the audio thread that drains them: one pointer to the module's pair, as every voice
+        holds some five hundred parameters. */
     ChangeQueues* queues = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
-    juce::String parameterID;
-    /** The audio thread of the processor whose tree the parameter is attached to. */
-    AudioThread* audioThread = &AudioThread::shared();
     std::atomic<float> targetValue { 0.0f };
     float currentValue = 0.0f;
     float rampTarget = 0.0f;
@@ -77,9 +81,6 @@ protected:
     void storeTarget (float realValue) noexcept;
     /** Queues or applies a stored change, depending on the thread it was made on. */
     void deliverByThread();
-    /** Holds the host parameter's own identifier string in place of an equal copy, so that the
-        sixteen voices' followers of one host parameter share one string. */
-    void shareHostIdentifier() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Parameter)
 };

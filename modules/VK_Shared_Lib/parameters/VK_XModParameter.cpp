@@ -32,7 +32,6 @@ XModParameter::~XModParameter() = default;
 void XModParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     auto* host = tree.getParameter (id);
-    audioThread = &AudioThread::of (tree.processor);
 
     if (host == nullptr)
     {
@@ -42,7 +41,6 @@ void XModParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeSta
     }
 
     attachMainParameter (host);
-    shareHostIdentifier();
     xlfo.attachParameters (tree, id);
     xadsr.attachParameters (tree, id);
     final_dirty.store (true);
@@ -86,7 +84,7 @@ void XModParameter::parameterValueChanged (int, float newValue)
 
     // The audio thread re-queues on the second queue, which only it writes; every other thread
     // goes through the first queue, whose producers are serialised.
-    if (currentChangeOrigin (*audioThread) == ChangeOrigin::audioThread)
+    if (currentChangeOrigin (getAudioThread()) == ChangeOrigin::audioThread)
         pushToSecondQueue();
     else
         pushToFirstQueue();

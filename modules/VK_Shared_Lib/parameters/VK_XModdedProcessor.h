@@ -36,8 +36,8 @@ public:
     void initialiseXModParameter (XModParameter& parameter, ValueCallback callback,
                                   juce::String parameterID, int tickMultiplier)
     {
+        this->followAudioThread();
         parameter.valueCallback = std::move (callback);
-        parameter.parameterID = parameterID;
         parameter.setSampleRate (this->sampleRate);
         this->firstChangeQueue.addMember();
         this->secondChangeQueue.addMember();

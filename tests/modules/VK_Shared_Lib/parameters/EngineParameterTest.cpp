@@ -512,13 +512,57 @@ TEST (ParameterChangeQueue, HoldsOneRingAndNoSecondArray)
 }
 
 // Every voice holds some five hundred followers, an instance some eight thousand: each takes one
-// pointer to its module's pair of queues, and its flags share one word with a ramped kind's macro
-// offset.
-TEST (EngineParameterLayout, FollowersOfEveryKindTakeEightyEightBytes)
+// pointer to its module's queues (which know the audio thread), reads its identifier from its host
+// parameter, and its flags share one word with a ramped kind's macro offset.
+TEST (EngineParameterLayout, FollowersOfEveryKindTakeSeventyTwoBytes)
 {
-    EXPECT_LE (sizeof (StaticParameter), 88u);
-    EXPECT_LE (sizeof (RampedParameter), 88u);
-    EXPECT_LE (sizeof (RampedQueueableParameter), 88u);
+    EXPECT_LE (sizeof (StaticParameter), 72u);
+    EXPECT_LE (sizeof (RampedParameter), 72u);
+    EXPECT_LE (sizeof (RampedQueueableParameter), 72u);
+}
+
+// A module follows the audio thread of the processor whose tree it follows. The parameters keep no
+// pointer to it of their own: they reach it through their module's queues.
+TEST (EngineParameterThreads, ChangesAreJudgedByTheAudioThreadOfTheModulesOwnProcessor)
+{
+    struct OwnThreadHolder : krvtest::TreeHolder, AudioThreadOwner
+    {
+        OwnThreadHolder() : krvtest::TreeHolder (krvtest::smallLayout()) {}
+    };
+
+    OwnThreadHolder owner;
+    Module module { owner.tree };
+    module.setSampleRate (48000.0f);
+    for (int i = 0; i < 8; ++i)
+        module.processParameterChangeQueue (32);
+    module.clearRecords();
+    ASSERT_FALSE (module.hasQueuedChanges());
+
+    bool queuedOffItsThread = false, queuedOnItsThread = true;
+    std::vector<float> offItsThread, onItsThread;
+    std::thread audio ([&] {
+        // Another processor's audio thread is not this module's: the change waits in the queue.
+        AudioThread::shared().markCurrent();
+        owner.set ("i", 1.0f);
+        queuedOffItsThread = module.hasQueuedChanges();
+        offItsThread = module.staticValues;
+        AudioThread::shared().forget();
+
+        // On the owner's own audio thread a change is applied at once.
+        owner.getAudioThread().markCurrent();
+        module.processParameterChangeQueue (32);
+        module.clearRecords();
+        owner.set ("i", 0.0f);
+        queuedOnItsThread = module.hasQueuedChanges();
+        onItsThread = module.staticValues;
+        owner.getAudioThread().forget();
+    });
+    audio.join();
+
+    EXPECT_TRUE (queuedOffItsThread);
+    EXPECT_TRUE (offItsThread.empty());
+    EXPECT_FALSE (queuedOnItsThread);
+    EXPECT_EQ (onItsThread, std::vector<float> ({ 0.0f }));
 }
 
 // The ramp length is the same whether the rate is set before or after the parameter attaches, and

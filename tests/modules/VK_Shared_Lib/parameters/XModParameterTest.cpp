@@ -417,7 +417,7 @@ TEST_F (XModFixture, InitialisationWiresFifteenParametersAndRegistersThem)
     const auto& suffixes = vantik::XModParameterIDs::allSuffixes;
     for (int i = 0; i < 14; ++i)
     {
-        EXPECT_EQ (params[(size_t) i + 1]->parameterID, "Add" + suffixes[i]);
+        EXPECT_EQ (params[(size_t) i + 1]->getParameterID(), "Add" + suffixes[i]);
         EXPECT_EQ (params[(size_t) i + 1], module.add.getSubParameter (i));
 
         auto* registered = macros.findEngineParameters ("Add" + suffixes[i]);
@@ -496,7 +496,7 @@ TEST_F (XModFixture, FollowersOfOneHostParameterShareItsIdentifierString)
             ASSERT_NE (p->hostParameter, nullptr);
             auto* host = dynamic_cast<juce::AudioProcessorParameterWithID*> (p->hostParameter);
             ASSERT_NE (host, nullptr);
-            EXPECT_EQ (p->parameterID, host->paramID);
-            EXPECT_EQ (p->parameterID.getCharPointer().getAddress(), host->paramID.getCharPointer().getAddress()) << p->parameterID;
+            EXPECT_EQ (p->getParameterID(), host->paramID);
+            EXPECT_EQ (p->getParameterID().getCharPointer().getAddress(), host->paramID.getCharPointer().getAddress()) << p->getParameterID();
         }
 }
