@@ -19,7 +19,9 @@ void Modulator::initialiseParameter (juce::AudioProcessorValueTreeState& tree, P
     p.setSampleRate (sample_rate);
     p.valueCallback = std::move (callback);
     p.attachToValueTreeParameter (tree, id);
-    parameters.push_back (&p);
+    const bool kept = parameters.push_back (&p);
+    jassert (kept); // a modulator wires seven sub-parameters
+    juce::ignoreUnused (kept);
 }
 
 void Modulator::startTicking()

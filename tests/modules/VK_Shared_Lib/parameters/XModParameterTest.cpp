@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using krvtest::XModTestModule;
 using krvtest::XModTestProcessor;
@@ -499,4 +501,23 @@ TEST_F (XModFixture, FollowersOfOneHostParameterShareItsIdentifierString)
             EXPECT_EQ (p->getParameterID(), host->paramID);
             EXPECT_EQ (p->getParameterID().getCharPointer().getAddress(), host->paramID.getCharPointer().getAddress()) << p->getParameterID();
         }
+}
+
+// A modulator keeps its sub-parameters in place, seven at most: an eighth is refused rather than
+// written past the end, and the seven stay in their wiring order.
+TEST (SubParameterList, HoldsSevenInWiringOrderAndRefusesAnEighth)
+{
+    std::array<vantik::StaticParameter, 8> subs;
+    vantik::SubParameterList list;
+    for (size_t i = 0; i < subs.size(); ++i)
+        EXPECT_EQ (list.push_back (&subs[i]), i < vantik::SubParameterList::capacity) << i;
+
+    ASSERT_EQ (list.size(), vantik::SubParameterList::capacity);
+    const std::vector<vantik::Parameter*> held (list.begin(), list.end());
+    ASSERT_EQ (held.size(), 7u);
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        EXPECT_EQ (held[i], &subs[i]);
+        EXPECT_EQ (list[i], &subs[i]);
+    }
 }
