@@ -131,10 +131,10 @@ void AudioProcessorBase::updateParameters (int numSamples)
 void AudioProcessorBase::processParameterChangeQueue (int numSamples)
 {
     // An empty queue shows in one atomic read (an entry being pushed right now waits for the next drain).
-    if (! firstChangeQueue.isEmpty())
-        firstChangeQueue.drain ((float) numSamples);
-    if (! secondChangeQueue.isEmpty())
-        secondChangeQueue.drain ((float) numSamples);
+    if (! changeQueues.first.isEmpty())
+        changeQueues.first.drain ((float) numSamples);
+    if (! changeQueues.second.isEmpty())
+        changeQueues.second.drain ((float) numSamples);
 }
 
 void AudioProcessorBase::initialiseParameter (Parameter& parameter, ValueCallback callback, juce::String parameterID)
@@ -143,8 +143,8 @@ void AudioProcessorBase::initialiseParameter (Parameter& parameter, ValueCallbac
     parameter.valueCallback = std::move (callback);
     parameter.setSampleRate (sampleRate);
     parameter.attachToValueTreeParameter (parameterTree, parameterID);
-    firstChangeQueue.addMember();
-    secondChangeQueue.addMember();
+    changeQueues.first.addMember();
+    changeQueues.second.addMember();
     parameter.queues = &changeQueues;
     parameters.push_back (&parameter);
 }

@@ -92,13 +92,13 @@ public:
     /** Drains the first change queue, then the second (audio thread only). */
     virtual void processParameterChangeQueue (int numSamples);
     /** True while a change waits in either change queue (the next drain would tick something). */
-    bool hasQueuedChanges() const noexcept { return ! firstChangeQueue.isEmpty() || ! secondChangeQueue.isEmpty(); }
+    bool hasQueuedChanges() const noexcept { return ! changeQueues.first.isEmpty() || ! changeQueues.second.isEmpty(); }
     /** Counts the changes waiting in both change queues in a count shared with other modules (see
         ParameterChangeQueue::countWaitingIn): while the module is built only. */
     void countQueuedChangesIn (std::atomic<int>& shared) noexcept
     {
-        firstChangeQueue.countWaitingIn (shared);
-        secondChangeQueue.countWaitingIn (shared);
+        changeQueues.first.countWaitingIn (shared);
+        changeQueues.second.countWaitingIn (shared);
     }
 
     /** Wires one engine parameter to this module and registers it. */
@@ -113,8 +113,6 @@ protected:
     juce::AudioProcessorValueTreeState& parameterTree;
     std::vector<Parameter*> parameters;
     ChangeQueues changeQueues;
-    ParameterChangeQueue& firstChangeQueue = changeQueues.first;
-    ParameterChangeQueue& secondChangeQueue = changeQueues.second;
     MacroManager* macroManager = nullptr;
     float sampleRate = 44100.0f;
 

@@ -39,8 +39,8 @@ public:
         this->followAudioThread();
         parameter.valueCallback = std::move (callback);
         parameter.setSampleRate (this->sampleRate);
-        this->firstChangeQueue.addMember();
-        this->secondChangeQueue.addMember();
+        this->changeQueues.first.addMember();
+        this->changeQueues.second.addMember();
         parameter.queues = &this->changeQueues;
         parameter.xlfo.queues = &this->changeQueues;
         parameter.xadsr.queues = &this->changeQueues;
