@@ -5,9 +5,10 @@ namespace
 {
 using Amount = vantik::RampedQueueableParameter;
 
-void add (MidiMessageMapper& mapper, const juce::String& id, std::function<void (float)> onAmount, std::function<void (float)> apply)
+template <typename OnAmount>
+void add (MidiMessageMapper& mapper, const juce::String& id, OnAmount&& onAmount, std::function<void (float)> apply)
 {
-    mapper.addDestination<Amount> (id, std::move (onAmount), std::move (apply), std::make_unique<Amount>());
+    mapper.addDestination<Amount> (id, std::forward<OnAmount> (onAmount), std::move (apply), std::make_unique<Amount>());
 }
 
 const juce::String* macroAftertouchIds[] { &ParameterIDs::Macro1ATAmount, &ParameterIDs::Macro2ATAmount,
@@ -87,6 +88,7 @@ void VoiceMidiModulation::addAftertouchDestinations (MidiMessageMapper& mapper, 
                  macro.updateOffsets();
              });
     }
+    mapper.fitToDestinations();
 }
 
 void VoiceMidiModulation::addVelocityDestinations (MidiMessageMapper& mapper, const Targets& t)
@@ -139,4 +141,5 @@ void VoiceMidiModulation::addVelocityDestinations (MidiMessageMapper& mapper, co
                  macro.updateOffsets();
              });
     }
+    mapper.fitToDestinations();
 }

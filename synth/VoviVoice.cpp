@@ -138,6 +138,9 @@ VoviVoice::VoviVoice (ScratchBank& bank, juce::AudioProcessorValueTreeState& tre
     macroStage.countQueuedChangesIn (queuedChanges);
     filter.countQueuedChangesIn (queuedChanges);
     vca.countQueuedChangesIn (queuedChanges);
+
+    // The list grew in doubling steps while the modules' lists were appended: it keeps only what it holds.
+    parameters.shrink_to_fit();
 }
 
 VoviVoice::~VoviVoice() = default;

@@ -548,12 +548,12 @@ TEST (ParameterChangeQueues, EveryModuleCanHaveAllItsParametersQueuedAtOnce)
             for (auto* p : m->getParameters())
                 p->pushToFirstQueue();
             for (auto* p : m->getParameters())
-                EXPECT_TRUE (p->isQueued.load()) << p->parameterID;
+                EXPECT_TRUE (p->isQueued.load()) << p->getParameterID();
             m->processParameterChangeQueue (32);
             for (auto* p : m->getParameters())
                 p->pushToSecondQueue();
             for (auto* p : m->getParameters())
-                EXPECT_TRUE (p->isQueued.load() || p->secondQueue == nullptr) << p->parameterID;
+                EXPECT_TRUE (p->isQueued.load() || p->queues == nullptr) << p->getParameterID();
             m->processParameterChangeQueue (32);
         }
 }

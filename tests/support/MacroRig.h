@@ -74,8 +74,7 @@ struct MacroRig
             if (v < 3)
             {
                 partial.push_back (std::make_unique<Ramped> (holder.tree, "Halves"));
-                partial.back()->parameter.parameterID = "Partial";
-                manager.addParameter (&partial.back()->parameter);
+                manager.addParameter (&partial.back()->parameter, "Partial");
             }
         }
 

@@ -74,8 +74,8 @@ public:
     /** One block: the drains a module runs before rendering n samples. */
     void block (int n) { processParameterChangeQueue (n); }
 
-    int firstQueued() const { return firstChangeQueue.getNumReady(); }
-    int secondQueued() const { return secondChangeQueue.getNumReady(); }
+    int firstQueued() const { return changeQueues.first.getNumReady(); }
+    int secondQueued() const { return changeQueues.second.getNumReady(); }
 
     ParameterType add, exponent, factor;
     float deliveredAdd = -100.0f, deliveredExp = -100.0f, deliveredFac = -100.0f;

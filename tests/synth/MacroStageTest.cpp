@@ -151,7 +151,7 @@ TEST (MacroStage, HoldsFourMacroParametersAndNothingModulated)
     EXPECT_TRUE (stage.getXModParameters().empty());
     EXPECT_EQ (&stage.getMacro (3), &stage.macro3);
     EXPECT_EQ (stage.macro2.getVoiceIndex(), 1);
-    EXPECT_EQ (stage.macro4.parameterID, "macro4");
+    EXPECT_EQ (stage.macro4.getParameterID(), "macro4");
     EXPECT_TRUE (engine.clock.hasListener (&stage));
 
     // The registry holds the modulated parameters, their sub-parameters and the global one, never a macro.
@@ -346,7 +346,7 @@ TEST (MacroStage, MappingBurstsWhileTheStagesRun)
         EXPECT_EQ (engine.modules[v]->filter.xlfo.depth_param.macroOffset, 0.0f) << v;
         auto* envAmp = dynamic_cast<vantik::RampedParameter*> (engine.modules[v]->pan.xadsr.parameters[5]);
         ASSERT_NE (envAmp, nullptr);
-        EXPECT_EQ (envAmp->parameterID, "OutputPanEnvAmp");
+        EXPECT_EQ (envAmp->getParameterID(), "OutputPanEnvAmp");
         EXPECT_EQ (envAmp->macroOffset.load(), 0.0f) << v;
     }
     EXPECT_EQ (engine.global->size.macroOffset, 0.0f);

@@ -101,8 +101,8 @@ TEST_F (Mappers, DestinationsActInIdentifierOrderAndOnlyWithAnAmount)
             std::make_unique<vantik::RampedQueueableParameter>());
 
     ASSERT_EQ (mapper.getNumDestinations(), 3);
-    EXPECT_EQ (mapper.destinationIndex.at (ID::VCFVelAmount), 0);
-    EXPECT_EQ (mapper.destinationIndex.at (ID::GainVelAmount), 2);
+    EXPECT_EQ (mapper.indexOf (ID::VCFVelAmount), 0);
+    EXPECT_EQ (mapper.indexOf (ID::GainVelAmount), 2);
 
     set (ID::VCFVelAmount, 0.5f);
     set (ID::ContourVelAmount, 0.0f);

@@ -131,22 +131,21 @@ void AudioProcessorBase::updateParameters (int numSamples)
 void AudioProcessorBase::processParameterChangeQueue (int numSamples)
 {
     // An empty queue shows in one atomic read (an entry being pushed right now waits for the next drain).
-    if (! firstChangeQueue.isEmpty())
-        firstChangeQueue.drain ((float) numSamples);
-    if (! secondChangeQueue.isEmpty())
-        secondChangeQueue.drain ((float) numSamples);
+    if (! changeQueues.first.isEmpty())
+        changeQueues.first.drain ((float) numSamples);
+    if (! changeQueues.second.isEmpty())
+        changeQueues.second.drain ((float) numSamples);
 }
 
 void AudioProcessorBase::initialiseParameter (Parameter& parameter, ValueCallback callback, juce::String parameterID)
 {
+    followAudioThread();
     parameter.valueCallback = std::move (callback);
-    parameter.parameterID = parameterID;
     parameter.setSampleRate (sampleRate);
     parameter.attachToValueTreeParameter (parameterTree, parameterID);
-    firstChangeQueue.addMember();
-    secondChangeQueue.addMember();
-    parameter.firstQueue = &firstChangeQueue;
-    parameter.secondQueue = &secondChangeQueue;
+    changeQueues.first.addMember();
+    changeQueues.second.addMember();
+    parameter.queues = &changeQueues;
     parameters.push_back (&parameter);
 }
 } // namespace vantik

@@ -65,6 +65,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeQueue)
 };
 
+/** A module's two change queues: the first takes changes made off the audio thread, the second the
+    audio thread's own (ramps and modulation that keep a parameter moving). Every engine parameter
+    wired to the module points at the pair. */
+struct ChangeQueues
+{
+    ParameterChangeQueue first;
+    ParameterChangeQueue second;
+    /** The audio thread that drains them: the one of the processor whose tree the module follows
+        (set when the module wires its first parameter, once that processor is whole). */
+    AudioThread* audioThread = &AudioThread::shared();
+};
+
 /** Base of every sound-engine module: owns the list of engine parameters, wires them to the
     module and carries their changes to the audio thread through two change queues. */
 class AudioProcessorBase
@@ -80,13 +92,13 @@ public:
     /** Drains the first change queue, then the second (audio thread only). */
     virtual void processParameterChangeQueue (int numSamples);
     /** True while a change waits in either change queue (the next drain would tick something). */
-    bool hasQueuedChanges() const noexcept { return ! firstChangeQueue.isEmpty() || ! secondChangeQueue.isEmpty(); }
+    bool hasQueuedChanges() const noexcept { return ! changeQueues.first.isEmpty() || ! changeQueues.second.isEmpty(); }
     /** Counts the changes waiting in both change queues in a count shared with other modules (see
         ParameterChangeQueue::countWaitingIn): while the module is built only. */
     void countQueuedChangesIn (std::atomic<int>& shared) noexcept
     {
-        firstChangeQueue.countWaitingIn (shared);
-        secondChangeQueue.countWaitingIn (shared);
+        changeQueues.first.countWaitingIn (shared);
+        changeQueues.second.countWaitingIn (shared);
     }
 
     /** Wires one engine parameter to this module and registers it. */
@@ -100,10 +112,12 @@ public:
 protected:
     juce::AudioProcessorValueTreeState& parameterTree;
     std::vector<Parameter*> parameters;
-    ParameterChangeQueue firstChangeQueue;
-    ParameterChangeQueue secondChangeQueue;
+    ChangeQueues changeQueues;
     MacroManager* macroManager = nullptr;
     float sampleRate = 44100.0f;
+
+    /** Takes the audio thread of the processor whose tree the module follows, for its queues. */
+    void followAudioThread() noexcept { changeQueues.audioThread = &AudioThread::of (parameterTree.processor); }
 
     JUCE_DECLARE_NON_COPYABLE (AudioProcessorBase)
 };

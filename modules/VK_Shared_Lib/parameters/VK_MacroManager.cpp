@@ -30,7 +30,15 @@ void MacroManager::addParameter (Parameter* parameter)
     if (parameter == nullptr)
         return;
 
-    engineParameters[parameter->parameterID].push_back (parameter);
+    addParameter (parameter, parameter->getParameterID());
+}
+
+void MacroManager::addParameter (Parameter* parameter, const juce::String& parameterID)
+{
+    if (parameter == nullptr)
+        return;
+
+    engineParameters[parameterID].push_back (parameter);
 }
 
 MacroProcessorParameter* MacroManager::getMacroParameter (const juce::String& macroID) const

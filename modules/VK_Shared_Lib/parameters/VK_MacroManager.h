@@ -57,6 +57,8 @@ public:
 
     /** Appends an engine parameter to the list of its identifier. Engine construction only. */
     void addParameter (Parameter* parameter);
+    /** The same under the given identifier, for a parameter that follows no host parameter of its own. */
+    void addParameter (Parameter* parameter, const juce::String& parameterID);
 
     /** A new "macro_data" tree holding a deep copy of each macro's mapping tree, macro1 to macro4. */
     juce::ValueTree getMappingTree() const override;

@@ -9,23 +9,19 @@ Modulator::~Modulator() = default;
 void Modulator::initialiseParameter (juce::AudioProcessorValueTreeState& tree, Parameter& p, const juce::String& id,
                                      ValueCallback callback)
 {
-    if (first_queue != nullptr)
+    if (queues != nullptr)
     {
-        first_queue->addMember();
-        p.firstQueue = first_queue;
-    }
-
-    if (second_queue != nullptr)
-    {
-        second_queue->addMember();
-        p.secondQueue = second_queue;
+        queues->first.addMember();
+        queues->second.addMember();
+        p.queues = queues;
     }
 
     p.setSampleRate (sample_rate);
     p.valueCallback = std::move (callback);
-    p.parameterID = id;
     p.attachToValueTreeParameter (tree, id);
-    parameters.push_back (&p);
+    const bool kept = parameters.push_back (&p);
+    jassert (kept); // a modulator wires seven sub-parameters
+    juce::ignoreUnused (kept);
 }
 
 void Modulator::startTicking()

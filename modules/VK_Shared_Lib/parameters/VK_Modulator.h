@@ -2,12 +2,42 @@
 
 #include "VK_Parameter.h"
 
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace vantik
 {
 class XModParameter;
-class ParameterChangeQueue;
+struct ChangeQueues;
+
+/** A modulator's sub-parameters in the order they were wired, held in place: every voice holds some
+    sixty modulators, each of which would otherwise keep a heap block of its own for seven pointers.
+    Holds at most `capacity`; one more is not kept. */
+class SubParameterList
+{
+public:
+    static constexpr std::size_t capacity = 7;
+
+    /** Appends one; false, keeping nothing, when the list is full. */
+    bool push_back (Parameter* p) noexcept
+    {
+        if (count >= capacity)
+            return false;
+        slots[count++] = p;
+        return true;
+    }
+
+    std::size_t size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+    Parameter* operator[] (std::size_t i) const noexcept { return slots[i]; }
+    Parameter* const* begin() const noexcept { return slots.data(); }
+    Parameter* const* end() const noexcept { return slots.data() + count; }
+
+private:
+    std::array<Parameter*, capacity> slots {};
+    std::uint8_t count = 0;
+};
 
 /** Shared base of a modulatable parameter's own LFO and envelope: binds the modulator's host
     sub-parameters to engine parameters that travel through the owning module's change queues,
@@ -42,13 +72,13 @@ public:
     bool isRunning() const noexcept { return active && ticking; }
 
     XModParameter* owner = nullptr;
-    std::vector<Parameter*> parameters;
+    SubParameterList parameters;
     float sample_rate = 44100.0f;
     float threshold = 0.001f;
     float amount = 0.0f;
     bool active = false;
-    ParameterChangeQueue* first_queue = nullptr;
-    ParameterChangeQueue* second_queue = nullptr;
+    /** The owning module's change queues, handed on to the sub-parameters as they are wired. */
+    ChangeQueues* queues = nullptr;
     bool ticking = false;
 
 protected:

@@ -17,7 +17,6 @@ Parameter::~Parameter()
 void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     hostParameter = tree.getParameter (id);
-    audioThread = &AudioThread::of (tree.processor);
 
     if (hostParameter == nullptr)
     {
@@ -33,21 +32,24 @@ void Parameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& 
     hasNewValue.store (true);
 
     forceDelivery.store (true);
-    shareHostIdentifier();
 
     hostParameter->addListener (this);
 }
 
-void Parameter::shareHostIdentifier() noexcept
+const juce::String& Parameter::getParameterID() const noexcept
 {
-    if (hostParameter != nullptr && parameterID == hostParameter->paramID)
-        parameterID = hostParameter->paramID;
+    static const juce::String none;
+    return hostParameter != nullptr ? hostParameter->paramID : none;
+}
+
+AudioThread& Parameter::getAudioThread() const noexcept
+{
+    return queues != nullptr ? *queues->audioThread : AudioThread::shared();
 }
 
 void Parameter::setSampleRate (float rate)
 {
-    sampleRate = rate;
-    rampLength = (int32_t) std::floor (rate * rampTime);
+    rampLength = ramps ? (int32_t) std::floor (rate * rampSeconds) : 0;
 }
 
 void Parameter::killRamp()
@@ -111,14 +113,14 @@ void Parameter::storeTarget (float realValue) noexcept
 
 void Parameter::pushToFirstQueue()
 {
-    if (firstQueue != nullptr)
-        firstQueue->pushShared (*this);
+    if (queues != nullptr)
+        queues->first.pushShared (*this);
 }
 
 void Parameter::pushToSecondQueue()
 {
-    if (secondQueue != nullptr)
-        secondQueue->push (*this);
+    if (queues != nullptr)
+        queues->second.push (*this);
 }
 
 void Parameter::queueFromNonAudioThread()
@@ -128,7 +130,7 @@ void Parameter::queueFromNonAudioThread()
 
 void Parameter::deliverByThread()
 {
-    switch (currentChangeOrigin (*audioThread))
+    switch (currentChangeOrigin (getAudioThread()))
     {
         case ChangeOrigin::audioThread:   tick (0.0f); break;
         case ChangeOrigin::messageThread:
@@ -158,8 +160,8 @@ void RampedParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeS
 {
     Parameter::attachToValueTreeParameter (tree, id);
 
-    rampTime = 0.0001f;
-    sampleRate = 48000.0f;
+    // Four steps, the length at 48 kHz, until the module sets its own rate.
+    ramps = true;
     rampLength = 4;
 
     if (hostParameter != nullptr)

@@ -8,7 +8,7 @@
 
 namespace vantik
 {
-class ParameterChangeQueue;
+struct ChangeQueues;
 
 /** A sound module's private view of one host parameter. It turns every normalised change into a
     real value through the host parameter's range, publishes it atomically and delivers it, on the
@@ -29,6 +29,12 @@ public:
     /** Takes a pending target and advances the ramp by one step. */
     virtual float getValue();
 
+    /** The identifier of the host parameter it follows (empty while it follows none). */
+    const juce::String& getParameterID() const noexcept;
+    /** The audio thread of the module it is wired to; before it is wired, the one shared by
+        processors that keep none of their own. */
+    AudioThread& getAudioThread() const noexcept;
+
     /** Puts the parameter on its module's first queue (message and host threads). */
     void queueFromNonAudioThread();
 
@@ -37,28 +43,30 @@ public:
     /** Puts the parameter on its second queue (the audio thread); nothing while it has none. */
     void pushToSecondQueue();
 
+    /** How long a ramped parameter glides to a new value. */
+    static constexpr float rampSeconds = 1.0e-4f;
+
     /** What the module does with each value delivered (empty: nothing); set while it is wired. */
     ValueCallback valueCallback;
-    /** The change queues of the module the parameter is wired to (none until it is wired). Two
-        pointers rather than two callbacks: every voice holds some five hundred parameters. */
-    ParameterChangeQueue* firstQueue = nullptr;
-    ParameterChangeQueue* secondQueue = nullptr;
+    /** The change queues of the module the parameter is wired to (none until it is wired), and with
+        them the audio thread that drains them: one pointer to the module's pair, as every voice
+        holds some five hundred parameters. */
+    ChangeQueues* queues = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
     std::atomic<float> targetValue { 0.0f };
-    std::atomic<bool> hasNewValue { true };
     float currentValue = 0.0f;
     float rampTarget = 0.0f;
-    float sampleRate = 48000.0f;
     int32_t rampStepsLeft = 0;
+    /** Steps of a ramp: rampSeconds at the last sample rate set once the parameter ramps, else 0. */
     int32_t rampLength = 0;
     float rampIncrement = 0.0f;
-    float rampTime = 0.0f;
+    // The flags last, side by side, so that they take one word with what a derived kind adds.
+    std::atomic<bool> hasNewValue { true };
     std::atomic<bool> forceDelivery { false };
     /** True while the parameter waits in one of its module's queues; a parameter is queued at most once. */
     std::atomic<bool> isQueued { false };
-    juce::String parameterID;
-    /** The audio thread of the processor whose tree the parameter is attached to. */
-    AudioThread* audioThread = &AudioThread::shared();
+    /** Whether the parameter glides to new values (set when a ramped kind attaches). */
+    bool ramps = false;
 
 protected:
     /** Whether the host parameter is locked (locked parameters ignore every change). */
@@ -73,9 +81,6 @@ protected:
     void storeTarget (float realValue) noexcept;
     /** Queues or applies a stored change, depending on the thread it was made on. */
     void deliverByThread();
-    /** Holds the host parameter's own identifier string in place of an equal copy, so that the
-        sixteen voices' followers of one host parameter share one string. */
-    void shareHostIdentifier() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Parameter)
 };

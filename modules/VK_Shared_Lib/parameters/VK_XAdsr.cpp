@@ -22,7 +22,6 @@ XAdsr::~XAdsr() = default;
 void XAdsr::attachParameters (juce::AudioProcessorValueTreeState& tree, const juce::String& baseID)
 {
     namespace S = XModParameterIDs;
-    parameters.reserve (parameters.size() + 7);
 
     initialiseParameter (tree, attack_param, baseID + S::EnvAttack, [this] (float v) { env.attack_time = beatsToSeconds (v); });
     initialiseParameter (tree, decay_param, baseID + S::EnvDecay, [this] (float v) { env.decay_time = beatsToSeconds (v); });

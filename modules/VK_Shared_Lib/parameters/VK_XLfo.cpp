@@ -37,7 +37,6 @@ XLfo::~XLfo() = default;
 void XLfo::attachParameters (juce::AudioProcessorValueTreeState& tree, const juce::String& baseID)
 {
     namespace S = XModParameterIDs;
-    parameters.reserve (parameters.size() + 7);
 
     initialiseParameter (tree, rate_param, baseID + S::LfoRate, [this] (float v) { rateChanged (v); });
     initialiseParameter (tree, depth_param, baseID + S::LfoDepth, [this] (float v) { depthChanged (v); });

@@ -32,7 +32,6 @@ XModParameter::~XModParameter() = default;
 void XModParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     auto* host = tree.getParameter (id);
-    audioThread = &AudioThread::of (tree.processor);
 
     if (host == nullptr)
     {
@@ -42,7 +41,6 @@ void XModParameter::attachToValueTreeParameter (juce::AudioProcessorValueTreeSta
     }
 
     attachMainParameter (host);
-    shareHostIdentifier();
     xlfo.attachParameters (tree, id);
     xadsr.attachParameters (tree, id);
     final_dirty.store (true);
@@ -56,9 +54,8 @@ void XModParameter::attachMainParameter (juce::RangedAudioParameter* host)
         hostParameter->removeListener (this);
 
     hostParameter = host;
-    rampTime = 1.0e-4f;
-    sampleRate = own_rate;
-    rampLength = (int32_t) std::floor (own_rate * rampTime);
+    ramps = true;
+    Parameter::setSampleRate (own_rate);
 
     const auto real = host->convertFrom0to1 (host->getValue());
     currentValue = rampTarget = real;
@@ -87,7 +84,7 @@ void XModParameter::parameterValueChanged (int, float newValue)
 
     // The audio thread re-queues on the second queue, which only it writes; every other thread
     // goes through the first queue, whose producers are serialised.
-    if (currentChangeOrigin (*audioThread) == ChangeOrigin::audioThread)
+    if (currentChangeOrigin (getAudioThread()) == ChangeOrigin::audioThread)
         pushToSecondQueue();
     else
         pushToFirstQueue();
@@ -121,8 +118,7 @@ void XModParameter::setSampleRate (float rate)
     own_rate = rate;
     xadsr.setSampleRate (rate);
     xlfo.setSampleRate (rate);
-    sampleRate = rate;
-    rampLength = (int32_t) std::floor (rate * rampTime);
+    Parameter::setSampleRate (rate);
 }
 
 void XModParameter::killRamp()

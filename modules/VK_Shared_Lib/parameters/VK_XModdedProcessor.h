@@ -36,19 +36,14 @@ public:
     void initialiseXModParameter (XModParameter& parameter, ValueCallback callback,
                                   juce::String parameterID, int tickMultiplier)
     {
+        this->followAudioThread();
         parameter.valueCallback = std::move (callback);
-        parameter.parameterID = parameterID;
         parameter.setSampleRate (this->sampleRate);
-        this->firstChangeQueue.addMember();
-        this->secondChangeQueue.addMember();
-        parameter.firstQueue = &this->firstChangeQueue;
-        parameter.secondQueue = &this->secondChangeQueue;
-
-        for (Modulator* m : { static_cast<Modulator*> (&parameter.xlfo), static_cast<Modulator*> (&parameter.xadsr) })
-        {
-            m->first_queue = &this->firstChangeQueue;
-            m->second_queue = &this->secondChangeQueue;
-        }
+        this->changeQueues.first.addMember();
+        this->changeQueues.second.addMember();
+        parameter.queues = &this->changeQueues;
+        parameter.xlfo.queues = &this->changeQueues;
+        parameter.xadsr.queues = &this->changeQueues;
 
         parameter.attachToValueTreeParameter (this->parameterTree, parameterID);
         parameter.tick_multiplier = tickMultiplier;

@@ -511,6 +511,91 @@ TEST (ParameterChangeQueue, HoldsOneRingAndNoSecondArray)
     }
 }
 
+// Every voice holds some five hundred followers, an instance some eight thousand: each takes one
+// pointer to its module's queues (which know the audio thread), reads its identifier from its host
+// parameter, and its flags share one word with a ramped kind's macro offset.
+TEST (EngineParameterLayout, FollowersOfEveryKindTakeSeventyTwoBytes)
+{
+    EXPECT_LE (sizeof (StaticParameter), 72u);
+    EXPECT_LE (sizeof (RampedParameter), 72u);
+    EXPECT_LE (sizeof (RampedQueueableParameter), 72u);
+}
+
+// A module follows the audio thread of the processor whose tree it follows. The parameters keep no
+// pointer to it of their own: they reach it through their module's queues.
+TEST (EngineParameterThreads, ChangesAreJudgedByTheAudioThreadOfTheModulesOwnProcessor)
+{
+    struct OwnThreadHolder : krvtest::TreeHolder, AudioThreadOwner
+    {
+        OwnThreadHolder() : krvtest::TreeHolder (krvtest::smallLayout()) {}
+    };
+
+    OwnThreadHolder owner;
+    Module module { owner.tree };
+    module.setSampleRate (48000.0f);
+    for (int i = 0; i < 8; ++i)
+        module.processParameterChangeQueue (32);
+    module.clearRecords();
+    ASSERT_FALSE (module.hasQueuedChanges());
+
+    bool queuedOffItsThread = false, queuedOnItsThread = true;
+    std::vector<float> offItsThread, onItsThread;
+    std::thread audio ([&] {
+        // Another processor's audio thread is not this module's: the change waits in the queue.
+        AudioThread::shared().markCurrent();
+        owner.set ("i", 1.0f);
+        queuedOffItsThread = module.hasQueuedChanges();
+        offItsThread = module.staticValues;
+        AudioThread::shared().forget();
+
+        // On the owner's own audio thread a change is applied at once.
+        owner.getAudioThread().markCurrent();
+        module.processParameterChangeQueue (32);
+        module.clearRecords();
+        owner.set ("i", 0.0f);
+        queuedOnItsThread = module.hasQueuedChanges();
+        onItsThread = module.staticValues;
+        owner.getAudioThread().forget();
+    });
+    audio.join();
+
+    EXPECT_TRUE (queuedOffItsThread);
+    EXPECT_TRUE (offItsThread.empty());
+    EXPECT_FALSE (queuedOnItsThread);
+    EXPECT_EQ (onItsThread, std::vector<float> ({ 0.0f }));
+}
+
+// The ramp length is the same whether the rate is set before or after the parameter attaches, and
+// every parameter of a module pushes into the module's own two queues.
+TEST_F (EngineParameters, RampsAndQueuesComeFromTheModuleWhateverTheOrderOfWiring)
+{
+    Module second { holder.tree };
+    for (auto* m : { &module, &second })
+    {
+        for (auto* p : m->getParameters())
+            EXPECT_NE (p->queues, nullptr);
+        EXPECT_EQ (m->queued.rampLength, 4) << "attached at the module's 48 kHz";
+        EXPECT_EQ (m->stat.rampLength, 0);
+    }
+    EXPECT_NE (module.queued.queues, second.queued.queues);
+
+    second.setSampleRate (96000.0f);
+    EXPECT_EQ (second.queued.rampLength, 9);
+    EXPECT_EQ (module.queued.rampLength, 4) << "each module's rate is its own";
+
+    for (int i = 0; i < 8; ++i) // what attaching queued, ramps included
+        for (auto* m : { &module, &second })
+            m->processParameterChangeQueue (1);
+    ASSERT_FALSE (module.hasQueuedChanges());
+    ASSERT_FALSE (second.hasQueuedChanges());
+
+    holder.set ("f", 1.0f); // off the audio thread: into each module's first queue
+    EXPECT_TRUE (module.hasQueuedChanges());
+    EXPECT_TRUE (second.hasQueuedChanges());
+    second.processParameterChangeQueue (1);
+    EXPECT_TRUE (module.hasQueuedChanges()) << "draining one module leaves the other's queue";
+}
+
 TEST_F (EngineParameters, CallbacksOfAnySizeDeliverAndAnEmptyOneIsNeverCalled)
 {
     // A parameter's callback holds a pointer-sized callable in place and a larger one (here one that

@@ -15,11 +15,9 @@ struct MacroManagerTest : ::testing::Test
 };
 
 template <typename P>
-std::unique_ptr<P> engineParameter (const juce::String& id)
+std::unique_ptr<P> engineParameter()
 {
-    auto p = std::make_unique<P>();
-    p->parameterID = id;
-    return p;
+    return std::make_unique<P>();
 }
 } // namespace
 
@@ -38,23 +36,23 @@ TEST_F (MacroManagerTest, RegistryKeepsVoiceOrderAndFindsOnlySuitableTargets)
     std::vector<std::unique_ptr<vantik::RampedQueueableParameter>> voices;
     for (int v = 0; v < 16; ++v)
     {
-        voices.push_back (engineParameter<vantik::RampedQueueableParameter> ("FilterFrequency"));
-        manager.addParameter (voices.back().get());
+        voices.push_back (engineParameter<vantik::RampedQueueableParameter>());
+        manager.addParameter (voices.back().get(), "FilterFrequency");
     }
 
-    auto feedback = engineParameter<vantik::RampedParameter> ("DelayFeedback");
-    manager.addParameter (feedback.get());
-    auto shape = engineParameter<vantik::StaticParameter> ("FilterFrequencyLfoShape");
-    manager.addParameter (shape.get());
+    auto feedback = engineParameter<vantik::RampedParameter>();
+    manager.addParameter (feedback.get(), "DelayFeedback");
+    auto shape = engineParameter<vantik::StaticParameter>();
+    manager.addParameter (shape.get(), "FilterFrequencyLfoShape");
     manager.addParameter (nullptr);
 
     std::array<std::unique_ptr<vantik::RampedParameter>, 3> partial;
     for (auto& p : partial)
-        manager.addParameter ((p = engineParameter<vantik::RampedParameter> ("Partial")).get());
+        manager.addParameter ((p = engineParameter<vantik::RampedParameter>()).get(), "Partial");
 
     std::array<std::unique_ptr<vantik::RampedParameter>, 17> tooMany;
     for (auto& p : tooMany)
-        manager.addParameter ((p = engineParameter<vantik::RampedParameter> ("TooMany")).get());
+        manager.addParameter ((p = engineParameter<vantik::RampedParameter>()).get(), "TooMany");
 
     ASSERT_NE (manager.findEngineParameters ("FilterFrequency"), nullptr);
     EXPECT_EQ (manager.findEngineParameters ("FilterFrequency")->size(), 16u);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using krvtest::XModTestModule;
 using krvtest::XModTestProcessor;
@@ -417,7 +419,7 @@ TEST_F (XModFixture, InitialisationWiresFifteenParametersAndRegistersThem)
     const auto& suffixes = vantik::XModParameterIDs::allSuffixes;
     for (int i = 0; i < 14; ++i)
     {
-        EXPECT_EQ (params[(size_t) i + 1]->parameterID, "Add" + suffixes[i]);
+        EXPECT_EQ (params[(size_t) i + 1]->getParameterID(), "Add" + suffixes[i]);
         EXPECT_EQ (params[(size_t) i + 1], module.add.getSubParameter (i));
 
         auto* registered = macros.findEngineParameters ("Add" + suffixes[i]);
@@ -496,7 +498,26 @@ TEST_F (XModFixture, FollowersOfOneHostParameterShareItsIdentifierString)
             ASSERT_NE (p->hostParameter, nullptr);
             auto* host = dynamic_cast<juce::AudioProcessorParameterWithID*> (p->hostParameter);
             ASSERT_NE (host, nullptr);
-            EXPECT_EQ (p->parameterID, host->paramID);
-            EXPECT_EQ (p->parameterID.getCharPointer().getAddress(), host->paramID.getCharPointer().getAddress()) << p->parameterID;
+            EXPECT_EQ (p->getParameterID(), host->paramID);
+            EXPECT_EQ (p->getParameterID().getCharPointer().getAddress(), host->paramID.getCharPointer().getAddress()) << p->getParameterID();
         }
+}
+
+// A modulator keeps its sub-parameters in place, seven at most: an eighth is refused rather than
+// written past the end, and the seven stay in their wiring order.
+TEST (SubParameterList, HoldsSevenInWiringOrderAndRefusesAnEighth)
+{
+    std::array<vantik::StaticParameter, 8> subs;
+    vantik::SubParameterList list;
+    for (size_t i = 0; i < subs.size(); ++i)
+        EXPECT_EQ (list.push_back (&subs[i]), i < vantik::SubParameterList::capacity) << i;
+
+    ASSERT_EQ (list.size(), vantik::SubParameterList::capacity);
+    const std::vector<vantik::Parameter*> held (list.begin(), list.end());
+    ASSERT_EQ (held.size(), 7u);
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        EXPECT_EQ (held[i], &subs[i]);
+        EXPECT_EQ (list[i], &subs[i]);
+    }
 }
