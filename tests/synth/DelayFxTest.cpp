@@ -2,6 +2,7 @@
 #include "synth/DelayFx.h"
 #include "EffectsTestSupport.h"
 #include "support/AllocationProbe.h"
+#include "support/ResidentPages.h"
 
 #include <gtest/gtest.h>
 
@@ -300,7 +301,7 @@ TEST_F (Delay, RingsSizedToTheLongestDelaySoundAsRoomierRingsBitForBit)
     {
         auto& store = line->store;
         ASSERT_GT (store.step_period, store.len);
-        store.buffer.assign ((size_t) (store.step_period + 1), 0.0f); // and one guard sample
+        store.buffer = vantik::ryn::dsp::ZeroPageBuffer<float> ((size_t) (store.step_period + 1)); // and one guard sample
         store.data = store.buffer.data();
         store.len = store.step_period;
     }
@@ -476,6 +477,38 @@ TEST_F (Delay, ResetRequestEmptiesTheLinesAtTheNextChunk)
     EXPECT_FALSE (delay.resetRequest.load());
     EXPECT_LT (peakMagnitude (c.getReadPointer (0), 0, 30000), 1.0e-6f);
     EXPECT_LT (peakMagnitude (c.getReadPointer (1), 0, 30000), 1.0e-6f);
+}
+
+TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
+{
+    // Made, prepared at another rate, reset: no page of either ring is resident. One silent block
+    // through the delay switched on writes a page or two of each at most, and reads as many behind
+    // them (a page only read is the system's zero page, which is nobody's memory but counts here).
+    if (! vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks() || ! krvtest::residentPagesKnown())
+        GTEST_SKIP() << "the rings are heap memory in this build";
+
+    const auto expectResident = [this] (long most, const char* what)
+    {
+        for (auto* line : { &delay.leftLine, &delay.rightLine })
+        {
+            const auto& ring = line->store.buffer;
+            ASSERT_GE (ring.size(), 96000u);
+            EXPECT_LE (krvtest::residentPages (ring.data(), ring.size() * sizeof (float)), most)
+                << what << (line == &delay.leftLine ? ", left" : ", right");
+        }
+    };
+
+    expectResident (0, "prepared");
+    delay.reset();
+    expectResident (0, "reset");
+
+    set ("DelayState", 1.0f);
+    set ("DelayAmount", 0.5f);
+    set ("DelayFeedback", 0.5f);
+    juce::AudioBuffer<float> b (2, 256);
+    b.clear();
+    run (b, 64);
+    expectResident (5, "one silent block"); // written, read, and the guard sample at the ring's end
 }
 
 TEST_F (Delay, ModeSwitchCrossFadesWithinAboutFiftySamplesAt44k)
