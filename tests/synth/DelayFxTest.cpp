@@ -511,6 +511,55 @@ TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
     expectResident (5, "one silent block"); // written, read, and the guard sample at the ring's end
 }
 
+TEST_F (Delay, AfterAResetItRendersWhatADelayThatNeverPlayedRenders)
+{
+    // A reset zeroes only rings that were written: the fixture's delay after echoes and a reset, and
+    // a twin that took the same settings, then new rings (prepared again) that nothing was written
+    // into, and a reset, render the same bits.
+    auto twinBank = std::make_unique<vantik::ScratchBank>();
+    DelayFx twin { processor.getValueTreeState(), 96000.0f, xModClock, delayClock, macros };
+    twin.setBuffers (*twinBank);
+    twin.setSampleRate (fs);
+    configure (0.7f, 0.8f, 0.25f, 0.375f);
+    {
+        juce::AudioBuffer<float> quiet (2, 4096);
+        quiet.clear();
+        for (int start = 0; start < quiet.getNumSamples(); start += 32)
+            twin.process (quiet, start, 32);
+    }
+    twin.setSampleRate (fs);
+    ASSERT_FALSE (twin.leftLine.store.buffer.mayHoldValues());
+    ASSERT_FALSE (twin.rightLine.store.buffer.mayHoldValues());
+
+    auto played = impulse (30000, true, true);
+    juce::Random r (3);
+    for (int i = 0; i < 20000; ++i)
+        played.setSample (0, i, r.nextFloat() - 0.5f);
+    run (played);
+    ASSERT_TRUE (delay.leftLine.store.buffer.mayHoldValues());
+
+    for (auto* d : { &delay, &twin })
+        d->reset();
+
+    juce::AudioBuffer<float> outputs[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        auto& out = outputs[k];
+        out = impulse (40000, false, false);
+        out.setSample (0, 1000, 1.0f); // after the first block, which fades in from the clear
+        out.setSample (1, 1500, 1.0f);
+        r.setSeed (5);
+        for (int i = 10000; i < 14000; ++i)
+            out.setSample (1, i, r.nextFloat() - 0.5f);
+        for (int start = 0; start < out.getNumSamples(); start += 32)
+            (k == 0 ? delay : twin).process (out, start, 32);
+    }
+    ASSERT_GT (peakMagnitude (outputs[0].getReadPointer (0), 1100, 40000), 0.1f) << "the echoes sound";
+    for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ (std::memcmp (outputs[0].getReadPointer (ch), outputs[1].getReadPointer (ch), 40000 * sizeof (float)), 0)
+            << "channel " << ch;
+}
+
 TEST_F (Delay, ModeSwitchCrossFadesWithinAboutFiftySamplesAt44k)
 {
     delay.setSampleRate (44100.0f);
