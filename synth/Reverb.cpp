@@ -1308,14 +1308,22 @@ void Reverb::setSampleRate (float rate)
 {
     KorvalindeAudioProcessorBase::setSampleRate (rate);
     matrixReverb.setSampleRate (rate);
+    restEmpty();
 }
 
 void Reverb::reset() noexcept
 {
     matrixReverb.reset();
     resetRequest.store (false);
-    resting = false;
-    quietSamples = 0;
+    restEmpty();
+}
+
+void Reverb::restEmpty() noexcept
+{
+    // Empty networks and pre-delays fed quiet input compute nothing but zeros: they rest at once,
+    // and the silence before the first sound never writes the rings.
+    quietSamples = (std::int64_t) matrixReverb.longestRing() + 1;
+    resting = true;
 }
 
 bool Reverb::isQuiet (const float* x, int n) noexcept

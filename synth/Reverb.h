@@ -279,11 +279,12 @@ public:
         its LFO on by all the chunks at once, which is what it does chunk by chunk. */
     void passSilence (int total, int chunk) noexcept;
 
-    /** Empties both networks and both pre-delay rings and drops a pending request. */
+    /** Empties both networks and both pre-delay rings and drops a pending request; the empty reverb
+        rests until louder input comes (as it does after a new rate). */
     void reset() noexcept;
 
     /** True while the reverb rests: its input and everything in its rings have stayed below
-        restLevel for longer than the longest ring, so chunks of quiet input are not computed (the
+        restLevel for longer than the longest ring, or it was emptied since, so chunks of quiet input are not computed (the
         parameters, the LFO phase and the mix gain move on as if they were). Louder input wakes it
         and it goes on from the state it rested in. */
     bool isResting() const noexcept { return resting; }
@@ -316,6 +317,8 @@ public:
 private:
     /** A chunk (or several) while resting: what processChunk, getWetLevel and addWet do besides the audio. */
     void restChunk (int numSamples);
+    /** After the reverb was emptied: it rests until louder input comes. */
+    void restEmpty() noexcept;
     static bool isQuiet (const float* x, int n) noexcept;
 
     std::array<juce::ValueTree, numPresets> presets;

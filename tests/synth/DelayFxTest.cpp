@@ -481,9 +481,11 @@ TEST_F (Delay, ResetRequestEmptiesTheLinesAtTheNextChunk)
 
 TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
 {
-    // Made, prepared at another rate, reset: no page of either ring is resident. One silent block
-    // through the delay switched on writes a page or two of each at most, and reads as many behind
-    // them (a page only read is the system's zero page, which is nobody's memory but counts here).
+    // Made, prepared at another rate, reset: no page of either ring is resident. The first silent
+    // blocks through the delay switched on write a page or two of each at most, and read as many
+    // behind them (a page only read is the system's zero page, which is nobody's memory but counts
+    // here), until its times have settled: then its empty rings let it rest, and however long the
+    // silence lasts, it commits nothing more. Sound wakes it.
     if (! vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks() || ! krvtest::residentPagesKnown())
         GTEST_SKIP() << "the rings are heap memory in this build";
 
@@ -509,6 +511,19 @@ TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
     b.clear();
     run (b, 64);
     expectResident (5, "one silent block"); // written, read, and the guard sample at the ring's end
+
+    for (int i = 0; i < (int) (3.0 * fs) / b.getNumSamples(); ++i) // longer than a ring
+    {
+        b.clear();
+        run (b, 64);
+    }
+    EXPECT_TRUE (delay.isResting());
+    expectResident (5, "three seconds of silence");
+
+    b.clear();
+    b.setSample (0, 0, 0.5f);
+    run (b, 64);
+    EXPECT_FALSE (delay.isResting());
 }
 
 TEST_F (Delay, AfterAResetItRendersWhatADelayThatNeverPlayedRenders)

@@ -245,9 +245,10 @@ TEST_F (ReverbFx, ResetEmptiesBothNetworksAndThePreDelay)
 
 TEST_F (ReverbFx, RingsNothingPlayedThroughHoldNoMemory)
 {
-    // Made, prepared at another rate, reset: no page of any ring is resident. One silent block
-    // through the running reverb writes its first samples into each ring and reads a few behind
-    // them: a page or two of each for the writes, as many for the reads (a page only read is the
+    // Made, prepared at another rate, reset: no page of any ring is resident. The empty reverb
+    // rests, so however long the silence through it lasts, no page of a ring becomes resident.
+    // The first loud block writes its first samples into each ring and reads a few behind them:
+    // a page or two of each for the writes, as many for the reads (a page only read is the
     // system's zero page, which is nobody's memory but counts here).
     if (! vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks() || ! krvtest::residentPagesKnown())
         GTEST_SKIP() << "the rings are heap memory in this build";
@@ -271,13 +272,23 @@ TEST_F (ReverbFx, RingsNothingPlayedThroughHoldNoMemory)
     set ("ReverbState", 1.0f);
     set ("ReverbMix", 1.0f);
     juce::AudioBuffer<float> b (2, 256);
+    for (int i = 0; i < (int) (3.0 * fs) / b.getNumSamples(); ++i) // longer than any ring
+    {
+        b.clear();
+        run (b, 64);
+    }
+    EXPECT_TRUE (reverb.isResting());
+    eachRing ([&] (const char* what, const auto& ring) { EXPECT_EQ (resident (ring), 0) << what << ", three seconds of silence"; });
+
     b.clear();
+    b.setSample (0, 0, 0.5f);
+    b.setSample (1, 0, 0.5f);
     run (b, 64);
     ASSERT_FALSE (reverb.isResting());
     eachRing ([&] (const char* what, const auto& ring)
     {
         ASSERT_TRUE (ring.mayHoldValues()) << what;
-        EXPECT_LE (resident (ring), 4) << what << ", one block";
+        EXPECT_LE (resident (ring), 4) << what << ", one loud block";
         EXPECT_GE (ring.size(), 3000u) << what; // a ring many pages long
     });
 }
