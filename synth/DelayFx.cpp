@@ -94,6 +94,7 @@ void DelayFx::setSampleRate (float rate)
 
     leftLine.request_clear();
     rightLine.request_clear();
+    countEmptyRingsAsQuiet();
 }
 
 void DelayFx::setBuffers (ScratchBank& bank)
@@ -167,7 +168,12 @@ void DelayFx::reset() noexcept
     silenceCounter = silenceLimit;
     resetRequest.store (false);
     resting = false;
-    quietSamples = 0;
+    countEmptyRingsAsQuiet();
+}
+
+void DelayFx::countEmptyRingsAsQuiet() noexcept
+{
+    quietSamples = std::max (leftLine.store.step_period, rightLine.store.step_period) + 1;
 }
 
 bool DelayFx::isSettled() const noexcept

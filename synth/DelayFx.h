@@ -67,7 +67,8 @@ public:
     void passSilence (int total, int chunk) noexcept;
 
     /** Empties the delay at once: every modulated parameter ends its ramp, both lines are cleared and
-        at rest, and the delay counts as quiet for its whole silence time. */
+        at rest, and the delay counts as quiet for its whole silence time and, its rings being empty,
+        as quiet for longer than they are long (it rests as soon as nothing moves). */
     void reset() noexcept;
 
     /** The value of "DelayState", advanced by one step (read once per chunk). */
@@ -83,7 +84,7 @@ public:
         holding exactly 0). */
     static constexpr float restLevel = 1.0e-12f;
     /** True while the delay rests: its input and both rings have stayed below restLevel for longer
-        than a ring is long, with nothing moving (times, gains, routing, clears), so chunks of quiet
+        than a ring is long (or since they were emptied), with nothing moving (times, gains, routing, clears), so chunks of quiet
         input are not computed. Louder input or anything that moves wakes it, and it goes on from
         the state it rested in. */
     bool isResting() const noexcept { return resting; }
@@ -125,6 +126,10 @@ private:
     static bool isQuiet (const float* x, long n) noexcept;
     /** The last n samples written into the line's ring are all below restLevel. */
     static bool ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexcept;
+    /** Rings just emptied hold nothing louder than restLevel, as if they had been quiet for longer
+        than they are long: the delay rests once nothing moves, and silence never writes them (their
+        memory stays uncommitted until something is played through). */
+    void countEmptyRingsAsQuiet() noexcept;
     bool resting = false;
     std::int64_t quietSamples = 0;
 

@@ -26,14 +26,14 @@ void SimpleDelay::setSampleRate (float newRate)
     if (length < 0)
         length = 0;
     size = length + 2;
-    buffer.assign ((size_t) size, 0.0f);
+    buffer = vantik::ryn::dsp::ZeroPageBuffer<float> ((size_t) size);
     write = 0;
     lastOutput = 0.0f;
 }
 
 void SimpleDelay::reset() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    buffer.zero();
     write = 0;
     lastOutput = 0.0f;
 }
@@ -576,6 +576,12 @@ void MatrixReverb8x8::setSampleRate (float rate)
     reset();
 }
 
+void MatrixReverb8x8::markLinesWritten() noexcept
+{
+    for (auto& line : lines)
+        line.buffer.markWritten();
+}
+
 void MatrixReverb8x8::reset() noexcept
 {
     for (auto& line : lines)
@@ -654,6 +660,7 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
     if (n <= 0)
         return;
 
+    markLinesWritten();
     float lengths[numLines];
     const auto loop = prepareBlock (size, damping, lengths);
     runBlock (loop, in, feedback, modulation, spread, lengths, out, n);
@@ -666,6 +673,8 @@ void MatrixReverb8x8::processPair (MatrixReverb8x8& a, const float* inA, float s
     if (n <= 0)
         return;
 
+    a.markLinesWritten();
+    b.markLinesWritten();
     float lengthsA[numLines], lengthsB[numLines];
     const auto loopA = a.prepareBlock (size, damping, lengthsA);
     const auto loopB = b.prepareBlock (size, damping, lengthsB);
@@ -922,6 +931,7 @@ void MatrixReverb::PreDelay::process (const float* in, float* out, int n) noexce
     }
 
     float* b = buffer.data();
+    buffer.markWritten();
 
     if (delay < 0 || delay >= size || write < 0 || write >= size)
     {
@@ -962,6 +972,7 @@ void MatrixReverb::PreDelay::processSampleBySample (const float* in, float* out,
     }
 
     float* b = buffer.data();
+    buffer.markWritten();
 
     for (int i = 0; i < n; ++i)
     {
@@ -977,7 +988,7 @@ void MatrixReverb::PreDelay::processSampleBySample (const float* in, float* out,
 
 void MatrixReverb::PreDelay::clear() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    buffer.zero();
     write = 0;
 }
 
@@ -1011,7 +1022,7 @@ void MatrixReverb::setSampleRate (float rate)
         p->rate = rate;
         p->longest = std::max (0, (std::int32_t) rate);
         p->size = p->longest + 1;
-        p->buffer.assign ((size_t) p->size, 0.0f);
+        p->buffer = vantik::ryn::dsp::ZeroPageBuffer<float> ((size_t) p->size);
         p->write = 0;
         p->delay = 0;
     }
@@ -1297,14 +1308,22 @@ void Reverb::setSampleRate (float rate)
 {
     KorvalindeAudioProcessorBase::setSampleRate (rate);
     matrixReverb.setSampleRate (rate);
+    restEmpty();
 }
 
 void Reverb::reset() noexcept
 {
     matrixReverb.reset();
     resetRequest.store (false);
-    resting = false;
-    quietSamples = 0;
+    restEmpty();
+}
+
+void Reverb::restEmpty() noexcept
+{
+    // Empty networks and pre-delays fed quiet input compute nothing but zeros: they rest at once,
+    // and the silence before the first sound never writes the rings.
+    quietSamples = (std::int64_t) matrixReverb.longestRing() + 1;
+    resting = true;
 }
 
 bool Reverb::isQuiet (const float* x, int n) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VK_Shared_Lib/dsp/TimeUnit.h"
+#include "VK_Shared_Lib/dsp/ZeroPageBuffer.h"
 #include "VK_Shared_Lib/parameters/VK_XModdedProcessor.h"
 #include "synth/KRV_XModParameter.h"
 #include "synth/KorvalindeAudioProcessorBase.h"
@@ -19,12 +20,13 @@ class SimpleDelay
 public:
     /** Allocates a zeroed ring for `capacity` seconds at the rate (call it while preparing). */
     void setSampleRate (float rate);
-    /** Zeroes the ring, the write index and the last output. */
+    /** Zeroes the ring (only what may have been written), the write index and the last output. */
     void reset() noexcept;
     /** Writes x and returns the sample `seconds` back (held to 0 .. the capacity); 0 without a ring. */
     inline float processFrame (float x, float seconds) noexcept;
 
-    std::vector<float> buffer;
+    /** The ring: zero pages until written. Whoever writes into it marks it written. */
+    vantik::ryn::dsp::ZeroPageBuffer<float> buffer;
     std::int32_t size = 0;   // ring length: length + 2
     std::int32_t write = 0;
     float rate = 44100.0f;
@@ -40,6 +42,7 @@ inline float SimpleDelay::processFrame (float x, float seconds) noexcept
 
     float* b = buffer.data();
     b[write] = x;
+    buffer.markWritten();
 
     float d = seconds * rate;
     if (! (d > 0.0f))
@@ -99,7 +102,7 @@ public:
 
     /** New zeroed lines for the rate (allocates), then reset. */
     void setSampleRate (float rate);
-    /** Zeroes every line, the tone filter and the stored outputs. */
+    /** Zeroes every line (only what may have been written), the tone filter and the stored outputs. */
     void reset() noexcept;
     /** Runs n samples: feedback and modulation (seconds of delay swing) hold one value per sample;
         damping -1..0 closes a low-pass from 20 kHz to 20 Hz, 0..1 opens a high-pass from 20 Hz to
@@ -129,6 +132,8 @@ public:
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCorner = -1.0f, highPassOmega = 0.0f;
 
 private:
+    /** Every line's ring is written by the block that follows. */
+    void markLinesWritten() noexcept;
     /** The loops that can run a block: one line after the other, four lines to a vector, AVX. */
     enum class Loop
     {
@@ -167,7 +172,7 @@ public:
 
     struct PreDelay
     {
-        std::vector<float> buffer;
+        vantik::ryn::dsp::ZeroPageBuffer<float> buffer; // zero pages until written
         std::int32_t size = 0;
         std::int32_t write = 0;
         float rate = 44100.0f;
@@ -274,11 +279,12 @@ public:
         its LFO on by all the chunks at once, which is what it does chunk by chunk. */
     void passSilence (int total, int chunk) noexcept;
 
-    /** Empties both networks and both pre-delay rings and drops a pending request. */
+    /** Empties both networks and both pre-delay rings and drops a pending request; the empty reverb
+        rests until louder input comes (as it does after a new rate). */
     void reset() noexcept;
 
     /** True while the reverb rests: its input and everything in its rings have stayed below
-        restLevel for longer than the longest ring, so chunks of quiet input are not computed (the
+        restLevel for longer than the longest ring, or it was emptied since, so chunks of quiet input are not computed (the
         parameters, the LFO phase and the mix gain move on as if they were). Louder input wakes it
         and it goes on from the state it rested in. */
     bool isResting() const noexcept { return resting; }
@@ -311,6 +317,8 @@ public:
 private:
     /** A chunk (or several) while resting: what processChunk, getWetLevel and addWet do besides the audio. */
     void restChunk (int numSamples);
+    /** After the reverb was emptied: it rests until louder input comes. */
+    void restEmpty() noexcept;
     static bool isQuiet (const float* x, int n) noexcept;
 
     std::array<juce::ValueTree, numPresets> presets;

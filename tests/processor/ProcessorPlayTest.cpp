@@ -488,6 +488,7 @@ TEST_F (ProcessorPlay, NonFiniteStateInAModuleIsClearedAndTheInstrumentPlaysOn)
               auto& store = p.getDelay().leftLine.store;
               for (std::int64_t i = 0; i < store.len; ++i)
                   store.data[i] = nan;
+              store.buffer.markWritten(); // as the line does when it writes
           },
           [] (const Resets& r) { return r.delay; } },
         { "reverb", [nan] (KRVAudioProcessor& p) { p.getReverb().matrixReverb.left.lowPassState = nan; },

@@ -2,6 +2,7 @@
 #include "synth/DelayFx.h"
 #include "EffectsTestSupport.h"
 #include "support/AllocationProbe.h"
+#include "support/ResidentPages.h"
 
 #include <gtest/gtest.h>
 
@@ -300,7 +301,7 @@ TEST_F (Delay, RingsSizedToTheLongestDelaySoundAsRoomierRingsBitForBit)
     {
         auto& store = line->store;
         ASSERT_GT (store.step_period, store.len);
-        store.buffer.assign ((size_t) (store.step_period + 1), 0.0f); // and one guard sample
+        store.buffer = vantik::ryn::dsp::ZeroPageBuffer<float> ((size_t) (store.step_period + 1)); // and one guard sample
         store.data = store.buffer.data();
         store.len = store.step_period;
     }
@@ -476,6 +477,102 @@ TEST_F (Delay, ResetRequestEmptiesTheLinesAtTheNextChunk)
     EXPECT_FALSE (delay.resetRequest.load());
     EXPECT_LT (peakMagnitude (c.getReadPointer (0), 0, 30000), 1.0e-6f);
     EXPECT_LT (peakMagnitude (c.getReadPointer (1), 0, 30000), 1.0e-6f);
+}
+
+TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
+{
+    // Made, prepared at another rate, reset: no page of either ring is resident. The first silent
+    // blocks through the delay switched on write a page or two of each at most, and read as many
+    // behind them (a page only read is the system's zero page, which is nobody's memory but counts
+    // here), until its times have settled: then its empty rings let it rest, and however long the
+    // silence lasts, it commits nothing more. Sound wakes it.
+    if (! vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks() || ! krvtest::residentPagesKnown())
+        GTEST_SKIP() << "the rings are heap memory in this build";
+
+    const auto expectResident = [this] (long most, const char* what)
+    {
+        for (auto* line : { &delay.leftLine, &delay.rightLine })
+        {
+            const auto& ring = line->store.buffer;
+            ASSERT_GE (ring.size(), 96000u);
+            EXPECT_LE (krvtest::residentPages (ring.data(), ring.size() * sizeof (float)), most)
+                << what << (line == &delay.leftLine ? ", left" : ", right");
+        }
+    };
+
+    expectResident (0, "prepared");
+    delay.reset();
+    expectResident (0, "reset");
+
+    set ("DelayState", 1.0f);
+    set ("DelayAmount", 0.5f);
+    set ("DelayFeedback", 0.5f);
+    juce::AudioBuffer<float> b (2, 256);
+    b.clear();
+    run (b, 64);
+    expectResident (5, "one silent block"); // written, read, and the guard sample at the ring's end
+
+    for (int i = 0; i < (int) (3.0 * fs) / b.getNumSamples(); ++i) // longer than a ring
+    {
+        b.clear();
+        run (b, 64);
+    }
+    EXPECT_TRUE (delay.isResting());
+    expectResident (5, "three seconds of silence");
+
+    b.clear();
+    b.setSample (0, 0, 0.5f);
+    run (b, 64);
+    EXPECT_FALSE (delay.isResting());
+}
+
+TEST_F (Delay, AfterAResetItRendersWhatADelayThatNeverPlayedRenders)
+{
+    // A reset zeroes only rings that were written: the fixture's delay after echoes and a reset, and
+    // a twin that took the same settings, then new rings (prepared again) that nothing was written
+    // into, and a reset, render the same bits.
+    auto twinBank = std::make_unique<vantik::ScratchBank>();
+    DelayFx twin { processor.getValueTreeState(), 96000.0f, xModClock, delayClock, macros };
+    twin.setBuffers (*twinBank);
+    twin.setSampleRate (fs);
+    configure (0.7f, 0.8f, 0.25f, 0.375f);
+    {
+        juce::AudioBuffer<float> quiet (2, 4096);
+        quiet.clear();
+        for (int start = 0; start < quiet.getNumSamples(); start += 32)
+            twin.process (quiet, start, 32);
+    }
+    twin.setSampleRate (fs);
+    ASSERT_FALSE (twin.leftLine.store.buffer.mayHoldValues());
+    ASSERT_FALSE (twin.rightLine.store.buffer.mayHoldValues());
+
+    auto played = impulse (30000, true, true);
+    juce::Random r (3);
+    for (int i = 0; i < 20000; ++i)
+        played.setSample (0, i, r.nextFloat() - 0.5f);
+    run (played);
+    ASSERT_TRUE (delay.leftLine.store.buffer.mayHoldValues());
+
+    for (auto* d : { &delay, &twin })
+        d->reset();
+
+    juce::AudioBuffer<float> outputs[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        auto& out = outputs[k];
+        out = impulse (40000, false, false);
+        out.setSample (0, 1000, 1.0f); // after the first block, which fades in from the clear
+        out.setSample (1, 1500, 1.0f);
+        r.setSeed (5);
+        for (int i = 10000; i < 14000; ++i)
+            out.setSample (1, i, r.nextFloat() - 0.5f);
+        for (int start = 0; start < out.getNumSamples(); start += 32)
+            (k == 0 ? delay : twin).process (out, start, 32);
+    }
+    ASSERT_GT (peakMagnitude (outputs[0].getReadPointer (0), 1100, 40000), 0.1f) << "the echoes sound";
+    for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ (std::memcmp (outputs[0].getReadPointer (ch), outputs[1].getReadPointer (ch), 40000 * sizeof (float)), 0)
+            << "channel " << ch;
 }
 
 TEST_F (Delay, ModeSwitchCrossFadesWithinAboutFiftySamplesAt44k)

@@ -2,6 +2,7 @@
 #include "synth/Reverb.h"
 #include "EffectsTestSupport.h"
 #include "support/AllocationProbe.h"
+#include "support/ResidentPages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -239,6 +241,101 @@ TEST_F (ReverbFx, ResetEmptiesBothNetworksAndThePreDelay)
     run (quiet);
     EXPECT_EQ (peakMagnitude (quiet.getReadPointer (0), 0, 48000), 0.0f);
     EXPECT_EQ (peakMagnitude (quiet.getReadPointer (1), 0, 48000), 0.0f);
+}
+
+TEST_F (ReverbFx, RingsNothingPlayedThroughHoldNoMemory)
+{
+    // Made, prepared at another rate, reset: no page of any ring is resident. The empty reverb
+    // rests, so however long the silence through it lasts, no page of a ring becomes resident.
+    // The first loud block writes its first samples into each ring and reads a few behind them:
+    // a page or two of each for the writes, as many for the reads (a page only read is the
+    // system's zero page, which is nobody's memory but counts here).
+    if (! vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks() || ! krvtest::residentPagesKnown())
+        GTEST_SKIP() << "the rings are heap memory in this build";
+
+    const auto eachRing = [this] (const std::function<void (const char*, const vantik::ryn::dsp::ZeroPageBuffer<float>&)>& f)
+    {
+        auto& m = reverb.matrixReverb;
+        for (auto* net : { &m.left, &m.right })
+            for (const auto& line : net->lines)
+                f (net == &m.left ? "left line" : "right line", line.buffer);
+        f ("left pre-delay", m.leftPreDelay.buffer);
+        f ("right pre-delay", m.rightPreDelay.buffer);
+    };
+    const auto resident = [] (const vantik::ryn::dsp::ZeroPageBuffer<float>& b)
+    { return krvtest::residentPages (b.data(), b.size() * sizeof (float)); };
+
+    eachRing ([&] (const char* what, const auto& ring) { EXPECT_EQ (resident (ring), 0) << what << ", prepared"; });
+    reverb.reset();
+    eachRing ([&] (const char* what, const auto& ring) { EXPECT_EQ (resident (ring), 0) << what << ", reset"; });
+
+    set ("ReverbState", 1.0f);
+    set ("ReverbMix", 1.0f);
+    juce::AudioBuffer<float> b (2, 256);
+    for (int i = 0; i < (int) (3.0 * fs) / b.getNumSamples(); ++i) // longer than any ring
+    {
+        b.clear();
+        run (b, 64);
+    }
+    EXPECT_TRUE (reverb.isResting());
+    eachRing ([&] (const char* what, const auto& ring) { EXPECT_EQ (resident (ring), 0) << what << ", three seconds of silence"; });
+
+    b.clear();
+    b.setSample (0, 0, 0.5f);
+    b.setSample (1, 0, 0.5f);
+    run (b, 64);
+    ASSERT_FALSE (reverb.isResting());
+    eachRing ([&] (const char* what, const auto& ring)
+    {
+        ASSERT_TRUE (ring.mayHoldValues()) << what;
+        EXPECT_LE (resident (ring), 4) << what << ", one loud block";
+        EXPECT_GE (ring.size(), 3000u) << what; // a ring many pages long
+    });
+}
+
+TEST_F (ReverbFx, AfterAResetItRendersWhatAReverbThatNeverPlayedRenders)
+{
+    // A reset zeroes only rings that were written: one that played and was reset, and one just made
+    // and reset, render the same bits, through the mono network alone and through the pair.
+    configure (0.6f, 0.85f, -0.2f, 0.01f);
+    juce::Random r (11);
+    juce::AudioBuffer<float> noise (2, 24000);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (ch, i, r.nextFloat() - 0.5f);
+
+    for (const int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels == 1 ? "mono" : "stereo");
+        juce::AudioBuffer<float> played (channels, noise.getNumSamples());
+        for (int ch = 0; ch < channels; ++ch)
+            played.copyFrom (ch, 0, noise, ch, 0, noise.getNumSamples());
+        run (played);
+        ASSERT_FALSE (networksEmpty());
+
+        Reverb fresh { processor.getValueTreeState(), 44100.0f, xModClock, macros };
+        fresh.setSampleRate (fs);
+        for (auto* v : { &reverb, &fresh })
+            v->reset();
+
+        juce::AudioBuffer<float> outputs[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& v = k == 0 ? reverb : fresh;
+            auto& out = outputs[k];
+            out.setSize (channels, 12000);
+            out.clear();
+            for (int ch = 0; ch < channels; ++ch)
+                out.setSample (ch, 0, 1.0f);
+            out.copyFrom (0, 6000, noise, 0, 0, 6000);
+            for (int start = 0; start < out.getNumSamples(); start += 32)
+                v.process (out, start, 32);
+        }
+        ASSERT_GT (peakMagnitude (outputs[0].getReadPointer (0), 1, 6000), 1.0e-3f) << "the reverb sounds";
+        for (int ch = 0; ch < channels; ++ch)
+            ASSERT_EQ (std::memcmp (outputs[0].getReadPointer (ch), outputs[1].getReadPointer (ch), 12000 * sizeof (float)), 0)
+                << "channel " << ch;
+    }
 }
 
 TEST_F (ReverbFx, SwitchedOffAddsNothingAndKeepsItsTail)
@@ -925,7 +1022,7 @@ TEST (MatrixReverbPreDelay, BlockCopiesComputeWhatSampleBySampleComputesBitForBi
             {
                 p->size = ringSize;
                 p->longest = ringSize - 1;
-                p->buffer.assign ((size_t) ringSize, 0.0f);
+                p->buffer = vantik::ryn::dsp::ZeroPageBuffer<float> ((size_t) ringSize);
                 p->delay = delay;
             }
 

@@ -74,13 +74,17 @@ void DelayLineData<T>::update_buffer_size()
     len = n + 1;
     step_period = l;
 
-    // Exactly as long as asked (a vector grown in place may reserve twice what it holds), keeping
-    // what fits of the old contents.
+    // Exactly as long as asked, keeping what fits of the old contents (nothing to copy while the
+    // old ring was never written: the new one is zero already).
     const auto total = (size_t) (len + unroll_pre + unroll_post);
-    if (buffer.size() != total || buffer.capacity() != total)
+    if (buffer.size() != total)
     {
-        std::vector<T> sized (total, T {});
-        std::copy_n (buffer.begin(), std::min (buffer.size(), total), sized.begin());
+        ZeroPageBuffer<T> sized (total);
+        if (buffer.mayHoldValues())
+        {
+            std::copy_n (buffer.begin(), std::min (buffer.size(), total), sized.data());
+            sized.markWritten();
+        }
         buffer.swap (sized);
     }
     data = buffer.data() + unroll_pre;
@@ -122,7 +126,7 @@ void DelayLine::set_sample_freq (float fs)
 
 void DelayLine::clear() noexcept
 {
-    std::fill (store.buffer.begin(), store.buffer.end(), 0.0f);
+    store.buffer.zero();
     mix.snap();
     feedback.snap();
     write_pos = 0;
@@ -141,6 +145,13 @@ void DelayLine::zero_run (std::int64_t count) noexcept
 {
     if (store.data == nullptr)
         return;
+
+    if (! store.buffer.mayHoldValues())
+    {
+        // Zero already, guards and all: only the write position moves on, as the runs would move it.
+        write_pos = store.modulo (write_pos + count);
+        return;
+    }
 
     while (count > 0)
     {
@@ -342,6 +353,7 @@ void DelayLine::finish_block (float* io, const float* delayed)
 
     if (store.data != nullptr)
     {
+        store.buffer.markWritten();
         write_ring (io, n);
         mix_into_ring (delayed, n, fb_start, fb_end);
 

@@ -1,20 +1,21 @@
 #pragma once
 
 #include "LinearRamp.h"
+#include "ZeroPageBuffer.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vantik::ryn::dsp
 {
 /** Ring storage of a delay line: a ring exactly as long as the longest delay plus one block, with
     guard samples around it, so that an interpolating read at the last ring sample can look one
     sample further without wrapping. A read returns the same whatever the ring's length, as long
-    as the ring holds the delay asked for. */
+    as the ring holds the delay asked for. The ring stays in zero pages until the line first writes
+    into it (see ZeroPageBuffer), and a clear touches it only when it was written since. */
 template <typename T>
 struct DelayLineData
 {
-    std::vector<T> buffer;       // ring plus guard samples
+    ZeroPageBuffer<T> buffer;    // ring plus guard samples; the line marks it written
     T* data = nullptr;           // first ring sample
     float sample_freq = 44100.0f;
     float max_delay_time = 0.0f; // seconds; 0 = nothing allocated

@@ -1,5 +1,6 @@
 // The delay line (DelayLine): ring size, echo offsets, interpolation, time changes, clearing.
 #include "VK_Shared_Lib/dsp/DelayLine.h"
+#include "support/ResidentPages.h"
 
 #include <gtest/gtest.h>
 
@@ -102,10 +103,10 @@ TEST_F (DelayLineTest, RingHoldsTheLongestDelayAndABlockAndNoMore)
     line.set_sample_freq (96000.0f);
     EXPECT_EQ (line.store.len, 192128);
     // A ring made longer holds no more memory than it uses.
-    EXPECT_EQ (line.store.buffer.capacity(), line.store.buffer.size());
+    EXPECT_EQ (line.store.buffer.size(), (size_t) line.store.len + 1);
     line.set_sample_freq (48000.0f);
     EXPECT_EQ (line.store.len, 96128);
-    EXPECT_EQ (line.store.buffer.capacity(), line.store.buffer.size());
+    EXPECT_EQ (line.store.buffer.size(), (size_t) line.store.len + 1);
 
     DelayLine fresh; // nothing allocated until a longest delay is given
     EXPECT_EQ (fresh.store.len, 0);
@@ -120,7 +121,7 @@ TEST_F (DelayLineTest, TheRingsLengthChangesNothingThatIsRead)
     DelayLine roomy;
     roomy.set_sample_freq (32768.0f);
     roomy.set_max_delay_time (2.0f);
-    roomy.store.buffer.assign ((size_t) (roomy.store.step_period + 1), 0.0f); // and one guard sample
+    roomy.store.buffer = vantik::ryn::dsp::ZeroPageBuffer<float> ((size_t) (roomy.store.step_period + 1)); // and one guard sample
     roomy.store.data = roomy.store.buffer.data();
     roomy.store.len = roomy.store.step_period;
     ASSERT_GT (roomy.store.len, line.store.len);
@@ -505,6 +506,65 @@ TEST_F (DelayLineTest, ACopyOwnsItsRing)
 
     const auto r = process (copy, std::vector<float> (100, 0.0f), 32);
     EXPECT_NEAR (r.delayed[50], 1.0f, 1e-6f);
+}
+
+TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoTouchesNoPageAndMovesOnAsAWrittenOne)
+{
+    // A line that played and one that never did, both at the same write position: every way of
+    // clearing leaves both with the same positions and flags and a ring of zeros, bit for bit; the
+    // line that never played has not committed a page of its ring.
+    DelayLine played (line);
+    played.delay_time = seconds (700);
+    played.feedback.jump_to (0.5f);
+    std::vector<float> noise (9000);
+    for (size_t t = 0; t < noise.size(); ++t)
+        noise[t] = (float) std::sin ((double) t * 0.29) * 0.9f;
+    process (played, noise, 32);
+    line.write_pos = played.write_pos;
+    line.step_pos = played.step_pos;
+
+    const auto ringBytes = line.store.buffer.size() * sizeof (float);
+    const auto allZero = [] (const DelayLine& l)
+    {
+        for (float v : l.store.buffer)
+            if (v != 0.0f || std::signbit (v))
+                return false;
+        return true;
+    };
+    const auto expectSame = [&] (const char* what, bool cleared)
+    {
+        SCOPED_TRACE (what);
+        EXPECT_EQ (line.write_pos, played.write_pos);
+        EXPECT_EQ (line.clear_pending, played.clear_pending);
+        EXPECT_EQ (line.fade_in, played.fade_in);
+        // The untouched ring is never read here: a page read maps the system's zero page, which
+        // mincore counts as resident.
+        if (line.store.buffer.isMapped() && krvtest::residentPagesKnown())
+        {
+            EXPECT_EQ (krvtest::residentPages (line.store.buffer.data(), ringBytes), 0);
+        }
+        EXPECT_EQ (allZero (played), cleared);
+    };
+
+    // Gradually, while both are skipped, then finished by the next block.
+    for (auto* l : { &line, &played })
+    {
+        l->request_clear();
+        for (int k = 0; k < 100; ++k)
+            l->skip_block (32);
+    }
+    expectSame ("a gradual clear under way", false);
+    for (auto* l : { &line, &played })
+        l->begin_block();
+    expectSame ("a gradual clear finished", true);
+
+    process (played, noise, 32);
+    line.write_pos = played.write_pos;
+    line.step_pos = played.step_pos;
+    for (auto* l : { &line, &played })
+        l->clear();
+    expectSame ("a clear at once", true);
+    EXPECT_TRUE (allZero (line));
 }
 
 TEST_F (DelayLineTest, GainTargetsMayBeSetFromAnotherThreadWhileBlocksRun)

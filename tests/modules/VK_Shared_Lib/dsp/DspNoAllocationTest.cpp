@@ -101,7 +101,7 @@ TEST (DspNoAllocation, TheProbeSeesTheAllocationsItShould)
         GTEST_SKIP() << "allocations are not counted in this build";
 
     DelayLine line;
-    line.set_max_delay_time (2.0f);
+    line.set_max_delay_time (0.01f); // a ring of a page or so: heap memory (longer ones are mapped)
     krvtest::AllocationProbe probe;
     line.set_sample_freq (96000.0f); // sizing the ring is off the audio path and allocates
     EXPECT_GE (probe.count(), 1);
