@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -80,6 +81,34 @@ TEST (SourceMixerShaper, BlockFormGivesTheSampleFormsBits)
                            3.0e9f, -3.0e9f, 0.5f, -0.5f };
     for (int i = 0; i <= 2000; ++i)
         x.push_back (-10.0f + 0.01f * (float) i);
+    // Every segment border with its neighbours a few steps away, where the segment index changes.
+    for (int k = -9; k <= 9; ++k)
+    {
+        float below = (float) k, above = (float) k;
+        for (int step = 0; step < 4; ++step)
+        {
+            x.push_back (below);
+            x.push_back (above);
+            below = std::nextafter (below, -100.0f);
+            above = std::nextafter (above, 100.0f);
+        }
+    }
+    // Other NaNs and the far ends of the float range, where the index conversion overflows.
+    const float otherNaN = -std::numeric_limits<float>::quiet_NaN();
+    for (const float v : { otherNaN, std::numeric_limits<float>::signaling_NaN(), std::nanf ("123"),
+                           std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                           2147483648.0f, -2147483648.0f, 2147483520.0f, -2147483520.0f, -1e-40f,
+                           std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min() })
+        x.push_back (v);
+    // The whole table and some way beyond it on both sides: every 4099th float from -12 to 12.
+    for (float v = -12.0f; v < 12.0f;)
+    {
+        x.push_back (v);
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof v);
+        const std::uint32_t next = v < 0.0f ? (bits > 0x80000000u + 4099u ? bits - 4099u : 0u) : bits + 4099u;
+        std::memcpy (&v, &next, sizeof v);
+    }
 
     for (long block : { 1L, 3L, 4L, 64L, 1000L })
     {

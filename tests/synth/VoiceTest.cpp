@@ -761,6 +761,106 @@ TEST (Voice, TheWorkBufferHoldsThePreparedBlockAndAnyLongerSegmentSoundsTheSameB
     }
 }
 
+TEST (Voice, AVoiceAloneGivesTheBitsOfAVoiceRenderedWithOthers)
+{
+    // A voice rendered alone runs its filter's whole chain in one pass; a voice rendered with others
+    // hands its ladder to the batch that runs beside the other voices' ladders. Two identical voices,
+    // one rendered each way, in every stage of the amplifier envelope, across a rate change and over
+    // sub-blocks of 1 to 64 samples, must agree in every bit of the mixed, filtered, amplified signal
+    // and of the panned outputs.
+    const struct
+    {
+        const char* name;
+        float drive;      // "FilterType"
+        bool loud;        // every source at full level: the shaper's input goes beyond both ends of its table
+    } cases[] = { { "plain", 0.0f, false },
+                  { "driven filter", 1.0f, false },
+                  { "shaper beyond both ends of its table", 0.0f, true },
+                  { "driven filter, shaper beyond its table", 1.0f, true } };
+    constexpr int lengths[] = { 1, 64, 7, 33, 64, 2, 16, 1, 1, 45 };
+    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (const auto& c : cases)
+    {
+        VoiceRig lone, together;
+        for (auto* rig : { &lone, &together })
+        {
+            rig->set (FilterType, c.drive);
+            rig->set (FilterFrequency, 1500.0f);
+            rig->set (FilterEmphasis, 0.6f);
+            rig->set (Osc2State, 1.0f);
+            rig->set (Osc2Waveform, 0.0f);
+            rig->set (Osc2Amp, 1.0f);
+            rig->set (VcaAttack, 0.003f);
+            rig->set (VcaDecay, 0.008f);
+            rig->set (VcaSustain, 0.6f);
+            rig->set (VcaRelease, 0.01f);
+            if (c.loud)
+            {
+                rig->set (Osc1Amp, 1.0f);
+                rig->set (Osc3State, 1.0f);
+                rig->set (Osc3Amp, 1.0f);
+                rig->set (NoiseState, 1.0f);
+                rig->set (NoiseAmp, 1.0f);
+            }
+            rig->render (64, 64);
+            rig->start (0, 45);
+        }
+
+        int b = 0;
+        int stagesSeen[5] {};
+        float lowest = 0.0f, highest = 0.0f; // the shaper's input at the sub-blocks' ends
+        const auto renderSubBlocks = [&] (int count)
+        {
+            for (int k = 0; k < count; ++k, ++b)
+            {
+                const int m = lengths[b % (int) std::size (lengths)];
+                auto& a = lone.voice().getVoice();
+                auto& r = together.voice().getVoice();
+                lone.voice().beginSlice();
+                together.voice().beginSlice();
+
+                a.renderSubBlock (m);
+                if (r.beginSubBlock (m))
+                {
+                    Filter* filters[] { &r.filter };
+                    Filter::runLadderBatch (filters, 1);
+                    r.finishSubBlock (m);
+                }
+
+                ++stagesSeen[std::min<uint32_t> (a.vca.vcaEnv.env.get_stage(), 4)];
+                lowest = std::min (lowest, a.sourceMixer._dc_killer.y1);
+                highest = std::max (highest, a.sourceMixer._dc_killer.y1);
+
+                for (const int buf : { (int) BufVoice, (int) BufOutLeft, (int) BufOutRight })
+                    for (int i = 0; i < m; ++i)
+                        ASSERT_TRUE (sameBits (a.getScratchBank()[(size_t) buf][(size_t) i], r.getScratchBank()[(size_t) buf][(size_t) i]))
+                            << c.name << ": buffer " << buf << ", sub-block " << b << " (" << m << " samples), sample " << i;
+            }
+        };
+
+        renderSubBlocks (250); // attack and decay
+        for (auto* rig : { &lone, &together })
+            rig->prepare (48000.0);
+        renderSubBlocks (150); // sustain at the new rate
+        for (auto* rig : { &lone, &together })
+            rig->release (0);
+        for (int k = 0; k < 200 && ! lone.voice().getVoice().vca.isIdle(); ++k)
+            renderSubBlocks (10);
+        if (HasFatalFailure())
+            return;
+
+        EXPECT_TRUE (lone.voice().getVoice().vca.isIdle()) << c.name;
+        for (const auto stage : { KRV_AdsrRC::attack, KRV_AdsrRC::decay, KRV_AdsrRC::sustain, KRV_AdsrRC::release })
+            EXPECT_GT (stagesSeen[stage], 0) << c.name << ": envelope stage " << stage;
+        if (c.loud)
+        {
+            EXPECT_GT (highest, 8.0f) << c.name;
+            EXPECT_LT (lowest, -8.0f) << c.name;
+        }
+    }
+}
+
 TEST (Voice, AMonoOutputGetsLeftPlusRight)
 {
     VoiceRig rig;
