@@ -366,9 +366,11 @@ KRV_AVX inline void storeIfThere (float* p, long i, __m128 v) noexcept
         _mm_storeu_ps (p + i, v);
 }
 
-/** processLanes with G groups of eight ladders in AVX vectors. */
+/** processLanes with G groups of eight ladders in AVX vectors. Started on a 64-byte boundary, as
+    the lone ladder's loop is (Filter::processBlock), so that its speed does not move with the
+    layout of unrelated code. */
 template <std::size_t G>
-KRV_AVX void processLanesAvx (FilterWrapper* const* ladder, float* const* buffer, long n) noexcept
+KRV_AVX __attribute__ ((aligned (64))) void processLanesAvx (FilterWrapper* const* ladder, float* const* buffer, long n) noexcept
 {
     if (n <= 0)
         return;
