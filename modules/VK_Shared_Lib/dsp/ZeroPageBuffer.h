@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -46,9 +48,12 @@ class ZeroPageBuffer
 
 public:
     ZeroPageBuffer() noexcept = default;
-    /** `count` zero values (nothing for 0). */
+    /** `length` zero values (nothing for 0); std::bad_alloc where they cannot be had, a length
+        whose size in bytes does not fit in a size_t among them. */
     explicit ZeroPageBuffer (std::size_t length) : count (length)
     {
+        if (length > std::numeric_limits<std::size_t>::max() / sizeof (T))
+            throw std::bad_alloc();
         values = static_cast<T*> (ZeroPageMemory::allocate (length * sizeof (T), mapped));
     }
 

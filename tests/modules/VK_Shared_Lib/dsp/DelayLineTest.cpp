@@ -26,6 +26,15 @@ struct Rendered
     std::vector<float> delayed; // what read_block delivered
 };
 
+/** n samples of a sine of `step` radians a sample at the given level: something loud to fill a ring with. */
+std::vector<float> sine (size_t n, double step, float level)
+{
+    std::vector<float> s (n);
+    for (size_t t = 0; t < n; ++t)
+        s[t] = (float) std::sin ((double) t * step) * level;
+    return s;
+}
+
 /** Runs the line over the input in chunks as an owner does: at the start of each chunk the hook
     may change the line; inside the chunk, as many begin/read/finish steps as the line allows. */
 Rendered process (DelayLine& line, const std::vector<float>& in, long chunk,
@@ -346,10 +355,7 @@ TEST_F (DelayLineTest, AfterAGradualClearTheNextBlockFadesIn)
     line.feedback.jump_to (0.5f);
 
     // Fill the ring with something loud.
-    std::vector<float> noise (20000);
-    for (size_t t = 0; t < noise.size(); ++t)
-        noise[t] = (float) std::sin ((double) t * 0.37) * 0.8f;
-    process (line, noise, 32);
+    process (line, sine (20000, 0.37, 0.8f), 32);
 
     // While the line is skipped, the clear proceeds four ring samples per skipped sample.
     line.request_clear();
@@ -516,10 +522,8 @@ TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoTouchesNoPageAndMovesOn
     DelayLine played (line);
     played.delay_time = seconds (700);
     played.feedback.jump_to (0.5f);
-    std::vector<float> noise (9000);
-    for (size_t t = 0; t < noise.size(); ++t)
-        noise[t] = (float) std::sin ((double) t * 0.29) * 0.9f;
-    process (played, noise, 32);
+    const auto loud = sine (9000, 0.29, 0.9f);
+    process (played, loud, 32);
     line.write_pos = played.write_pos;
     line.step_pos = played.step_pos;
 
@@ -558,7 +562,7 @@ TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoTouchesNoPageAndMovesOn
         l->begin_block();
     expectSame ("a gradual clear finished", true);
 
-    process (played, noise, 32);
+    process (played, loud, 32);
     line.write_pos = played.write_pos;
     line.step_pos = played.step_pos;
     for (auto* l : { &line, &played })

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
+#include <new>
 #include <unistd.h>
 #include <utility>
 
@@ -160,4 +162,12 @@ TEST (ZeroPageBuffer, ReleaseGivesTheMappingBackAtOnce)
     {
         EXPECT_FALSE (krvtest::isMapped (block, bytes));
     }
+}
+
+TEST (ZeroPageBuffer, ALengthTooLongToCountInBytesIsRefusedNotWrapped)
+{
+    // A length whose size in bytes wraps round a size_t would otherwise ask for a few bytes and
+    // hand out a buffer that claims the whole length.
+    const std::size_t wraps = std::numeric_limits<std::size_t>::max() / sizeof (float) + 2; // 4 bytes once wrapped
+    EXPECT_THROW (ZeroPageBuffer<float> { wraps }, std::bad_alloc);
 }
