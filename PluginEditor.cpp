@@ -19,10 +19,11 @@ KRVAudioProcessorEditor::KRVAudioProcessorEditor (KRVAudioProcessor& p)
     // The look reaches every component inside the editor through its parent chain.
     setLookAndFeel (&lookAndFeel);
 
-    root = std::make_unique<KRV_GUI> (parameterState, processor, *this, settingsTree);
+    root = std::make_unique<KRV_GUI> (parameterState, processor, *this, settingsTree, fitsIntoHostArea);
     skinListener.listenTo (*settingsTree);
 
-    setResizable (true, true);
+    // In an LV2 host only the host sizes its window: a corner of the editor's own could only ask.
+    setResizable (true, ! fitsIntoHostArea);
     setSize ((int) nativeWidth, (int) nativeHeight);
     root->setVisible (true);
     addChildComponent (*root);
@@ -110,9 +111,27 @@ bool KRVAudioProcessorEditor::takeHostArea()
 {
     auto* host = getParentComponent();
     if (host == nullptr || host->getLocalBounds() == lastHostArea)
-        return false; // not the host's resize: the editor's own (a view switch), which the host follows
+        return false; // not the host's resize: the editor's own (a view switch), a request to the host
 
+    const auto taken = getLocalArea (host, host->getLocalBounds());
+    const bool wrapperTookRequest = taken.getWidth() == requestedSize.x && taken.getHeight() == requestedSize.y;
+    requestedSize = {};
     lastHostArea = host->getLocalBounds();
+
+    if (wrapperTookRequest)
+    {
+        // JUCE's LV2 wrapper has asked the host for the editor's new size and made its own window that
+        // size, whether or not the host follows. Back to the area the host gives now (the size asked
+        // for if the host followed at once), with the view fitted into it; a host that follows later
+        // resizes the wrapper's window, and the editor takes that area like any host resize.
+        const auto area = hostWindowArea();
+        if (! area.isEmpty() && (area.getWidth() != host->getWidth() || area.getHeight() != host->getHeight()))
+        {
+            host->setSize (area.getWidth(), area.getHeight()); // the wrapper hands the editor that area
+            return true;
+        }
+    }
+
     const auto area = getLocalArea (host, lastHostArea); // in the editor's units, should the host scale it
     const juce::Rectangle<int> wanted { 0, 0, area.getWidth(), area.getHeight() };
     if (getBounds() == wanted)
@@ -120,6 +139,26 @@ bool KRVAudioProcessorEditor::takeHostArea()
 
     setBounds (wanted);
     return true;
+}
+
+juce::Rectangle<int> KRVAudioProcessorEditor::hostWindowArea()
+{
+    auto* host = getParentComponent();
+    if (host == nullptr)
+        return {};
+
+    // The window the host embeds the wrapper's window in is the area the host gives: the size it
+    // has now, whether or not the host followed the request.
+    if (host->isOnDesktop())
+        if (auto* peer = host->getPeer())
+            if (const auto pixels = KRV_X11Host::parentWindowSize (peer->getNativeHandle()))
+            {
+                const auto scale = peer->getPlatformScaleFactor();
+                return { juce::roundToInt (pixels->width / scale), juce::roundToInt (pixels->height / scale) };
+            }
+
+    // Without a window to ask: the area the host gave before the request.
+    return { areaBeforeRequest.getWidth(), areaBeforeRequest.getHeight() };
 }
 
 void KRVAudioProcessorEditor::letHostWindowShrink()
@@ -152,10 +191,12 @@ void KRVAudioProcessorEditor::parentHierarchyChanged()
             // A host reads the hints when the editor asks for a size, which the wrapper has done
             // before the host showed the window: ask once more, once the host runs its window (the
             // wrapper asks whenever the editor's size changes; the size ends as it was).
+            // Both sizes are taken as the host's own, not as requests to fit back into its area.
             juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<KRVAudioProcessorEditor> (this)]
             {
                 if (editor == nullptr)
                     return;
+                const juce::ScopedValueSetter<bool> again (editor->askingAgain, true);
                 const auto size = editor->getBounds();
                 editor->setSize (size.getWidth(), size.getHeight() + 1);
                 editor->setSize (size.getWidth(), size.getHeight());
@@ -169,7 +210,8 @@ void KRVAudioProcessorEditor::parentSizeChanged()
         return;
 
     // JUCE's LV2 wrapper first gives the editor the constrained size (resized below takes the host's
-    // area then); this catches the resize where the constrained size happened to be the current one.
+    // area then); this catches the resize where the constrained size happened to be the current one
+    // (also when the wrapper took the size the editor asked the host for).
     takeHostArea();
     letHostWindowShrink();
 }
@@ -181,6 +223,16 @@ void KRVAudioProcessorEditor::resized()
 
     if (fitsIntoHostArea && takeHostArea())
         return;
+
+    // A size of the editor's own (a view switch) while the host's area stayed: JUCE's LV2 wrapper
+    // passes it on to the host as a request, and takes it (see takeHostArea).
+    if (auto* host = getParentComponent(); fitsIntoHostArea && host != nullptr && ! askingAgain)
+    {
+        const auto area = getLocalArea (host, host->getLocalBounds());
+        requestedSize = area.getWidth() != getWidth() || area.getHeight() != getHeight() ? juce::Point<int> (getWidth(), getHeight())
+                                                                                       : juce::Point<int>();
+        areaBeforeRequest = host->getLocalBounds();
+    }
 
     const auto view = nativeViewSize();
     float s = (float) getWidth() / nativeWidth;

@@ -14,9 +14,14 @@
 // window and be cut. There the editor follows its parent's size exactly, and the view is scaled to fit
 // inside it with its proportions kept, centred, the rest filled with the window background; the size
 // stored is the view's. It also lets the host make its window smaller than the size the editor asked
-// for (hosts that embed through suil otherwise keep that as the window's smallest size). The VST3 and
-// Standalone wrappers ask the editor for a size it allows, so there the window itself keeps the view's
-// proportions.
+// for (hosts that embed through suil otherwise keep that as the window's smallest size). A view switch
+// asks the host for the new view's size (the wrapper passes on a size of the editor's own), but the
+// wrapper makes its window that size whether or not the host follows: the editor then gives the wrapper
+// back the area the host gives now (the size of the window the host embeds it in) and fits the new view
+// into it, so a host that ignores the request (jalv.gtk3) shows the whole view, and one that follows
+// later resizes the window like any host resize. There the editor offers no resize corner: only the
+// host can size its window. The VST3 and Standalone wrappers ask the editor for a size it allows, so
+// there the window itself keeps the view's proportions.
 //
 // The decoded skin images stay shared while any instance's editor is open; the last editor to close
 // lets them go (ImageHandler::EditorUse), and the next one decodes them again.
@@ -77,9 +82,13 @@ private:
     static KRVAudioProcessor& prepareDisplay (KRVAudioProcessor&);
     /** The current view's size in native units: 2670 wide, the height from the view's aspect ratio. */
     juce::Point<float> nativeViewSize();
-    /** After the host resized the parent: takes its area, and returns true if that resized the editor
-        (whose nested resize then did the layout). */
+    /** After the parent's size changed: takes the host's area, and returns true if that resized the
+        editor (whose nested resize then did the layout). When the change is the LV2 wrapper taking the
+        size the editor asked the host for, the host's area is the one the host gives now. */
     bool takeHostArea();
+    /** The area the host gives now, in the wrapper's units: the size of the window it embeds the
+        wrapper's window in, or without one the wrapper's size before the editor's request. */
+    juce::Rectangle<int> hostWindowArea();
     /** In an LV2 host's window: states in the wrapper window's size hints that it may be made as small
         as the host likes (see KRV_X11Host). */
     void letHostWindowShrink();
@@ -95,7 +104,9 @@ private:
     juce::AudioProcessorValueTreeState& parameterState;
     bool initialised = false;
     const bool fitsIntoHostArea;
-    juce::Rectangle<int> viewArea, lastHostArea;
+    juce::Rectangle<int> viewArea, lastHostArea, areaBeforeRequest;
+    juce::Point<int> requestedSize; // the size the editor set itself, until the wrapper takes it; (0, 0) for none
+    bool askingAgain = false;       // the editor asks the host for its size once more: the host's own size
     std::unique_ptr<KRV_GUI> root;
     vantik::ValueTreeListener skinListener;
     juce::ApplicationCommandManager commandManager;

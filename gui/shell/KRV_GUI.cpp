@@ -30,7 +30,7 @@ double aspectRatio (int width, int height)
 } // namespace
 
 KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& p, juce::AudioProcessorEditor& ed,
-                  std::shared_ptr<juce::ValueTree> settings)
+                  std::shared_ptr<juce::ValueTree> settings, bool hostSetsSize)
     : KRV_GUI_Base (state, ed),
       settingsTree (std::move (settings)),
       processor (p),
@@ -40,6 +40,7 @@ KRV_GUI::KRV_GUI (juce::AudioProcessorValueTreeState& state, KRVAudioProcessor& 
       extendedViewButton (blankImage(), blankImage()),
       keyboard (p.getKeyboardState()),
       resourceMissingNotice (BuiltInResources::getImage ("VK-logo-white-orange-dot.png")),
+      sizedByHost (hostSetsSize),
       commands (settingsTree, p.getMidiCCManager())
 {
     settingsTree->addListener (this);
@@ -269,7 +270,11 @@ void KRV_GUI::toggleFxSectionView (bool extended)
         resourceMissingNotice.setBounds (0, h - juce::jmin (h, Layout::frontPanelHeight), w, juce::jmin (h, Layout::frontPanelHeight));
     }
 
-    editor.setResizeLimits (Layout::minimumEditorWidth, Layout::minimumEditorHeight, maxEditorWidth, maxEditorHeight);
+    const auto* limits = editor.getConstrainer();
+    if (! sizedByHost || limits == nullptr || limits->getMinimumWidth() != Layout::minimumEditorWidth
+        || limits->getMinimumHeight() != Layout::minimumEditorHeight || limits->getMaximumWidth() != maxEditorWidth
+        || limits->getMaximumHeight() != maxEditorHeight)
+        editor.setResizeLimits (Layout::minimumEditorWidth, Layout::minimumEditorHeight, maxEditorWidth, maxEditorHeight);
 }
 
 void KRV_GUI::skinChanged (SkinHandler::Skin newSkin)

@@ -48,8 +48,10 @@ public:
         static constexpr int browserX = 95, browserY = 106, browserMargin = 190, browserHeightExtended = 1062, browserHeightNormal = 702;
     };
 
+    /** `sizedByHost`: the editor takes whatever area the host gives (LV2); a view switch only asks
+        the host for the view's size. */
     KRV_GUI (juce::AudioProcessorValueTreeState& treeState, KRVAudioProcessor& processor, juce::AudioProcessorEditor& editor,
-             std::shared_ptr<juce::ValueTree> settings);
+             std::shared_ptr<juce::ValueTree> settings, bool sizedByHost);
     ~KRV_GUI() override;
 
     void paint (juce::Graphics&) override;
@@ -57,7 +59,8 @@ public:
     /** Puts the skin's full background into the background component. */
     void skinChanged (SkinHandler::Skin newSkin) override;
 
-    /** Shows the view and gives the editor its aspect ratio, size and resize limits. */
+    /** Shows the view and gives the editor its aspect ratio, size and resize limits (an editor sized by
+        its host takes the size as a request to the host). */
     void toggleFxSectionView (bool extended);
 
     // juce::ApplicationCommandTarget: the editor's keyboard commands (KRV_EditorCommands).
@@ -109,6 +112,7 @@ private:
     juce::ImageComponent background;
     vantik::gui::ContactSupportWindow resourceMissingNotice;
     int maxEditorWidth = 0, maxEditorHeight = 0;
+    const bool sizedByHost;
     KRV_EditorCommands commands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KRV_GUI)

@@ -52,9 +52,37 @@ void KRV_X11Host::allowAnySize (void* nativeWindow, int x, int y, int width, int
     }
 }
 
+std::optional<KRV_X11Host::Size> KRV_X11Host::parentWindowSize (void* nativeWindow)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || nativeWindow == nullptr)
+        return std::nullopt;
+
+    auto* xlib = juce::X11Symbols::getInstance();
+    auto* display = windowSystem->getDisplay();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int numChildren = 0;
+    if (xlib->xQueryTree (display, (::Window) (juce::pointer_sized_uint) nativeWindow, &root, &parent, &children, &numChildren) == 0)
+        return std::nullopt;
+    if (children != nullptr)
+        xlib->xFree (children);
+    if (parent == 0 || parent == root)
+        return std::nullopt;
+
+    ::Window parentRoot = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (xlib->xGetGeometry (display, parent, &parentRoot, &x, &y, &width, &height, &border, &depth) == 0)
+        return std::nullopt;
+    return Size { (int) width, (int) height };
+}
+
 #else
 
 bool KRV_X11Host::ensureWindowManagerAtoms() { return false; }
 void KRV_X11Host::allowAnySize (void*, int, int, int, int) {}
+std::optional<KRV_X11Host::Size> KRV_X11Host::parentWindowSize (void*) { return std::nullopt; }
 
 #endif

@@ -18,6 +18,13 @@
 // hints without one. A host window made smaller than that then shows only part of the area it gives
 // the editor. `allowAnySize` states the smallest size as 1 x 1 in the window's hints: the editor fits
 // its view into whatever area the host gives.
+//
+// The host's area. The wrapper's window lies in a window the host made for it (its parent), whose size
+// is the area the host gives. When the editor asks for another size, JUCE's LV2 wrapper makes its own
+// window that size whether or not the host follows (jalv.gtk3 does not); `parentWindowSize` tells the
+// editor the area the host gives now.
+
+#include <optional>
 
 namespace KRV_X11Host
 {
@@ -36,4 +43,13 @@ bool ensureWindowManagerAtoms();
     1 x 1, keeping the position and size JUCE states there. Call it after JUCE has (re)sized the window,
     which rewrites its hints. Does nothing without a display or a window. */
 void allowAnySize (void* nativeWindow, int x, int y, int width, int height);
+
+struct Size
+{
+    int width = 0, height = 0;
+};
+
+/** The size in pixels of the window the X window (a component peer's native handle) lies in. Nothing
+    without a display or a window, or when the window lies directly on the screen (no host embeds it). */
+std::optional<Size> parentWindowSize (void* nativeWindow);
 } // namespace KRV_X11Host

@@ -1,7 +1,8 @@
 // The editor window on the real processor: the processor makes it, it opens at the stored size with
 // its content scaled to its width, stores every later size, hands skins to every section, and keeps
 // its look-and-feel to itself so that editors of two instances never depend on each other. In an LV2
-// host it fits the whole view into whatever area the host gives.
+// host it fits the whole view into whatever area the host gives, also after a view switch whether or
+// not the host follows the size it asks for, and offers no resize corner of its own.
 
 #include "harness/EditorFixture.h"
 
@@ -33,7 +34,8 @@ struct Lv2EditorWindow : EditorFixture
 
 /** JUCE's LV2 UI wrapper as far as sizes go: the editor's parent, sized to the editor at first. A
     resize by the host passes the host's size through the editor's constrainer (and nothing else);
-    a resize of the editor's own makes the wrapper ask the host for the editor's size and take it. */
+    a resize of the editor's own makes the wrapper ask the host for the editor's size (kept in `asked`)
+    and take it, whether or not the host follows. */
 struct Lv2StyleWrapper : juce::Component, juce::ComponentListener
 {
     explicit Lv2StyleWrapper (juce::AudioProcessorEditor& e) : editor (e)
@@ -60,12 +62,57 @@ struct Lv2StyleWrapper : juce::Component, juce::ComponentListener
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
     {
         if (! hostRequested && wasResized)
+        {
+            asked.push_back ({ editor.getWidth(), editor.getHeight() });
             setSize (editor.getWidth(), editor.getHeight());
+        }
     }
 
     juce::AudioProcessorEditor& editor;
     bool hostRequested = false;
+    std::vector<juce::Point<int>> asked;
 };
+
+/** Checks that the editor fills the host's area and shows the whole view of the given native height in
+    it: in its proportions, filling the width or the height, centred the other way, drawn there by the
+    root, with the window background everywhere else; and that the size stored is the view's. */
+void expectWholeViewInHostArea (KRVAudioProcessorEditor& e, Lv2StyleWrapper& host, float nativeViewHeight, juce::ValueTree& settings)
+{
+    const auto background = e.getEditorLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    const double ratio = 2670.0 / nativeViewHeight;
+    const int width = host.getWidth(), height = host.getHeight();
+
+    // The editor takes the host's area as it is...
+    EXPECT_EQ (e.getBounds(), host.getLocalBounds());
+
+    // ...and shows the whole view inside it, in its proportions, filling the width or the height,
+    // centred the other way.
+    const auto view = e.getViewArea();
+    EXPECT_TRUE (e.getLocalBounds().contains (view)) << view.toString();
+    EXPECT_NEAR (view.getWidth(), view.getHeight() * ratio, 2.0) << view.toString();
+    EXPECT_TRUE (view.getWidth() >= width - 1 || view.getHeight() >= height - 1) << view.toString();
+    EXPECT_NEAR (view.getX(), width - view.getRight(), 1) << view.toString();
+    EXPECT_NEAR (view.getY(), height - view.getBottom(), 1) << view.toString();
+
+    // The root draws the view there.
+    float left = 0.0f, top = 0.0f, right = 2670.0f, bottom = nativeViewHeight;
+    e.getRoot().getTransform().transformPoints (left, top, right, bottom);
+    EXPECT_NEAR (left, view.getX(), 1.0f);
+    EXPECT_NEAR (top, view.getY(), 1.0f);
+    EXPECT_NEAR (right, view.getRight(), 1.0f);
+    EXPECT_NEAR (bottom, view.getBottom(), 1.0f);
+
+    // Around the view: the window background (also where the root reaches below the normal view).
+    const auto picture = render (e);
+    juce::RectangleList<int> around (e.getLocalBounds());
+    around.subtract (view);
+    for (auto bar : around)
+        EXPECT_TRUE (isUniform (picture, bar, background)) << bar.toString();
+
+    // The size stored is the view's, so a window opened later has the view's proportions.
+    EXPECT_EQ ((int) settings["width"], view.getWidth());
+    EXPECT_EQ ((int) settings["height"], view.getHeight());
+}
 
 /** Watches the pixels of skin images from the shared handler (without holding them) and tells which
     were freed. */
@@ -392,7 +439,6 @@ TEST_F (Lv2EditorWindow, FitsTheWholeViewIntoEveryAreaTheHostGives)
     auto& e = openEditor();
     ASSERT_TRUE (e.fitsViewIntoHostArea());
     Lv2StyleWrapper host (e);
-    const auto background = e.getEditorLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
 
     struct Size { const char* name; int width, height; };
     const Size sizes[] = { { "small", 700, 500 },   { "narrow", 500, 1100 }, { "wide", 1800, 600 }, { "large", 1800, 1150 },
@@ -401,49 +447,87 @@ TEST_F (Lv2EditorWindow, FitsTheWholeViewIntoEveryAreaTheHostGives)
     for (bool extended : { true, false })
     {
         setSetting (StateNodes::ExtendMode, extended);
-        const float nativeViewHeight = extended ? 1809.0f : 1448.0f;
-        const double ratio = 2670.0 / nativeViewHeight;
-
-        // A switch of view reaches the host as a size of the new view's proportions.
-        EXPECT_EQ (e.getBounds(), host.getLocalBounds());
-        EXPECT_NEAR ((double) host.getWidth() / host.getHeight(), ratio, 0.01);
 
         for (const auto& size : sizes)
         {
             SCOPED_TRACE (juce::String (extended ? "extended, " : "normal, ") + size.name);
             host.setSize (size.width, size.height);
-
-            // The editor takes the host's area as it is...
-            EXPECT_EQ (e.getBounds(), host.getLocalBounds());
-
-            // ...and shows the whole view inside it, in its proportions, filling the width or the
-            // height, centred the other way.
-            const auto view = e.getViewArea();
-            EXPECT_TRUE (e.getLocalBounds().contains (view)) << view.toString();
-            EXPECT_NEAR (view.getWidth(), view.getHeight() * ratio, 2.0) << view.toString();
-            EXPECT_TRUE (view.getWidth() >= size.width - 1 || view.getHeight() >= size.height - 1) << view.toString();
-            EXPECT_NEAR (view.getX(), size.width - view.getRight(), 1) << view.toString();
-            EXPECT_NEAR (view.getY(), size.height - view.getBottom(), 1) << view.toString();
-
-            // The root draws the view there.
-            float left = 0.0f, top = 0.0f, right = 2670.0f, bottom = nativeViewHeight;
-            root().getTransform().transformPoints (left, top, right, bottom);
-            EXPECT_NEAR (left, view.getX(), 1.0f);
-            EXPECT_NEAR (top, view.getY(), 1.0f);
-            EXPECT_NEAR (right, view.getRight(), 1.0f);
-            EXPECT_NEAR (bottom, view.getBottom(), 1.0f);
-
-            // Around the view: the window background (also where the root reaches below the normal view).
-            const auto picture = render (e);
-            juce::RectangleList<int> around (e.getLocalBounds());
-            around.subtract (view);
-            around.subtract (e.getLocalBounds().removeFromBottom (18).removeFromRight (18)); // JUCE's resize corner
-            for (auto bar : around)
-                EXPECT_TRUE (isUniform (picture, bar, background)) << bar.toString();
-
-            // The size stored is the view's, so a window opened later has the view's proportions.
-            EXPECT_EQ ((int) settings()["width"], view.getWidth());
-            EXPECT_EQ ((int) settings()["height"], view.getHeight());
+            expectWholeViewInHostArea (e, host, extended ? 1809.0f : 1448.0f, settings());
         }
+    }
+}
+
+// A view switch (the FX | XMOD button, Ctrl+X) asks the host for the new view's size at the area's
+// width, once. A host that ignores the request (jalv.gtk3) keeps its area: the editor stays that area
+// with the new view fitted in; a host that follows gives the asked size, and the view fills it.
+TEST_F (Lv2EditorWindow, AViewSwitchShowsTheWholeViewWhetherOrNotTheHostFollowsItsRequest)
+{
+    struct Area { const char* name; int width, height; };
+    // 1200 x 675 and 1200 x 775: jalv.gtk3's area in a 1200 x 700 window with a window manager and in a
+    // 1200 x 800 one without, where the extended view at that width (1200 x 813) does not fit.
+    const Area areas[] = { { "jalv with a window manager", 1200, 675 }, { "jalv without one", 1200, 775 },
+                           { "wide", 1800, 600 }, { "tiny", 360, 240 } };
+
+    for (bool follows : { false, true })
+        for (const auto& a : areas)
+        {
+            SCOPED_TRACE (juce::String (follows ? "host follows, " : "host ignores, ") + a.name);
+            setSetting (StateNodes::ExtendMode, false);
+            auto& e = openEditor();
+            Lv2StyleWrapper host (e);
+            host.setSize (a.width, a.height);
+
+            for (bool extended : { true, false, true })
+            {
+                SCOPED_TRACE (extended ? "to extended" : "to normal");
+                const auto areaBefore = host.getLocalBounds();
+                const auto askedBefore = host.asked.size();
+                setSetting (StateNodes::ExtendMode, extended);
+
+                // One request: the new view's size at the area's width.
+                const float nativeViewHeight = extended ? 1809.0f : 1448.0f;
+                ASSERT_GT (host.asked.size(), askedBefore);
+                EXPECT_EQ (host.asked.size(), askedBefore + 1);
+                const auto asked = host.asked[askedBefore];
+                EXPECT_NEAR (asked.x, areaBefore.getWidth(), 1);
+                EXPECT_NEAR (asked.y, areaBefore.getWidth() * nativeViewHeight / 2670.0f, 2.0f); // the edges rounded outwards
+
+                if (follows)
+                    host.setSize (asked.x, asked.y);
+                else
+                    EXPECT_EQ (host.getLocalBounds(), areaBefore);
+
+                expectWholeViewInHostArea (e, host, nativeViewHeight, settings());
+                EXPECT_EQ (host.asked.size(), askedBefore + 1) << "asked the host again";
+            }
+            closeEditor();
+        }
+}
+
+// Only the host sizes its window in an LV2 host: the editor's own corner could only ask, and a host
+// that ignores the request would leave it doing nothing. The VST3 and the Standalone keep theirs.
+TEST_F (EditorWindow, OffersItsResizeCornerOnlyWhereItSizesItsWindow)
+{
+    struct Case { juce::AudioProcessor::WrapperType wrapper; bool corner; };
+    const Case cases[] = { { juce::AudioProcessor::wrapperType_LV2, false },
+                           { juce::AudioProcessor::wrapperType_VST3, true },
+                           { juce::AudioProcessor::wrapperType_Standalone, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.wrapper));
+        closeEditor();
+        processor.reset();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        processor = std::make_unique<KRVAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        auto& e = openEditor();
+        const auto children = e.getChildren();
+        const auto corners = std::count_if (children.begin(), children.end(),
+                                            [] (auto* child) { return dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr; });
+        EXPECT_EQ (corners, c.corner ? 1 : 0);
+        // The host may still resize it: the LV2 description states so (ui:resize).
+        EXPECT_TRUE (e.isResizable());
     }
 }

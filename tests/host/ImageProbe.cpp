@@ -1,20 +1,28 @@
-// krv_image_probe FILE.png X Y W H RRGGBB [CORNER]: prints the bounding box ("X Y W H", in the image's
-// coordinates) of the pixels inside the rectangle X Y W H of a screenshot whose colour differs from
-// RRGGBB, leaving out a square of CORNER pixels at the rectangle's bottom right (a resize corner).
-// Prints "none" when every pixel has that colour; exits 1 when the file cannot be read. For the shell
-// tests that look at an editor in an outside host: what is drawn, and where, inside the window.
+// krv_image_probe [--same] FILE.png X Y W H RRGGBB [CORNER]: prints the bounding box ("X Y W H", in the
+// image's coordinates) of the pixels inside the rectangle X Y W H of a screenshot whose colour differs
+// from RRGGBB (with --same: whose colour is RRGGBB), leaving out a square of CORNER pixels at the
+// rectangle's bottom right (a resize corner). Prints "none" when there is no such pixel; exits 1 when
+// the file cannot be read. For the shell tests that look at an editor in an outside host: what is
+// drawn, and where, inside the window; and where a host's own background shows.
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main (int argc, char* argv[])
 {
+    const bool same = argc > 1 && std::strcmp (argv[1], "--same") == 0;
+    if (same)
+    {
+        --argc;
+        ++argv;
+    }
     if (argc != 7 && argc != 8)
     {
-        std::fprintf (stderr, "usage: krv_image_probe FILE.png X Y W H RRGGBB [CORNER]\n");
+        std::fprintf (stderr, "usage: krv_image_probe [--same] FILE.png X Y W H RRGGBB [CORNER]\n");
         return 2;
     }
 
@@ -43,7 +51,7 @@ int main (int argc, char* argv[])
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (int y = inImage.getY(); y < inImage.getBottom(); ++y)
         for (int x = inImage.getX(); x < inImage.getRight(); ++x)
-            if (! ignored.contains (x, y) && differs (pixels.getPixelColour (x, y)))
+            if (! ignored.contains (x, y) && differs (pixels.getPixelColour (x, y)) != same)
             {
                 left = std::min (left, x);
                 right = std::max (right, x);

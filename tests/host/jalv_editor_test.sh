@@ -5,8 +5,13 @@
 # inside the host's area: from the window tree, the editor's window inside the window the host made
 # for it, and that inside the host's window; from a screenshot, the drawn editor (whatever is not the
 # window background) inside the editor's window, in the proportions of one of its two views (so none of
-# it is cut), filling the area's width or height and centred in the other direction. Screenshots and
-# window trees are kept in WORK_DIR. With RESOURCE_ARCHIVE (the built data.cpt5) installed where the
+# it is cut), filling the area's width or height and centred in the other direction; the editor's
+# window fills the host's area, and nowhere in that area does the host's own grey show. Then the view
+# is switched as a musician does (a click on the FX | XMOD button, Ctrl+X) at a size where the extended
+# view at the area's width would not fit, and back: after each switch the other view shows, whole, in
+# the same area (jalv does not follow the editor's size request). Screenshots and window trees are kept
+# in WORK_DIR; results.txt lists what each step saw. With WINDOW_MANAGER set (a command), that window
+# manager runs on the display first. With RESOURCE_ARCHIVE (the built data.cpt5) installed where the
 # plug-in finds it, the editor shows its panels rather than its resource-missing notice.
 # Skips (exit 77) only when the host cannot start: no JACK server, or jalv not connecting to it.
 # usage: jalv_editor_test.sh LV2_BUNDLE_DIR WORK_DIR IMAGE_PROBE [RESOURCE_ARCHIVE]
@@ -17,7 +22,7 @@ probe="$3"
 archive="${4:-}"
 uri="urn:vantik:korvalinde2"
 background=214652 # the editor's window background (its look-and-feel's kr2DarkBlue)
-corner=18         # JUCE's resize corner at the editor's bottom right, left out of the screenshot check
+host_grey=f6f5f4  # jalv's (GTK's) window background
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -40,6 +45,18 @@ real_fail="$(declare -f fail)"
 fail() { skip "$*"; }
 start_jack_server 512
 eval "$real_fail"
+
+if [ -n "${WINDOW_MANAGER:-}" ]; then
+    $WINDOW_MANAGER >"$work/window-manager.log" 2>&1 &
+    pids+=($!)
+    # Running once it has made the supporting window it names on the root window.
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" \
+        || fail "the window manager did not start: $(tail -3 "$work/window-manager.log")"
+fi
 
 jalv.gtk3 -n editor "$uri" >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
@@ -102,32 +119,58 @@ inside() { # inside "X Y W H" "X Y W H": the first rectangle lies within the sec
         exit !(p[1] >= q[1] && p[2] >= q[2] && p[1] + p[3] <= q[1] + q[3] && p[2] + p[4] <= q[2] + q[4]) }'
 }
 
-check_size() { # check_size NAME WIDTH HEIGHT
-    local name="$1"
-    xdotool windowsize "$top" "$2" "$3"
-    settle
-    kill -0 "$jalv_pid" 2>/dev/null || fail "$name: jalv ended: $(tail -5 "$work/jalv.log")"
-    find_editor || fail "$name: no editor window below jalv's window"
+# The view whose proportions a drawn rectangle "X Y W H" has: extended, normal, or none (a cut view).
+view_of() {
+    awk -v d="$1" 'BEGIN { split(d, p, " "); ratio = p[3] / p[4];
+        if ((ratio / (2670 / 1809) - 1)^2 < 0.015^2) print "extended";
+        else if ((ratio / (2670 / 1448) - 1)^2 < 0.015^2) print "normal";
+        else print "none" }'
+}
 
-    local g_top g_area g_editor
+# Takes a screenshot NAME.png and sets g_top, g_area, g_editor and drawn (what the editor drew).
+look() {
+    local name="$1"
+    find_editor || fail "$name: no editor window below jalv's window"
     g_top="$(geometry "$top")"; g_area="$(geometry "$area")"; g_editor="$(geometry "$editor")"
     xwininfo -tree -id "$top" >"$work/$name-tree.txt"
     import -window root "$work/$name.png" 2>>"$work/import.log" || fail "$name: no screenshot"
+    drawn="$("$probe" "$work/$name.png" $g_editor "$background")" || fail "$name: cannot read the screenshot"
+}
 
-    local drawn
-    drawn="$("$probe" "$work/$name.png" $g_editor "$background" "$corner")" || fail "$name: cannot read the screenshot"
-    echo "$name: window $2 x $3 -> top $g_top, area $g_area, editor window $g_editor, drawn $drawn" >>"$work/results.txt"
+check_shown() { # check_shown NAME WHAT [VIEW]: the checks on the last look; VIEW, if given, must show
+    local name="$1" what="$2" want="${3:-}"
+    local view=none grey=none
+    [ "$drawn" != none ] && view="$(view_of "$drawn")"
+    # Where the host's grey shows in its area, outside the drawn view (the view itself may hold light
+    # colours): bars above, below, left and right of it.
+    if [ "$drawn" != none ]; then
+        local bars
+        bars="$(awk -v d="$drawn" -v a="$g_area" 'BEGIN { split(d, p, " "); split(a, r, " ");
+            print r[1], r[2], r[3], p[2] - r[2];
+            print r[1], p[2] + p[4], r[3], r[2] + r[4] - p[2] - p[4];
+            print r[1], r[2], p[1] - r[1], r[4];
+            print p[1] + p[3], r[2], r[1] + r[3] - p[1] - p[3], r[4] }')"
+        while read -r bx by bw bh; do
+            [ "$bw" -gt 0 ] && [ "$bh" -gt 0 ] || continue
+            grey="$("$probe" --same "$work/$name.png" "$bx" "$by" "$bw" "$bh" "$host_grey")" || fail "$name: cannot read the screenshot"
+            [ "$grey" = none ] || break
+        done <<<"$bars"
+    else
+        grey="$("$probe" --same "$work/$name.png" $g_area "$host_grey")" || fail "$name: cannot read the screenshot"
+    fi
+    echo "$name: $what -> top $g_top, area $g_area, editor window $g_editor, drawn $drawn ($view view), host grey: $grey" >>"$work/results.txt"
 
     inside "$g_area" "$g_top" || fail "$name: the host's area $g_area is not inside its window $g_top"
     inside "$g_editor" "$g_area" || fail "$name: the editor's window $g_editor is not inside the host's area $g_area"
+    [ "$g_editor" = "$g_area" ] || fail "$name: the editor's window $g_editor does not fill the host's area $g_area"
     [ "$drawn" != none ] || fail "$name: nothing drawn in the editor's window $g_editor"
+    [ "$grey" = none ] || fail "$name: the host's grey shows at $grey in its area $g_area (drawn: $drawn)"
     inside "$drawn" "$g_editor" || fail "$name: the drawn editor $drawn is not inside its window $g_editor"
+    [ -z "$want" ] || [ "$view" = "$want" ] || fail "$name: the $want view does not show whole: drawn $drawn in the area $g_area"
     # The whole view in its proportions, filling the area one way and centred the other way.
-    awk -v d="$drawn" -v e="$g_editor" -v a="$g_area" 'BEGIN {
-        split(d, p, " "); split(e, q, " "); split(a, r, " ");
-        ratio = p[3] / p[4];
-        view = (ratio / (2670 / 1809) - 1)^2 < (ratio / (2670 / 1448) - 1)^2 ? 2670 / 1809 : 2670 / 1448;
-        if ((ratio / view - 1)^2 > 0.015^2) exit 1;                 # a cut view has other proportions
+    awk -v d="$drawn" -v a="$g_area" -v v="$view" 'BEGIN {
+        split(d, p, " "); split(a, r, " ");
+        if (v == "none") exit 1;                                     # a cut view has other proportions
         fillsWidth = p[3] >= r[3] - 3; fillsHeight = p[4] >= r[4] - 3;
         if (!fillsWidth && !fillsHeight) exit 2;
         dx = (p[1] - r[1]) - (r[1] + r[3] - p[1] - p[3]); dy = (p[2] - r[2]) - (r[2] + r[4] - p[2] - p[4]);
@@ -141,6 +184,42 @@ check_size() { # check_size NAME WIDTH HEIGHT
     esac
 }
 
+check_size() { # check_size NAME WIDTH HEIGHT
+    local name="$1"
+    xdotool windowsize "$top" "$2" "$3"
+    settle
+    kill -0 "$jalv_pid" 2>/dev/null || fail "$name: jalv ended: $(tail -5 "$work/jalv.log")"
+    look "$name"
+    check_shown "$name" "window $2 x $3"
+}
+
+switch_view() { # switch_view NAME click|key VIEW: switches to VIEW as a musician does, then checks
+    local name="$1" how="$2" want="$3"
+    look "$name-before"
+    [ "$drawn" != none ] || fail "$name: nothing drawn before the switch"
+    local x y
+    if [ "$how" = click ]; then
+        # The FX | XMOD button's middle: (2475, 72) in the view's native units, 2670 wide, in both views.
+        read -r x y < <(awk -v d="$drawn" 'BEGIN { split(d, p, " "); s = p[3] / 2670;
+            printf "%d %d\n", p[1] + 2475 * s, p[2] + 72 * s }')
+        xdotool mousemove --sync "$x" "$y" click 1
+    else
+        # Keys go where the pointer is (no window manager) or to the focused window: the editor's.
+        read -r x y < <(awk -v d="$drawn" 'BEGIN { split(d, p, " "); printf "%d %d\n", p[1] + p[3] / 2, p[2] + p[4] * 0.45 }')
+        xdotool mousemove --sync "$x" "$y"
+        xdotool key --clearmodifiers ctrl+x
+    fi
+    # Until the other view shows (or the time a slow machine could take has passed: then the check fails).
+    for _ in $(seq 1 30); do
+        settle
+        look "$name"
+        [ "$drawn" != none ] && [ "$(view_of "$drawn")" = "$want" ] && break
+        sleep 0.1
+    done
+    kill -0 "$jalv_pid" 2>/dev/null || fail "$name: jalv ended: $(tail -5 "$work/jalv.log")"
+    check_shown "$name" "$how to the $want view" "$want"
+}
+
 settle
 check_size opened "$(geometry "$top" | cut -d' ' -f3)" "$(geometry "$top" | cut -d' ' -f4)"
 check_size small 700 500
@@ -150,4 +229,18 @@ check_size large 1800 1150
 check_size tiny 360 240
 check_size grown 1600 1100
 check_size square 900 900
+
+# View switches in a window where the extended view, at the area's width, is taller than the area
+# (1200 x 700 with a window manager, as a musician might have it; 1200 x 800 without, jalv's own menu
+# bar above the area), and in a wide one.
+switch_height=800
+[ -n "${WINDOW_MANAGER:-}" ] && switch_height=700
+switch_view to-normal-click click normal
+check_size normal-1200 1200 "$switch_height"
+switch_view to-extended-click click extended
+switch_view to-normal-key key normal
+switch_view to-extended-key key extended
+check_size extended-wide 1800 600
+switch_view wide-to-normal-click click normal
+switch_view wide-to-extended-key key extended
 echo "$test_name: $(tr '\n' ';' <"$work/results.txt")"
