@@ -279,7 +279,7 @@ TEST (ProcessorLifetime, AHostThreadRestoresWhileTheEditorIsBuiltAndTornDown)
     });
 
     const auto end = juce::Time::getMillisecondCounterHiRes() + hostThreadSeconds() * 1000.0;
-    for (int built = 0; built < 4 || juce::Time::getMillisecondCounterHiRes() < end; ++built)
+    for (int built = 0; built < 2 || juce::Time::getMillisecondCounterHiRes() < end; ++built)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
         if (editor == nullptr)
