@@ -234,7 +234,7 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     synthesiser.setMidiCCManager (&midiCCManager);
 
     if (! patchManager.isListening (this))
-        patchManager.addListener (this);
+        patchManager.addListener (this, false);
 
     // JUCE's LV2 wrapper sends the host a parameter's value only when it changes, and does not answer
     // a host's request for the current values, so a host that waits for them sees none. The wrapper

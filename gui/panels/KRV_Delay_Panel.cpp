@@ -37,9 +37,6 @@ KRV_Delay_Panel::KRV_Delay_Panel (juce::AudioProcessorValueTreeState& state, KRV
       delayMode (image ("Delay Switch/Delay-arrow-icon-on.png"), image ("Delay Switch/Delay-arrow-icon-off.png")),
       delaySync (image ("KR2_Sync_On.png"), image ("KR2_Sync_Off.png"))
 {
-    if (auto* manager = findPatchManager())
-        manager->addListener (this);
-
     // Inactive until DelayLink says otherwise. Made before the knobs are bound, so each knob ends
     // with its own parameter's name, range and double-click value.
     linkTimeLAttachment = std::make_unique<vantik::gui::SliderAttachment> (parameters.getParameter (ID::DelayTimeL), delayTimeR.slider,
@@ -73,6 +70,11 @@ KRV_Delay_Panel::KRV_Delay_Panel (juce::AudioProcessorValueTreeState& state, KRV
         linkTimeLAttachment->followParameter = v != 0.0f;
         linkTimeRAttachment->followParameter = v != 0.0f;
     }, true);
+
+    // Last: a restore on a host thread may call prePatchChange from the moment the panel is
+    // registered, and it switches the link attachments made above.
+    if (auto* manager = findPatchManager())
+        manager->addListener (this);
 }
 
 KRV_Delay_Panel::~KRV_Delay_Panel()

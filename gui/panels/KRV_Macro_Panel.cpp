@@ -79,7 +79,7 @@ KRV_Macro_Panel::KRV_Macro_Panel (juce::AudioProcessorValueTreeState& state, KRV
     }
 
     if (auto* manager = findPatchManager())
-        manager->addListener (this);
+        manager->addListener (this, false);
 }
 
 KRV_Macro_Panel::~KRV_Macro_Panel()

@@ -57,7 +57,7 @@ KRV_XMod_Panel::KRV_XMod_Panel (juce::AudioProcessorValueTreeState& parameters, 
     initialiseSwitch (syncSwitch, ParameterIDs::XModSync, {}, false, false);
 
     if (patchManager != nullptr)
-        patchManager->addListener (this);
+        patchManager->addListener (this, false);
 
     // Last child: while shown it lies over everything and takes every click.
     addChildComponent (lockOverlay);

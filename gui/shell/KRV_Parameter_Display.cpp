@@ -77,7 +77,7 @@ void KRV_Parameter_Display::addListeners()
     if (patchManager != nullptr)
     {
         if (! patchManager->isListening (this))
-            patchManager->addListener (this);
+            patchManager->addListener (this, false);
 
         // The manager's own tree object: it keeps its listeners when the manager assigns it anew.
         patchManager->currentPatch.addListener (this);

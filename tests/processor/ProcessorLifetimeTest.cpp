@@ -219,4 +219,84 @@ TEST (ProcessorLifetime, AHostThreadCreatesRestoresAndDestroysInstancesWhileTheE
     EXPECT_EQ (shown.getMacroManager().getMacroParameter ("macro1")->getMappingAmount (ParameterIDs::FilterFrequency), 0.25f);
     editor.reset();
 }
+
+/** Announces patch changes on the thread that changes the parameter it listens to, a hundred
+    each time, all the while holding that parameter's listener lock: whoever attaches to the
+    parameter meanwhile (an editor's knob being built) waits there, in the middle of its owner's
+    construction, while the restores reach every listener registered so far. */
+struct RestoresWhileAttaching final : juce::AudioProcessorParameter::Listener
+{
+    explicit RestoresWhileAttaching (VKJuce_UniversalPatchManager& m) : manager (m) {}
+
+    void parameterValueChanged (int, float) override
+    {
+        // The restoring thread's half of a restore with nothing to set: every listener hears
+        // prePatchChange.
+        for (int i = 0; i < 100; ++i)
+            manager.restoreStateParameters (juce::ValueTree ("STATE"));
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    VKJuce_UniversalPatchManager& manager;
+};
+
+TEST (ProcessorLifetime, AHostThreadRestoresWhileTheEditorIsBuiltAndTornDown)
+{
+    // A host restoring on its own thread may reach the editor's listeners at any moment of the
+    // editor's construction and destruction: each must take the call from the moment it is
+    // registered until it is unregistered.
+    const juce::Array<juce::MemoryBlock> states { makeState (true), makeState (false) };
+    const FixedScreen screen;
+    const krvtest::InstalledArchive archive { juce::File (KRV_RESOURCE_ARCHIVE) };
+
+    KRVAudioProcessor p;
+    RestoresWhileAttaching restorer { *p.getPatchManager() };
+    std::vector<juce::RangedAudioParameter*> held;
+    for (const auto& id : { ParameterIDs::DelayTimeL, ParameterIDs::DelayTimeR, ParameterIDs::FilterFrequency })
+        held.push_back (p.getValueTreeState().getParameter (id));
+    for (auto* parameter : held)
+        parameter->addListener (&restorer);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> restores { 0 };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            if (i % 50 == 0)
+            {
+                const auto& state = states.getReference ((i / 50) % 2);
+                p.setStateInformation (state.getData(), (int) state.getSize());
+            }
+            else
+            {
+                held[(size_t) i % held.size()]->setValueNotifyingHost (i % 2 == 0 ? 0.3f : 0.6f);
+            }
+            ++restores;
+        }
+    });
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + hostThreadSeconds() * 1000.0;
+    for (int built = 0; built < 2 || juce::Time::getMillisecondCounterHiRes() < end; ++built)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        if (editor == nullptr)
+        {
+            ADD_FAILURE() << "no editor";
+            break;
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        editor.reset();
+    }
+
+    done = true;
+    host.join();
+    for (auto* parameter : held)
+        parameter->removeListener (&restorer);
+
+    EXPECT_GT (restores.load(), 0);
+    EXPECT_TRUE (krvtest::drainMessages());
+}
 } // namespace

@@ -128,7 +128,7 @@ VKJuce_UPB_PatchLibrary::VKJuce_UPB_PatchLibrary (juce::Array<juce::File>& dirs,
     addAndMakeVisible (whiteBorder);
 
     if (! patchManager.isListening (this))
-        patchManager.addListener (this);
+        patchManager.addListener (this, false);
 
     // The lists write their selections into the state as they are rebuilt, so the stored rows
     // are read before anything is selected.

@@ -212,7 +212,7 @@ VKJuce_UPB_Saving::VKJuce_UPB_Saving (juce::Array<juce::File>&, std::shared_ptr<
     macroBar4.setText (state[macroLabel4ID].toString(), true);
 
     if (! patchManager.isListening (this))
-        patchManager.addListener (this);
+        patchManager.addListener (this, false);
 }
 
 VKJuce_UPB_Saving::~VKJuce_UPB_Saving()

@@ -248,7 +248,7 @@ private:
         patchInfo.setOpaque (true);
 
         if (! patchManager.isListening (this))
-            patchManager.addListener (this);
+            patchManager.addListener (this, false);
 
         addAndMakeVisible (library);
         library.saveMenu = &savingMenu;

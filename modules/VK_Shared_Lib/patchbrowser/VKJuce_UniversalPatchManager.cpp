@@ -430,7 +430,11 @@ void VKJuce_UniversalPatchManager::restoreState (juce::ValueTree& state)
 void VKJuce_UniversalPatchManager::restoreStateParameters (const juce::ValueTree& state)
 {
     patchChangedUpdate.cancelPendingUpdate();
-    listeners.call ([this] (Listener& l) { l.prePatchChange (this); });
+    listeners.call ([this] (Listener& l)
+    {
+        if (! messageThreadOnly.contains (&l))
+            l.prePatchChange (this);
+    });
 
     if (! isUndoingOrRedoing())
         restoreParameters (state.getChildWithName (paramDataID));

@@ -47,9 +47,25 @@ public:
     ~VKJuce_UniversalPatchManager() override;
 
     //==============================================================================
-    /** Adding a listener that is already there does nothing; a listener may remove itself at any time. */
-    void addListener (Listener* l) { listeners.add (l); }
-    void removeListener (Listener* l) { listeners.remove (l); }
+    /** Adding a listener that is already there does nothing; a listener may remove itself at any time.
+
+        prePatchChange reaches a listener on the thread that restores, which may be a host's thread
+        while the message thread builds or tears down the listener: register it only once everything
+        prePatchChange uses exists, and only where no class derived from it is still to be built.
+        A listener that has no use for prePatchChange registers with hearsPrePatchChange false: it
+        then hears only patchChanged and patchOverwritten, on the message thread, and may register
+        in a base class's constructor (the editor's browser pages do). */
+    void addListener (Listener* l, bool hearsPrePatchChange = true)
+    {
+        if (! hearsPrePatchChange)
+            messageThreadOnly.addIfNotAlreadyThere (l); // before it can be reached
+        listeners.add (l);
+    }
+    void removeListener (Listener* l)
+    {
+        listeners.remove (l);
+        messageThreadOnly.removeFirstMatchingValue (l);
+    }
     bool isListening (Listener* l) const { return listeners.contains (l); }
 
     /** The owner's callback gate: patchChanged and the program-change timer run through it from now
@@ -205,6 +221,9 @@ protected:
     vantik::MacroMappingStore* macroManager = nullptr;
     /** Locked: prePatchChange may be sent on a host thread while patchChanged goes out on the message thread. */
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
+    /** The listeners that hear only the message thread's calls (locked inside the listeners' lock
+        while prePatchChange goes out, never the other way round). */
+    juce::Array<Listener*, juce::CriticalSection> messageThreadOnly;
 
     /** Delivers patchChanged to every listener (message thread). */
     void deliverPatchChanged();

@@ -160,6 +160,35 @@ TEST (PatchMetadataMerge, JoinsTagSlotsAndNeverClearsAField)
 }
 
 //==============================================================================
+TEST_F (PatchStorageTest, AListenerRegisteredForTheMessageThreadOnlyNeverHearsPrePatchChange)
+{
+    TreeHolder holder { patchLayout() };
+    auto manager = makeManager (holder);
+    RecordingListener everything, messageThreadOnly;
+    manager->addListener (&everything);
+    manager->addListener (&messageThreadOnly, false);
+
+    std::thread host ([&] {
+        auto p = makePatch ("Two");
+        manager->restoreState (p);
+    });
+    host.join();
+    drainMessages();
+
+    EXPECT_EQ (everything.events, juce::StringArray ("pre", "changed"));
+    EXPECT_EQ (messageThreadOnly.events, juce::StringArray ("changed"));
+    EXPECT_TRUE (messageThreadOnly.offMessageThread.isEmpty());
+
+    // Once removed and registered again as an ordinary listener, it hears both.
+    manager->removeListener (&messageThreadOnly);
+    manager->addListener (&messageThreadOnly);
+    messageThreadOnly.events.clear();
+    auto p = makePatch ("Three");
+    manager->restoreState (p);
+    drainMessages();
+    EXPECT_EQ (messageThreadOnly.events, juce::StringArray ("pre", "changed"));
+}
+
 TEST_F (PatchStorageTest, ListenersHearPrePatchChangeAtOnceAndPatchChangedOnTheMessageThread)
 {
     TreeHolder holder { patchLayout() };
