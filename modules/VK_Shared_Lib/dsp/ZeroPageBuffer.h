@@ -67,16 +67,14 @@ public:
 
     ~ZeroPageBuffer() { ZeroPageMemory::release (values, count * sizeof (T), mapped); }
 
-    /** A copy of the values, with the same stretch marked written. */
+    /** A copy of every value (an owner may keep values of its own outside the written stretch, as
+        a delay line keeps its guard samples), with the same stretch marked written. */
     ZeroPageBuffer (const ZeroPageBuffer& other) : ZeroPageBuffer (other.count)
     {
-        if (other.mayHoldValues())
-        {
-            std::memcpy (values + other.writtenBegin, other.values + other.writtenBegin,
-                         (other.writtenEnd - other.writtenBegin) * sizeof (T));
-            writtenBegin = other.writtenBegin;
-            writtenEnd = other.writtenEnd;
-        }
+        if (count > 0)
+            std::memcpy (values, other.values, count * sizeof (T));
+        writtenBegin = other.writtenBegin;
+        writtenEnd = other.writtenEnd;
     }
 
     ZeroPageBuffer& operator= (const ZeroPageBuffer& other)

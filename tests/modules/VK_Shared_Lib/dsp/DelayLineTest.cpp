@@ -507,6 +507,7 @@ TEST_F (DelayLineTest, ACopyOwnsItsRing)
 
     DelayLine copy (line);
     EXPECT_NE (copy.store.data, line.store.data);
+    EXPECT_TRUE (copy.store.buffer == line.store.buffer); // guard samples too
     line.clear();
 
     const auto r = process (copy, std::vector<float> (100, 0.0f), 32);
