@@ -259,6 +259,7 @@ TEST_P (ProcessorPageFaults, NoBlockTakesAPageFaultOncePrepared)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ProcessorPageFaults,
-                          ::testing::Values (FaultCase { 48000.0, 64 }, FaultCase { 96000.0, 32 }, FaultCase { 44100.0, 4096 },
-                                             FaultCase { 96000.0, 4096 }, FaultCase { 48000.0, 480 }),
+                          ::testing::Values (FaultCase { 48000.0, 64 }, FaultCase { 96000.0, 32 }, FaultCase { 44100.0, 32 },
+                                             FaultCase { 44100.0, 4096 }, FaultCase { 96000.0, 4096 },
+                                             FaultCase { 48000.0, 480 }),
                           caseName);
