@@ -618,6 +618,26 @@ TEST_F (DelayLineTest, AClearZeroesOnlyWhatTheLineWroteSinceTheLastOne)
         ASSERT_EQ (v, 0.0f);
 }
 
+TEST_F (DelayLineTest, WritingRoundTheRingsEndAfterAGradualClearIsEmptiedByTheNextClear)
+{
+    // A gradual clear leaves the line writing on from where it stood, not from the ring's start: a
+    // sound that then runs past the ring's end goes on at its start, and the next clear zeroes
+    // that part too.
+    line.delay_time = seconds (700);
+    line.feedback.jump_to (0.5f);
+    process (line, sine (3000, 0.29, 0.9f), 64);
+    line.request_clear();
+    process (line, std::vector<float> (64, 0.0f), 64); // the clear runs at this block
+    ASSERT_GT (line.write_pos, 0);
+
+    const auto start = line.write_pos;
+    process (line, sine ((size_t) (line.store.len - start) + 640, 0.29, 0.9f), 64);
+    ASSERT_LT (line.write_pos, start); // wrapped round
+    line.clear();
+    for (float v : line.store.buffer)
+        ASSERT_EQ (v, 0.0f);
+}
+
 TEST_F (DelayLineTest, GainTargetsMayBeSetFromAnotherThreadWhileBlocksRun)
 {
     line.delay_time = seconds (1024);
