@@ -6,6 +6,7 @@
 #include "PluginProperties.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 #include "VK_Shared_Lib/dsp/DspMath.h"
+#include "VK_Shared_Lib/dsp/ResidentMemory.h"
 #include "VK_Shared_Lib/parameters/VK_AudioThread.h"
 #include "synth/CpuOpt.h"
 #include "synth/ParameterIDs.h"
@@ -236,6 +237,10 @@ void KRVAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     if (! patchManager.isListening (this))
         patchManager.addListener (this, false);
 
+    // Every ring was committed where it was made; the code and static data the blocks run through
+    // are mapped in now too, so that no block takes a page fault on them.
+    vantik::ryn::dsp::ResidentMemory::mapOwnBinary();
+
     // JUCE's LV2 wrapper sends the host a parameter's value only when it changes, and does not answer
     // a host's request for the current values, so a host that waits for them sees none. The wrapper
     // prepares the processor right after it starts listening: telling it every value sends them all to
@@ -259,6 +264,9 @@ bool KRVAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 //==============================================================================
 void KRVAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // The first block on a thread commits the stack that blocks use (later ones find it committed).
+    if (! getAudioThread().isCurrent())
+        vantik::ryn::dsp::ResidentMemory::touchStack();
     getAudioThread().markCurrent();
     const int n = buffer.getNumSamples();
 

@@ -127,8 +127,8 @@ private:
     /** The last n samples written into the line's ring are all below restLevel. */
     static bool ringQuiet (const vantik::ryn::dsp::DelayLine& line, long n) noexcept;
     /** Rings just emptied hold nothing louder than restLevel, as if they had been quiet for longer
-        than they are long: the delay rests once nothing moves, and silence never writes them (their
-        memory stays uncommitted until something is played through). */
+        than they are long: the delay rests once nothing moves, and silence never writes them (so
+        the next reset has nothing of them to zero). */
     void countEmptyRingsAsQuiet() noexcept;
     bool resting = false;
     std::int64_t quietSamples = 0;

@@ -16,6 +16,23 @@
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
+
+/** Marks the n samples a ring of `size` samples is written from position `at` on (wrapping round
+    its end) as written; the whole ring where they would cover it or `at` lies outside it. */
+void markRun (vantik::ryn::dsp::ZeroPageBuffer<float>& ring, std::int32_t size, std::int32_t at, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    if (at < 0 || at >= size || n >= size)
+    {
+        ring.markWritten();
+        return;
+    }
+    const int first = std::min (n, size - at);
+    ring.markWritten ((std::size_t) at, (std::size_t) first);
+    if (first < n)
+        ring.markWritten (0, (std::size_t) (n - first));
+}
 } // namespace
 
 //==============================================================================
@@ -576,10 +593,10 @@ void MatrixReverb8x8::setSampleRate (float rate)
     reset();
 }
 
-void MatrixReverb8x8::markLinesWritten() noexcept
+void MatrixReverb8x8::markLinesWritten (int n) noexcept
 {
     for (auto& line : lines)
-        line.buffer.markWritten();
+        markRun (line.buffer, line.size, line.write, n);
 }
 
 void MatrixReverb8x8::reset() noexcept
@@ -660,7 +677,7 @@ void MatrixReverb8x8::processBlock (const float* in, float size, const float* fe
     if (n <= 0)
         return;
 
-    markLinesWritten();
+    markLinesWritten (n);
     float lengths[numLines];
     const auto loop = prepareBlock (size, damping, lengths);
     runBlock (loop, in, feedback, modulation, spread, lengths, out, n);
@@ -673,8 +690,8 @@ void MatrixReverb8x8::processPair (MatrixReverb8x8& a, const float* inA, float s
     if (n <= 0)
         return;
 
-    a.markLinesWritten();
-    b.markLinesWritten();
+    a.markLinesWritten (n);
+    b.markLinesWritten (n);
     float lengthsA[numLines], lengthsB[numLines];
     const auto loopA = a.prepareBlock (size, damping, lengthsA);
     const auto loopB = b.prepareBlock (size, damping, lengthsB);
@@ -931,7 +948,7 @@ void MatrixReverb::PreDelay::process (const float* in, float* out, int n) noexce
     }
 
     float* b = buffer.data();
-    buffer.markWritten();
+    markRun (buffer, size, write, n);
 
     if (delay < 0 || delay >= size || write < 0 || write >= size)
     {
@@ -972,7 +989,7 @@ void MatrixReverb::PreDelay::processSampleBySample (const float* in, float* out,
     }
 
     float* b = buffer.data();
-    buffer.markWritten();
+    markRun (buffer, size, write, n);
 
     for (int i = 0; i < n; ++i)
     {

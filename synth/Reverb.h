@@ -25,7 +25,7 @@ public:
     /** Writes x and returns the sample `seconds` back (held to 0 .. the capacity); 0 without a ring. */
     inline float processFrame (float x, float seconds) noexcept;
 
-    /** The ring: zero pages until written. Whoever writes into it marks it written. */
+    /** The ring, committed when made. Whoever writes into it marks what it wrote. */
     vantik::ryn::dsp::ZeroPageBuffer<float> buffer;
     std::int32_t size = 0;   // ring length: length + 2
     std::int32_t write = 0;
@@ -42,7 +42,7 @@ inline float SimpleDelay::processFrame (float x, float seconds) noexcept
 
     float* b = buffer.data();
     b[write] = x;
-    buffer.markWritten();
+    buffer.markWritten ((std::size_t) write, 1);
 
     float d = seconds * rate;
     if (! (d > 0.0f))
@@ -132,8 +132,8 @@ public:
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCorner = -1.0f, highPassOmega = 0.0f;
 
 private:
-    /** Every line's ring is written by the block that follows. */
-    void markLinesWritten() noexcept;
+    /** Every line's ring is written by the block of n samples that follows, from its write index on. */
+    void markLinesWritten (int n) noexcept;
     /** The loops that can run a block: one line after the other, four lines to a vector, AVX. */
     enum class Loop
     {
@@ -172,7 +172,7 @@ public:
 
     struct PreDelay
     {
-        vantik::ryn::dsp::ZeroPageBuffer<float> buffer; // zero pages until written
+        vantik::ryn::dsp::ZeroPageBuffer<float> buffer; // committed when made; process marks what it writes
         std::int32_t size = 0;
         std::int32_t write = 0;
         float rate = 44100.0f;

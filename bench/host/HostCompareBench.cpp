@@ -52,7 +52,8 @@ struct Hosting
         return h;
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> create (const char* uri, juce::String& error, int blockSize = block)
+    std::unique_ptr<juce::AudioPluginInstance> create (const char* uri, juce::String& error, int blockSize = block,
+                                                       double sampleRate = rate)
     {
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, uri);
@@ -61,7 +62,7 @@ struct Hosting
             error = juce::String (uri) + " is not installed";
             return {};
         }
-        return format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+        return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
     }
 
 private:
@@ -126,11 +127,11 @@ int channelsOf (const juce::AudioPluginInstance& p)
     return std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()));
 }
 
-void prepare (juce::AudioPluginInstance& p, int blockSize = block)
+void prepare (juce::AudioPluginInstance& p, int blockSize = block, double sampleRate = rate)
 {
     p.enableAllBuses();
-    p.setRateAndBufferSizeDetails (rate, blockSize);
-    p.prepareToPlay (rate, blockSize);
+    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);
 }
 
 /** Resident memory of the process in megabytes (Linux). */
@@ -365,22 +366,25 @@ void BM_BlocksOf64 (benchmark::State& state)
     state.counters["synthv1_p999_pct"] = 100.0 * percentile (allTheirs, 0.999) / budget;
 }
 
-/** Resident memory: what each further instance of each instrument adds (made, prepared, one
-    block), and what the instrument's editor leaves after it closed. */
+/** Resident memory: what each further instance of each instrument adds (made, prepared at the rate
+    of the argument, one block), and what the instrument's editor leaves after it closed. Run each
+    rate in a process of its own (--benchmark_filter=BM_Memory/rate:96000): instances made after
+    others were let go reuse the heap those left, and would seem to add less. */
 void BM_Memory (benchmark::State& state)
 {
     constexpr int further = 4;
+    const auto memoryRate = (double) state.range (0);
     double ourMb = 0.0, theirMb = 0.0, editorOpenMb = -1.0, editorClosedMb = -1.0;
 
-    const auto perInstance = [] (const char* uri, juce::String& error)
+    const auto perInstance = [memoryRate] (const char* uri, juce::String& error)
     {
         std::vector<std::unique_ptr<juce::AudioPluginInstance>> held;
         const auto makeOne = [&]
         {
-            auto p = Hosting::get().create (uri, error);
+            auto p = Hosting::get().create (uri, error, block, memoryRate);
             if (p == nullptr)
                 return false;
-            prepare (*p);
+            prepare (*p, block, memoryRate);
             juce::AudioBuffer<float> buffer (channelsOf (*p), block);
             juce::MidiBuffer none;
             buffer.clear();
@@ -485,7 +489,7 @@ BENCHMARK (BM_SixteenVoicesAgainstSynthv1)->Unit (benchmark::kMillisecond)->Iter
 BENCHMARK (BM_IdleAgainstSynthv1)->ArgName ("effects")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_OneVoiceAgainstSixteen)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_BlocksOf64)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_Memory)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_Memory)->ArgName ("rate")->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 void installNoOpXErrorHandler();
 

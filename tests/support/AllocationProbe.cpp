@@ -5,6 +5,15 @@
 #include <cstddef>
 #include <cstdlib>
 
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__)) && ! defined(__SANITIZE_ADDRESS__) \
+    && ! defined(__SANITIZE_THREAD__)
+#include <cstdarg>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#define KRV_PROBE_SEES_MAPPINGS 1
+#endif
+
 namespace
 {
 // Static TLS of the executable: reading it never allocates, even inside the allocator.
@@ -41,6 +50,15 @@ bool AllocationProbe::isActive()
     AllocationProbe probe;
     release (allocate (16));
     return probe.count() == 1 && probe.releases() == 1;
+}
+
+bool AllocationProbe::seesMappings()
+{
+#if KRV_PROBE_SEES_MAPPINGS
+    return isActive();
+#else
+    return false;
+#endif
 }
 } // namespace krvtest
 
@@ -136,5 +154,40 @@ void* pvalloc (std::size_t n) noexcept
     countAllocation();
     return __libc_pvalloc (n);
 }
+
+#if KRV_PROBE_SEES_MAPPINGS
+// The mapping calls made directly as system calls (on these systems the offset goes in bytes, as
+// mmap takes it); a failure sets errno and returns MAP_FAILED (-1), as the C library's do.
+void* mmap (void* address, std::size_t length, int protection, int flags, int fd, off_t offset) noexcept
+{
+    countAllocation();
+    return (void*) syscall (SYS_mmap, address, length, protection, flags, fd, offset);
+}
+
+void* mmap64 (void* address, std::size_t length, int protection, int flags, int fd, off_t offset) noexcept
+{
+    return mmap (address, length, protection, flags, fd, offset);
+}
+
+void* mremap (void* old, std::size_t oldLength, std::size_t newLength, int flags, ...) noexcept
+{
+    void* newAddress = nullptr;
+    if ((flags & MREMAP_FIXED) != 0)
+    {
+        va_list rest;
+        va_start (rest, flags);
+        newAddress = va_arg (rest, void*);
+        va_end (rest);
+    }
+    countAllocation();
+    return (void*) syscall (SYS_mremap, old, oldLength, newLength, flags, newAddress);
+}
+
+int munmap (void* address, std::size_t length) noexcept
+{
+    countRelease (address);
+    return (int) syscall (SYS_munmap, address, length);
+}
+#endif
 }
 #endif

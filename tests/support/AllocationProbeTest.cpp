@@ -6,12 +6,17 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 TEST (AllocationProbe, SeesEveryWayToTheHeap)
 {
@@ -100,3 +105,32 @@ TEST (AllocationProbe, CountsOnlyItsOwnThreadAndNests)
     EXPECT_EQ (outer.count(), before + 1);
     other.join();
 }
+
+#if defined(__linux__)
+TEST (AllocationProbe, SeesMemoryMappedOutsideTheHeap)
+{
+    if (! krvtest::AllocationProbe::seesMappings())
+        GTEST_SKIP() << "mappings are not counted in this build";
+
+    // mmap and mremap count as allocations, munmap as a release: memory a ring would map for
+    // itself on the audio thread is seen like a block from the heap.
+    void* (*volatile map) (void*, std::size_t, int, int, int, off_t) = mmap;
+    void* (*volatile remap) (void*, std::size_t, std::size_t, int, ...) = mremap;
+    int (*volatile unmap) (void*, std::size_t) = munmap;
+
+    krvtest::AllocationProbe probe;
+    void* block = map (nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE (block, MAP_FAILED);
+    EXPECT_EQ (probe.count(), 1);
+    block = remap (block, 4096, 3 * 4096, MREMAP_MAYMOVE);
+    ASSERT_NE (block, MAP_FAILED);
+    EXPECT_EQ (probe.count(), 2);
+    EXPECT_EQ (unmap (block, 3 * 4096), 0);
+    EXPECT_EQ (probe.releases(), 1);
+
+    // A failure still fails as the C library's would.
+    errno = 0;
+    EXPECT_EQ (map (nullptr, 4096, PROT_READ, MAP_SHARED, -1, 0), MAP_FAILED);
+    EXPECT_NE (errno, 0);
+}
+#endif

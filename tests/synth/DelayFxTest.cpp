@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 using krvtest::peakIndex;
@@ -479,30 +481,34 @@ TEST_F (Delay, ResetRequestEmptiesTheLinesAtTheNextChunk)
     EXPECT_LT (peakMagnitude (c.getReadPointer (1), 0, 30000), 1.0e-6f);
 }
 
-TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
+TEST_F (Delay, RingsAreCommittedWhenPreparedAndAResetZeroesOnlyWhatWasWritten)
 {
-    // Made, prepared at another rate, reset: no page of either ring is resident. The first silent
-    // blocks through the delay switched on write a page or two of each at most, and read as many
-    // behind them (a page only read is the system's zero page, which is nobody's memory but counts
-    // here), until its times have settled: then its empty rings let it rest, and however long the
-    // silence lasts, it commits nothing more. Sound wakes it.
-    if (! vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks() || ! krvtest::residentPagesKnown())
-        GTEST_SKIP() << "the rings are heap memory in this build";
-
-    const auto expectResident = [this] (long most, const char* what)
+    // Prepared: every page of both rings is resident (the audio thread never takes a fault on
+    // them). The first silent blocks through the delay switched on write a little of each ring
+    // until its times have settled; then its empty rings let it rest, and however long the silence
+    // lasts, it writes nothing more. A short sound writes what it lasts; a reset zeroes that and
+    // leaves nothing marked.
+    const auto expectCommitted = [this]
     {
+        if (! krvtest::residentPagesKnown())
+            return;
         for (auto* line : { &delay.leftLine, &delay.rightLine })
         {
             const auto& ring = line->store.buffer;
             ASSERT_GE (ring.size(), 96000u);
-            EXPECT_LE (krvtest::residentPages (ring.data(), ring.size() * sizeof (float)), most)
-                << what << (line == &delay.leftLine ? ", left" : ", right");
+            const auto page = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+            const auto first = (std::uintptr_t) ring.data() / page;
+            const auto last = ((std::uintptr_t) (ring.data() + ring.size()) - 1) / page;
+            EXPECT_EQ (krvtest::residentPages (ring.data(), ring.size() * sizeof (float)), (long) (last - first + 1))
+                << (line == &delay.leftLine ? "left" : "right");
         }
     };
+    const auto written = [] (const vantik::ryn::dsp::DelayLine& line)
+    { return line.store.buffer.endWritten() - line.store.buffer.firstWritten(); };
 
-    expectResident (0, "prepared");
+    expectCommitted();
     delay.reset();
-    expectResident (0, "reset");
+    EXPECT_FALSE (delay.leftLine.store.buffer.mayHoldValues());
 
     set ("DelayState", 1.0f);
     set ("DelayAmount", 0.5f);
@@ -510,7 +516,8 @@ TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
     juce::AudioBuffer<float> b (2, 256);
     b.clear();
     run (b, 64);
-    expectResident (5, "one silent block"); // written, read, and the guard sample at the ring's end
+    const auto settling = written (delay.leftLine);
+    EXPECT_LE (settling, 256u);
 
     for (int i = 0; i < (int) (3.0 * fs) / b.getNumSamples(); ++i) // longer than a ring
     {
@@ -518,12 +525,26 @@ TEST_F (Delay, RingsNothingPlayedThroughHoldNoMemory)
         run (b, 64);
     }
     EXPECT_TRUE (delay.isResting());
-    expectResident (5, "three seconds of silence");
+    EXPECT_LE (written (delay.leftLine), 4096u) << "three seconds of silence";
 
-    b.clear();
-    b.setSample (0, 0, 0.5f);
-    run (b, 64);
+    // A tenth of a second of sound writes a tenth of a second of each ring.
+    auto sound = impulse (4800, true, true);
+    for (int i = 0; i < sound.getNumSamples(); ++i)
+        sound.setSample (0, i, 0.25f);
+    run (sound, 64);
     EXPECT_FALSE (delay.isResting());
+    EXPECT_GE (written (delay.leftLine), 4800u);
+    EXPECT_LE (written (delay.leftLine), 4800u + 4096u);
+    EXPECT_LT (written (delay.leftLine), delay.leftLine.store.buffer.size() / 10);
+
+    delay.reset();
+    for (auto* line : { &delay.leftLine, &delay.rightLine })
+    {
+        EXPECT_FALSE (line->store.buffer.mayHoldValues());
+        for (float v : line->store.buffer)
+            ASSERT_EQ (v, 0.0f);
+    }
+    expectCommitted();
 }
 
 TEST_F (Delay, AfterAResetItRendersWhatADelayThatNeverPlayedRenders)

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 #include <vector>
 
 using krvtest::peakIndex;
@@ -243,16 +244,12 @@ TEST_F (ReverbFx, ResetEmptiesBothNetworksAndThePreDelay)
     EXPECT_EQ (peakMagnitude (quiet.getReadPointer (1), 0, 48000), 0.0f);
 }
 
-TEST_F (ReverbFx, RingsNothingPlayedThroughHoldNoMemory)
+TEST_F (ReverbFx, RingsAreCommittedWhenPreparedAndAResetZeroesOnlyWhatWasWritten)
 {
-    // Made, prepared at another rate, reset: no page of any ring is resident. The empty reverb
-    // rests, so however long the silence through it lasts, no page of a ring becomes resident.
-    // The first loud block writes its first samples into each ring and reads a few behind them:
-    // a page or two of each for the writes, as many for the reads (a page only read is the
-    // system's zero page, which is nobody's memory but counts here).
-    if (! vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks() || ! krvtest::residentPagesKnown())
-        GTEST_SKIP() << "the rings are heap memory in this build";
-
+    // Made, prepared at another rate, reset: every page of every ring is resident (the audio
+    // thread never takes a fault on them). The empty reverb rests, so however long the silence
+    // through it lasts, it writes nothing. The first loud block writes its own length into each
+    // ring, from the ring's start, and a reset zeroes that and leaves nothing marked.
     const auto eachRing = [this] (const std::function<void (const char*, const vantik::ryn::dsp::ZeroPageBuffer<float>&)>& f)
     {
         auto& m = reverb.matrixReverb;
@@ -262,12 +259,23 @@ TEST_F (ReverbFx, RingsNothingPlayedThroughHoldNoMemory)
         f ("left pre-delay", m.leftPreDelay.buffer);
         f ("right pre-delay", m.rightPreDelay.buffer);
     };
-    const auto resident = [] (const vantik::ryn::dsp::ZeroPageBuffer<float>& b)
-    { return krvtest::residentPages (b.data(), b.size() * sizeof (float)); };
+    const auto expectCommitted = [&] (const char* when)
+    {
+        if (! krvtest::residentPagesKnown())
+            return;
+        eachRing ([&] (const char* what, const auto& ring)
+        {
+            const auto page = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+            const auto first = (std::uintptr_t) ring.data() / page;
+            const auto last = ((std::uintptr_t) (ring.data() + ring.size()) - 1) / page;
+            EXPECT_EQ (krvtest::residentPages (ring.data(), ring.size() * sizeof (float)), (long) (last - first + 1))
+                << what << ", " << when;
+        });
+    };
 
-    eachRing ([&] (const char* what, const auto& ring) { EXPECT_EQ (resident (ring), 0) << what << ", prepared"; });
+    expectCommitted ("prepared");
     reverb.reset();
-    eachRing ([&] (const char* what, const auto& ring) { EXPECT_EQ (resident (ring), 0) << what << ", reset"; });
+    eachRing ([&] (const char* what, const auto& ring) { EXPECT_FALSE (ring.mayHoldValues()) << what << ", reset"; });
 
     set ("ReverbState", 1.0f);
     set ("ReverbMix", 1.0f);
@@ -278,19 +286,29 @@ TEST_F (ReverbFx, RingsNothingPlayedThroughHoldNoMemory)
         run (b, 64);
     }
     EXPECT_TRUE (reverb.isResting());
-    eachRing ([&] (const char* what, const auto& ring) { EXPECT_EQ (resident (ring), 0) << what << ", three seconds of silence"; });
+    eachRing ([&] (const char* what, const auto& ring) { EXPECT_FALSE (ring.mayHoldValues()) << what << ", three seconds of silence"; });
 
-    b.clear();
-    b.setSample (0, 0, 0.5f);
-    b.setSample (1, 0, 0.5f);
-    run (b, 64);
+    juce::AudioBuffer<float> loud (2, 64);
+    loud.clear();
+    loud.setSample (0, 0, 0.5f);
+    loud.setSample (1, 0, 0.5f);
+    run (loud, 64);
     ASSERT_FALSE (reverb.isResting());
     eachRing ([&] (const char* what, const auto& ring)
     {
-        ASSERT_TRUE (ring.mayHoldValues()) << what;
-        EXPECT_LE (resident (ring), 4) << what << ", one loud block";
         EXPECT_GE (ring.size(), 3000u) << what; // a ring many pages long
+        EXPECT_EQ (ring.firstWritten(), 0u) << what << ", one loud block";
+        EXPECT_EQ (ring.endWritten(), 64u) << what << ", one loud block";
     });
+
+    reverb.reset();
+    eachRing ([&] (const char* what, const auto& ring)
+    {
+        EXPECT_FALSE (ring.mayHoldValues()) << what << ", reset again";
+        for (float v : ring)
+            ASSERT_EQ (v, 0.0f) << what;
+    });
+    expectCommitted ("reset again");
 }
 
 TEST_F (ReverbFx, AfterAResetItRendersWhatAReverbThatNeverPlayedRenders)

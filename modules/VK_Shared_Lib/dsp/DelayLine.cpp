@@ -102,6 +102,15 @@ void DelayLineData<T>::refresh_guards() noexcept
         data[-i] = data[modulo (len - i)];
 }
 
+template <typename T>
+void DelayLineData<T>::mark_written (std::int64_t from, std::int64_t n) noexcept
+{
+    const std::int64_t first = std::min (n, len - from);
+    buffer.markWritten ((size_t) (unroll_pre + from), (size_t) first);
+    if (first < n)
+        buffer.markWritten ((size_t) unroll_pre, (size_t) (n - first));
+}
+
 template struct DelayLineData<float>;
 
 //==============================================================================
@@ -127,6 +136,7 @@ void DelayLine::set_sample_freq (float fs)
 void DelayLine::clear() noexcept
 {
     store.buffer.zero();
+    store.refresh_guards(); // copies of ring samples, all zero now
     mix.snap();
     feedback.snap();
     write_pos = 0;
@@ -157,7 +167,7 @@ void DelayLine::zero_run (std::int64_t count) noexcept
     {
         const std::int64_t start = write_pos;
         const std::int64_t run = std::min (count, store.len - start);
-        std::memset (store.data + start, 0, (size_t) run * sizeof (float));
+        store.buffer.zero ((size_t) (store.unroll_pre + start), (size_t) run); // only what was written
         write_pos = store.wrap (start + run);
         count -= run;
 
@@ -353,7 +363,7 @@ void DelayLine::finish_block (float* io, const float* delayed)
 
     if (store.data != nullptr)
     {
-        store.buffer.markWritten();
+        store.mark_written (write_pos, n);
         write_ring (io, n);
         mix_into_ring (delayed, n, fb_start, fb_end);
 

@@ -10,12 +10,14 @@ namespace vantik::ryn::dsp
 /** Ring storage of a delay line: a ring exactly as long as the longest delay plus one block, with
     guard samples around it, so that an interpolating read at the last ring sample can look one
     sample further without wrapping. A read returns the same whatever the ring's length, as long
-    as the ring holds the delay asked for. The ring stays in zero pages until the line first writes
-    into it (see ZeroPageBuffer), and a clear touches it only when it was written since. */
+    as the ring holds the delay asked for. The ring's memory is committed when it is made (see
+    ZeroPageBuffer), and a clear zeroes only the stretch the line wrote since the last one. */
 template <typename T>
 struct DelayLineData
 {
-    ZeroPageBuffer<T> buffer;    // ring plus guard samples; the line marks it written
+    /** Ring plus guard samples. The line marks the ring samples it writes; the guards, copies of
+        ring samples, are left out of the mark and refreshed by a clear. */
+    ZeroPageBuffer<T> buffer;
     T* data = nullptr;           // first ring sample
     float sample_freq = 44100.0f;
     float max_delay_time = 0.0f; // seconds; 0 = nothing allocated
@@ -58,6 +60,10 @@ struct DelayLineData
 
     /** Guard samples after the ring repeat its first samples, those before it its last ones. */
     void refresh_guards() noexcept;
+
+    /** Marks the n ring samples from position `from` on (wrapping round the ring's end; n at most
+        the ring's length) as written. */
+    void mark_written (std::int64_t from, std::int64_t n) noexcept;
 };
 
 /** Mono delay line with feedback and wet mix, read at a fractional delay with linear interpolation.

@@ -16,8 +16,11 @@
 
 #if ! defined(KRV_ZERO_PAGES_UNDER_ASAN) && (defined(__unix__) || defined(__APPLE__))
 #include <sys/mman.h>
-#include <unistd.h>
 #define KRV_ZERO_PAGES_MAPPED 1
+#endif
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
 #endif
 
 namespace vantik::ryn::dsp
@@ -26,13 +29,37 @@ namespace
 {
 std::atomic<bool> mappingsRefused { false };
 
+/** The system's page size (4096 where it cannot be told). */
+std::size_t pageSize() noexcept
+{
+#if defined(__unix__) || defined(__APPLE__)
+    static const auto page = (std::size_t) std::max (4096L, sysconf (_SC_PAGESIZE));
+#else
+    static const std::size_t page = 4096;
+#endif
+    return page;
+}
+
 #if KRV_ZERO_PAGES_MAPPED
 std::size_t pageRounded (std::size_t bytes) noexcept
 {
-    static const auto page = (std::size_t) std::max (4096L, sysconf (_SC_PAGESIZE));
+    const auto page = pageSize();
     return (bytes + page - 1) / page * page;
 }
 #endif
+
+/** Writes a zero into every page of the zeroed block [block, block + bytes), so that the system
+    commits each one now, on this thread. Fresh mappings and big heap blocks come as pages the
+    system has not yet handed out, and reading one would only map the shared zero page: a write
+    is what commits it. The block's values stay zero. */
+void commit (void* block, std::size_t bytes) noexcept
+{
+    auto* bytesOf = static_cast<volatile unsigned char*> (block);
+    const auto page = pageSize();
+    for (std::size_t i = 0; i < bytes; i += page)
+        bytesOf[i] = 0;
+    bytesOf[bytes - 1] = 0; // the last page, where the block does not start on a page
+}
 } // namespace
 
 void* ZeroPageMemory::allocate (std::size_t bytes, bool& mapped)
@@ -48,6 +75,7 @@ void* ZeroPageMemory::allocate (std::size_t bytes, bool& mapped)
         if (block != MAP_FAILED)
         {
             mapped = true;
+            commit (block, bytes);
             return block;
         }
         // Refused (no address space, too many mappings): the heap may still have room.
@@ -55,7 +83,10 @@ void* ZeroPageMemory::allocate (std::size_t bytes, bool& mapped)
 #endif
 
     if (void* block = std::calloc (1, bytes))
+    {
+        commit (block, bytes);
         return block;
+    }
     throw std::bad_alloc();
 }
 

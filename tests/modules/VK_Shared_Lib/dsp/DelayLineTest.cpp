@@ -1,6 +1,5 @@
 // The delay line (DelayLine): ring size, echo offsets, interpolation, time changes, clearing.
 #include "VK_Shared_Lib/dsp/DelayLine.h"
-#include "support/ResidentPages.h"
 
 #include <gtest/gtest.h>
 
@@ -508,17 +507,19 @@ TEST_F (DelayLineTest, ACopyOwnsItsRing)
 
     DelayLine copy (line);
     EXPECT_NE (copy.store.data, line.store.data);
+    EXPECT_TRUE (copy.store.buffer == line.store.buffer); // guard samples too
     line.clear();
 
     const auto r = process (copy, std::vector<float> (100, 0.0f), 32);
     EXPECT_NEAR (r.delayed[50], 1.0f, 1e-6f);
 }
 
-TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoTouchesNoPageAndMovesOnAsAWrittenOne)
+TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoWritesNothingAndMovesOnAsAWrittenOne)
 {
     // A line that played and one that never did, both at the same write position: every way of
-    // clearing leaves both with the same positions and flags and a ring of zeros, bit for bit; the
-    // line that never played has not committed a page of its ring.
+    // clearing leaves both with the same positions and flags and a ring of zeros, bit for bit. The
+    // line that never played never has anything of its ring to zero, and the played one has none
+    // left once a clear went over all it wrote.
     DelayLine played (line);
     played.delay_time = seconds (700);
     played.feedback.jump_to (0.5f);
@@ -527,7 +528,6 @@ TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoTouchesNoPageAndMovesOn
     line.write_pos = played.write_pos;
     line.step_pos = played.step_pos;
 
-    const auto ringBytes = line.store.buffer.size() * sizeof (float);
     const auto allZero = [] (const DelayLine& l)
     {
         for (float v : l.store.buffer)
@@ -541,12 +541,8 @@ TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoTouchesNoPageAndMovesOn
         EXPECT_EQ (line.write_pos, played.write_pos);
         EXPECT_EQ (line.clear_pending, played.clear_pending);
         EXPECT_EQ (line.fade_in, played.fade_in);
-        // The untouched ring is never read here: a page read maps the system's zero page, which
-        // mincore counts as resident.
-        if (line.store.buffer.isMapped() && krvtest::residentPagesKnown())
-        {
-            EXPECT_EQ (krvtest::residentPages (line.store.buffer.data(), ringBytes), 0);
-        }
+        EXPECT_FALSE (line.store.buffer.mayHoldValues());
+        EXPECT_EQ (played.store.buffer.mayHoldValues(), ! cleared);
         EXPECT_EQ (allZero (played), cleared);
     };
 
@@ -569,6 +565,77 @@ TEST_F (DelayLineTest, ClearingARingNothingWasWrittenIntoTouchesNoPageAndMovesOn
         l->clear();
     expectSame ("a clear at once", true);
     EXPECT_TRUE (allZero (line));
+}
+
+TEST_F (DelayLineTest, AResizedRingKeepsWhatWasWrittenAndAClearEmptiesItAfterwards)
+{
+    // The ring made longer or shorter keeps what fits of its contents; a clear afterwards must
+    // zero the copy too, guard samples and all.
+    for (const float longest : { 3.0f, 0.5f })
+    {
+        SCOPED_TRACE (longest);
+        DelayLine l (line);
+        l.delay_time = seconds (700);
+        l.feedback.jump_to (0.5f);
+        process (l, sine (9000, 0.29, 0.9f), 32);
+
+        const auto* oldRing = l.store.buffer.data();
+        l.set_max_delay_time (longest);
+        ASSERT_NE (l.store.buffer.data(), oldRing);
+        ASSERT_TRUE (l.store.buffer.mayHoldValues());
+        bool kept = false;
+        for (std::int64_t i = 0; i < 9000 && i < l.store.len; ++i)
+            kept = kept || l.store.data[i] != 0.0f;
+        EXPECT_TRUE (kept);
+
+        l.clear();
+        EXPECT_FALSE (l.store.buffer.mayHoldValues());
+        for (float v : l.store.buffer)
+            ASSERT_EQ (v, 0.0f);
+    }
+}
+
+TEST_F (DelayLineTest, AClearZeroesOnlyWhatTheLineWroteSinceTheLastOne)
+{
+    // The line writes forward from where a clear left it: after a short sound the stretch to zero
+    // is what the sound wrote, not the ring; once the writing has gone round, the whole ring.
+    line.delay_time = seconds (700);
+    line.feedback.jump_to (0.5f);
+    ASSERT_FALSE (line.store.buffer.mayHoldValues());
+
+    process (line, sine (3000, 0.29, 0.9f), 64);
+    EXPECT_EQ (line.store.buffer.firstWritten(), 0u);
+    EXPECT_EQ (line.store.buffer.endWritten(), 3000u);
+
+    line.clear();
+    EXPECT_FALSE (line.store.buffer.mayHoldValues());
+    process (line, sine ((size_t) line.store.len + 100, 0.29, 0.9f), 64);
+    EXPECT_EQ (line.store.buffer.firstWritten(), 0u);
+    EXPECT_EQ (line.store.buffer.endWritten(), (size_t) line.store.len);
+
+    line.clear();
+    for (float v : line.store.buffer)
+        ASSERT_EQ (v, 0.0f);
+}
+
+TEST_F (DelayLineTest, WritingRoundTheRingsEndAfterAGradualClearIsEmptiedByTheNextClear)
+{
+    // A gradual clear leaves the line writing on from where it stood, not from the ring's start: a
+    // sound that then runs past the ring's end goes on at its start, and the next clear zeroes
+    // that part too.
+    line.delay_time = seconds (700);
+    line.feedback.jump_to (0.5f);
+    process (line, sine (3000, 0.29, 0.9f), 64);
+    line.request_clear();
+    process (line, std::vector<float> (64, 0.0f), 64); // the clear runs at this block
+    ASSERT_GT (line.write_pos, 0);
+
+    const auto start = line.write_pos;
+    process (line, sine ((size_t) (line.store.len - start) + 640, 0.29, 0.9f), 64);
+    ASSERT_LT (line.write_pos, start); // wrapped round
+    line.clear();
+    for (float v : line.store.buffer)
+        ASSERT_EQ (v, 0.0f);
 }
 
 TEST_F (DelayLineTest, GainTargetsMayBeSetFromAnotherThreadWhileBlocksRun)

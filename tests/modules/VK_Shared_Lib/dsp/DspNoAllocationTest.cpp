@@ -100,9 +100,19 @@ TEST (DspNoAllocation, TheProbeSeesTheAllocationsItShould)
     if (! krvtest::AllocationProbe::isActive())
         GTEST_SKIP() << "allocations are not counted in this build";
 
-    DelayLine line;
-    line.set_max_delay_time (0.01f); // a ring of a page or so: heap memory (longer ones are mapped)
-    krvtest::AllocationProbe probe;
-    line.set_sample_freq (96000.0f); // sizing the ring is off the audio path and allocates
-    EXPECT_GE (probe.count(), 1);
+    // Sizing a ring is off the audio path and allocates: a ring of a page or so from the heap, a
+    // longer one as a mapping of its own (seen where the probe sees mappings).
+    for (const float longest : { 0.01f, 2.0f })
+    {
+        SCOPED_TRACE (longest);
+        DelayLine line;
+        line.set_max_delay_time (longest);
+        const bool mapped = longest > 1.0f;
+        if (mapped && ! krvtest::AllocationProbe::seesMappings())
+            continue;
+        krvtest::AllocationProbe probe;
+        line.set_sample_freq (96000.0f);
+        EXPECT_GE (probe.count(), 1);
+        EXPECT_EQ (line.store.buffer.isMapped(), mapped && vantik::ryn::dsp::ZeroPageMemory::mapsBigBlocks());
+    }
 }

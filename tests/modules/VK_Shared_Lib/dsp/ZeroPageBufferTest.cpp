@@ -1,11 +1,13 @@
-// Zero-page memory for the effects' rings (ZeroPageBuffer): zeros when made, pages committed only
-// where written, zeroing only what was written, moves, copies, the heap fall-back and release.
+// Memory for the effects' rings (ZeroPageBuffer): zeros when made, every page committed when made,
+// zeroing only what was written, moves, copies, the heap fall-back and release.
 #include "VK_Shared_Lib/dsp/ZeroPageBuffer.h"
+#include "support/PageFaults.h"
 #include "support/ResidentPages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <unistd.h>
@@ -32,7 +34,7 @@ long resident (const ZeroPageBuffer<float>& b)
     return krvtest::residentPages (b.data(), b.size() * sizeof (float));
 }
 
-/** True where big blocks come from zero pages that mincore can see (Linux, not under AddressSanitizer). */
+/** True where big blocks are mappings of their own that mincore can see (Linux, not under AddressSanitizer). */
 bool pagesVisible() { return ZeroPageMemory::mapsBigBlocks() && krvtest::residentPagesKnown(); }
 
 /** Sets the mapping refusal for one scope. */
@@ -82,36 +84,96 @@ TEST (ZeroPageBuffer, EverySizeReadsZerosAndTakesWhatIsWrittenAndZeroesItAgain)
         }
 }
 
-TEST (ZeroPageBuffer, PagesAreCommittedOnlyWhereWrittenAndAZeroOfNothingWrittenCommitsNone)
+TEST (ZeroPageBuffer, EveryPageIsCommittedWhenMadeSoThatWritingItTakesNoFault)
 {
-    if (! pagesVisible())
-        GTEST_SKIP() << "big blocks are heap memory in this build";
+    // Mapped and heap blocks alike: every page resident once made, and writing every value of it
+    // afterwards (as the audio thread writes a ring) takes no page fault.
+    if (! krvtest::residentPagesKnown())
+        GTEST_SKIP() << "resident pages cannot be told here";
 
-    // (A page that is read maps the system's zero page, which mincore counts as resident: nothing
-    // is read here before the pages are counted.)
+    for (const bool refused : { false, true })
+    {
+        SCOPED_TRACE (refused ? "heap memory" : "a mapping where the system maps");
+        ZeroPageMemory::refuseMappingsForTesting (refused);
+        ZeroPageBuffer<float> b (300 * pageFloats + 7);
+        ZeroPageMemory::refuseMappingsForTesting (false);
+
+        const auto page = pageFloats * sizeof (float);
+        const auto first = (std::uintptr_t) b.data() / page * page;
+        const auto pages = (long) (((std::uintptr_t) (b.data() + b.size()) - first + page - 1) / page);
+        EXPECT_EQ (resident (b), pages) << "made";
+        EXPECT_TRUE (allZero (b));
+
+        if (krvtest::pageFaultsCounted())
+        {
+            const long before = krvtest::threadMinorFaults();
+            for (std::size_t i = 0; i < b.size(); ++i)
+                b.data()[i] = 1.0f;
+            EXPECT_EQ (krvtest::threadMinorFaults() - before, 0) << "written";
+        }
+    }
+}
+
+TEST (ZeroPageBuffer, AZeroTouchesOnlyTheStretchMarkedWritten)
+{
+    // Values outside what was marked are taken to be zero and left alone (a value planted there
+    // against the rule shows it); the stretch is the hull of every mark since the last zero, and a
+    // partial zero that covers one of its ends shrinks it.
     ZeroPageBuffer<float> b (64 * pageFloats);
-    ASSERT_TRUE (b.isMapped());
-    EXPECT_EQ (resident (b), 0) << "made";
+    const auto plant = [&b] (std::size_t i, float v) { b.data()[i] = v; };
+    EXPECT_FALSE (b.mayHoldValues());
+    b.zero(); // nothing marked: nothing to do
+
+    plant (10, 1.0f);
+    plant (3 * pageFloats, 2.0f);
+    b.markWritten (10, 1);
+    b.markWritten (3 * pageFloats, 5);
+    EXPECT_EQ (b.firstWritten(), 10u);
+    EXPECT_EQ (b.endWritten(), 3 * pageFloats + 5);
+    plant (9, -3.0f); // outside every mark
+    plant (40 * pageFloats, -4.0f);
 
     b.zero();
-    b.zero();
-    EXPECT_EQ (resident (b), 0) << "zeroed without having been written";
+    EXPECT_FALSE (b.mayHoldValues());
+    EXPECT_EQ (b.data()[10], 0.0f);
+    EXPECT_EQ (b.data()[3 * pageFloats], 0.0f);
+    EXPECT_EQ (b.data()[9], -3.0f);
+    EXPECT_EQ (b.data()[40 * pageFloats], -4.0f);
+    b.data()[9] = b.data()[40 * pageFloats] = 0.0f;
 
-    b.data()[3 * pageFloats + 1] = 1.0f;
-    b.data()[40 * pageFloats] = 2.0f;
-    b.markWritten();
-    EXPECT_EQ (resident (b), 2) << "two values on two pages";
+    // Marks past the end are cut there; a mark of nothing, or wholly past the end, marks nothing.
+    b.markWritten (b.size(), 3);
+    b.markWritten (5, 0);
+    EXPECT_FALSE (b.mayHoldValues());
+    b.markWritten (b.size() - 2, 100);
+    EXPECT_EQ (b.endWritten(), b.size());
 
-    // The copy of a buffer nothing was written into holds nothing either; of a written one, its values.
-    const ZeroPageBuffer<float> untouched (64 * pageFloats);
-    const ZeroPageBuffer<float> copyOfUntouched (untouched);
-    EXPECT_EQ (resident (copyOfUntouched), 0);
-    EXPECT_TRUE (allZero (copyOfUntouched));
-    ZeroPageBuffer<float> copy;
-    copy = b;
+    // Partial zeros: one that covers the start of the stretch moves its start, one inside it
+    // leaves it, one that covers its end moves its end, one over all of it empties it.
+    b.markWritten (100, 200);
+    ASSERT_EQ (b.firstWritten(), 100u);
+    for (std::size_t i = 100; i < b.size(); ++i)
+        b.data()[i] = 1.0f;
+    b.zero (50, 100);
+    EXPECT_EQ (b.firstWritten(), 150u);
+    EXPECT_EQ (b.data()[149], 0.0f);
+    EXPECT_EQ (b.data()[150], 1.0f);
+    b.zero (200, 10);
+    EXPECT_EQ (b.firstWritten(), 150u);
+    EXPECT_EQ (b.data()[205], 0.0f);
+    b.zero (b.size() - 10, 1000);
+    EXPECT_EQ (b.endWritten(), b.size() - 10);
+    b.zero (0, b.size());
+    EXPECT_FALSE (b.mayHoldValues());
+    EXPECT_TRUE (allZero (b));
+
+    // A copy has the same stretch and values.
+    b.markWritten (7, 2);
+    b.data()[8] = 5.0f;
+    const ZeroPageBuffer<float> copy (b);
     EXPECT_TRUE (copy == b);
-    EXPECT_EQ (copy.data()[40 * pageFloats], 2.0f);
-    EXPECT_TRUE (copy.mayHoldValues());
+    EXPECT_EQ (copy.firstWritten(), 7u);
+    EXPECT_EQ (copy.endWritten(), 9u);
 }
 
 TEST (ZeroPageBuffer, AMoveTakesTheBlockAndLeavesNothingBehind)
