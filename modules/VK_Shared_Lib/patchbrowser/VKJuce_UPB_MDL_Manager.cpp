@@ -49,6 +49,7 @@ VKJuce_UPB_MDL_Manager::VKJuce_UPB_MDL_Manager (juce::UndoManager* um, const juc
 
 VKJuce_UPB_MDL_Manager::~VKJuce_UPB_MDL_Manager()
 {
+    libraryJobs->endJobs();
     mdLib.removeListener (this);
 }
 

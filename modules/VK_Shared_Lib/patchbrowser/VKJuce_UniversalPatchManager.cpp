@@ -206,19 +206,12 @@ VKJuce_UniversalPatchManager::LibraryJob VKJuce_UniversalPatchManager::prepareRe
 
 std::function<void()> VKJuce_UniversalPatchManager::whileAlive (std::function<void()> fn) const
 {
-    return [guard = jobGuard, fn = std::move (fn)]
-    {
-        const std::lock_guard<std::mutex> lock (guard->mutex);
-
-        if (guard->alive && fn)
-            fn();
-    };
+    return mdlManager.libraryJobs->whileAlive (std::move (fn));
 }
 
 void VKJuce_UniversalPatchManager::endLibraryJobs()
 {
-    const std::lock_guard<std::mutex> lock (jobGuard->mutex);
-    jobGuard->alive = false;
+    mdlManager.libraryJobs->endJobs();
 }
 
 bool VKJuce_UniversalPatchManager::isUndoingOrRedoing() const
