@@ -1,13 +1,15 @@
-// A library job (a collection rename) whose editor closes, and whose instance a host thread then
-// destroys, while the job is inside a file it does not leave until released: the destruction waits
-// for that file and returns only once the job's worker thread has ended, so no code of the job
-// runs after it; the job's result is in the library file, and the next instance lists exactly
-// what is on disk. When the process quits while a job is inside a file, the job finishes that
-// file before the process ends.
+// A library job (a collection rename, a collection import) whose editor closes, and whose instance
+// a host thread then destroys, while the job is inside a file it does not leave until released:
+// the destruction waits for that file and returns only once the job's worker thread has ended,
+// so no code of the job runs after it; the job's result is in the library file, and the next
+// instance lists exactly what is on disk. An import cut off by closing the editor brings its
+// patches into the library (and its file) once it has ended, without a refresh. When the process
+// quits while a job is inside a file, the job finishes that file before the process ends.
 // Meant for the sanitizer passes too (the first test's name puts it into the ThreadSanitizer's).
 
 #include "Paths.h"
 #include "PluginProcessor.h"
+#include "VK_Shared_Lib/patchbrowser/CollectionFile.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_AddCollectionMenu.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_BottomBar.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchInfo.h"
@@ -66,6 +68,20 @@ protected:
             krvtest::writePatch (userFolder(), "Big " + juce::String (i) + ".xml", krvtest::makePatch ("Big " + juce::String (i), "Big"));
     }
 
+    /** A collection file "Imported" of ten patches "Imp 0".."Imp 9", made from files outside the
+        patch folders, and an empty user folder to import them into. */
+    static juce::File writeCollectionFile()
+    {
+        EXPECT_TRUE (userFolder().createDirectory());
+        juce::Array<juce::File> files;
+        for (int i = 0; i < 10; ++i)
+            files.add (krvtest::writePatch (scratch().getChildFile ("patches"), "Imp " + juce::String (i) + ".xml",
+                                            krvtest::makePatch ("Imp " + juce::String (i), "Imported")));
+        const auto file = scratch().getChildFile ("Imported" + CollectionFile::extension());
+        EXPECT_TRUE (CollectionFile::write (file, "Imported", files).written);
+        return file;
+    }
+
     void open()
     {
         processor = std::make_unique<KRVAudioProcessor>();
@@ -108,6 +124,7 @@ TEST_F (LibraryJobs, AnInstanceDestroyedOnAHostThreadDuringAJobWaitsForTheFileAt
         std::function<void (const juce::ValueTree&)> check;
     };
 
+    juce::File collectionFile;
     const Case cases[] = {
         { "collection rename", [] { writeBigCollection(); },
           [] (Browser& b) { b.library.collectionList.onRename ("Huge", "Big"); },
@@ -115,6 +132,12 @@ TEST_F (LibraryJobs, AnInstanceDestroyedOnAHostThreadDuringAJobWaitsForTheFileAt
           {
               EXPECT_EQ (countWithCollection (files, "Huge"), 2) << "the file in hand is finished, no other begun";
               EXPECT_EQ (countWithCollection (files, "Big"), 58);
+          } },
+        { "collection import", [&] { collectionFile = writeCollectionFile(); },
+          [&] (Browser& b) { b.addCollectionMenu.collectionPanel.importFromFile (collectionFile); },
+          [] (const juce::ValueTree& files)
+          {
+              EXPECT_EQ (countWithCollection (files, "Imported"), 2) << "the file in hand is finished, no other begun";
           } },
     };
 
@@ -167,10 +190,35 @@ TEST_F (LibraryJobs, AnInstanceDestroyedOnAHostThreadDuringAJobWaitsForTheFileAt
 
         ASSERT_TRUE (krvtest::drainMessages());
         EXPECT_EQ (hold.calls(), callsBeforeRelease) << "no file written after the stop";
-        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, true).size(), 60) << "no temporary file left";
+        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, true).size(),
+                   juce::String (c.job) == "collection rename" ? 60 : 2) << "no temporary file left";
 
         expectNextInstanceListsTheFiles (c.check);
     }
+}
+
+TEST_F (LibraryJobs, AnImportCutOffByClosingTheEditorBringsItsPatchesIntoTheLibraryWithoutARefresh)
+{
+    const auto collectionFile = writeCollectionFile();
+    open();
+
+    krvtest::JobHold hold (2, -1);
+    browser->addCollectionMenu.collectionPanel.importFromFile (collectionFile);
+    ASSERT_TRUE (krvtest::pumpUntil ([&] { return hold.isHeld(); }, 20000));
+
+    browser.reset(); // no completion, no import report, no refresh after this
+    hold.release();
+    ASSERT_TRUE (krvtest::pumpUntil ([] { return VKJuce_AlertWithThread::getNumUnfinishedJobs() == 0; }, 30000));
+
+    // The instance that ran the import has the patches it wrote, and so has its library file.
+    auto& library = manager().mdlManager;
+    const auto files = scanNow (manager().patchFolders, library.wildcard);
+    EXPECT_EQ (countWithCollection (files.library, "Imported"), 2);
+    EXPECT_EQ (rowsOf (library.mdLib), rowsOf (files.library));
+    EXPECT_EQ (rowsOf (VK_GzipHandler::getValueTreeFromFile (libraryFile())), rowsOf (files.library));
+
+    processor.reset();
+    expectNextInstanceListsTheFiles ([] (const juce::ValueTree& onDisk) { EXPECT_EQ (countWithCollection (onDisk, "Imported"), 2); });
 }
 
 TEST_F (LibraryJobs, AProcessQuittingWhileAJobIsInsideAFileLetsItFinishThatFileFirst)
