@@ -29,8 +29,8 @@ struct VKJuce_AlertWithThread::Run final : public VKJuce_JobOwner::Job
 {
     ~Run() override
     {
-        // Every run is joined before the list of workers lets it go; a thread that could not be
-        // joined is at least not taken down with the process (std::thread's destructor would).
+        // Every run's thread is joined before the list of workers lets go of the run; should one
+        // not be, dropping it must not end the process, as std::thread's destructor would.
         if (thread.joinable())
             thread.detach();
     }
