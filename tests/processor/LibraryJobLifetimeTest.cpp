@@ -4,7 +4,8 @@
 // so no code of the job runs after it; the job's result is in the library file, and the next
 // instance lists exactly what is on disk. An import cut off by closing the editor brings its
 // patches into the library (and its file) once it has ended, without a refresh. When the process
-// quits while a job is inside a file, the job finishes that file before the process ends.
+// quits while a job is inside a file, the job finishes that file before the process ends, and the
+// next instance, finding the library file left behind by a job, lists what is on disk.
 // Meant for the sanitizer passes too (the first test's name puts it into the ThreadSanitizer's).
 
 #include "Paths.h"
@@ -99,6 +100,8 @@ protected:
     /** A new instance over the same files: its library, as it read it, against a fresh scan of the folders. */
     static void expectNextInstanceListsTheFiles (const std::function<void (const juce::ValueTree&)>& check)
     {
+        EXPECT_FALSE (libraryFile().getSiblingFile (libraryFile().getFileName() + ".unfinished").exists())
+            << "the job brought its result in: the next instance reads the library file";
         KRVAudioProcessor next;
         auto& library = next.getPatchManager()->mdlManager;
         const auto files = scanNow (next.getPatchManager()->patchFolders, library.wildcard);
@@ -261,5 +264,17 @@ TEST_F (LibraryJobs, AProcessQuittingWhileAJobIsInsideAFileLetsItFinishThatFileF
     EXPECT_TRUE (files.invalidFiles.isEmpty()) << files.invalidFiles[0].getFullPathName();
     EXPECT_EQ (files.library.getNumChildren(), 60);
     EXPECT_EQ (countWithCollection (files.library, "Huge"), 2) << "the file in hand was finished, no other begun";
+
+    // The job never brought its result in, and the library file still says "Big" for every patch:
+    // the next instance over those files notices and lists what is on disk.
+    const auto ownRoot = Paths::getRootForTesting();
+    Paths::setRootForTesting (root);
+    {
+        KRVAudioProcessor next;
+        EXPECT_EQ (rowsOf (next.getPatchManager()->mdlManager.mdLib), rowsOf (files.library)) << "the next instance's library against the files";
+        EXPECT_EQ (rowsOf (VK_GzipHandler::getValueTreeFromFile (libraryFile())), rowsOf (files.library)) << "the library file";
+        EXPECT_FALSE (next.getPatchManager()->mdlManager.unfinishedMark().exists()) << "the library agrees with the files again";
+    }
+    Paths::setRootForTesting (ownRoot);
     root.deleteRecursively();
 }

@@ -62,6 +62,9 @@ struct VKJuce_AlertWithThread::Run final : public VKJuce_JobOwner::Job
         if (h)
             h();
 
+        if (auto o = owner.lock())
+            o->handedOver();
+
         --unfinishedJobs;
     }
 
@@ -82,6 +85,8 @@ struct VKJuce_AlertWithThread::Run final : public VKJuce_JobOwner::Job
 
     std::shared_ptr<Control> control;
     std::function<void()> job, handover;
+    /** The owner the job was added to (told when the handover has run). */
+    std::weak_ptr<VKJuce_JobOwner> owner;
     juce::WaitableEvent ended { true };
     std::atomic<bool> running { true };
     /** Written by the worker before it clears `running`. */
@@ -284,7 +289,11 @@ void VKJuce_AlertWithThread::launchThread (int)
     // joined, not detached: by the message thread when it has ended, by the job's owner when that
     // goes first (see VKJuce_JobOwner), or when the process exits. A job whose owner has already
     // ended its jobs does not start.
-    bool started = (work.owner == nullptr || work.owner->add (run)) && workers().add (run);
+    const bool added = work.owner != nullptr && work.owner->add (run);
+    bool started = (work.owner == nullptr || added) && workers().add (run);
+
+    if (added)
+        run->owner = work.owner;
 
     if (started)
     {

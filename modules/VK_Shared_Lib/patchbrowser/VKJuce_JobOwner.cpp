@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+void VKJuce_JobOwner::setUnfinishedMark (const juce::File& file)
+{
+    const std::lock_guard<std::mutex> lock (jobsLock);
+    unfinishedMark = file;
+}
+
 bool VKJuce_JobOwner::add (const std::shared_ptr<Job>& job)
 {
     const std::lock_guard<std::mutex> lock (jobsLock);
@@ -9,10 +15,21 @@ bool VKJuce_JobOwner::add (const std::shared_ptr<Job>& job)
     if (! accepting)
         return false;
 
+    if (unfinished++ == 0 && unfinishedMark != juce::File())
+        unfinishedMark.create();
+
     // Jobs that have ended and gone make room for the new one.
     jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [] (const std::weak_ptr<Job>& j) { return j.expired(); }), jobs.end());
     jobs.push_back (job);
     return true;
+}
+
+void VKJuce_JobOwner::handedOver()
+{
+    const std::lock_guard<std::mutex> lock (jobsLock);
+
+    if (unfinished > 0 && --unfinished == 0 && unfinishedMark != juce::File())
+        unfinishedMark.deleteFile();
 }
 
 std::function<void()> VKJuce_JobOwner::whileAlive (std::function<void()> fn)

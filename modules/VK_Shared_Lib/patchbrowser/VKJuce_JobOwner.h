@@ -7,7 +7,12 @@
 // waited for until its worker thread has ended (it finishes the file at hand first), and its result
 // is handed over there and then, so that the library and its file take in whatever the job did,
 // and no code of a job runs once its owner has gone.
+// A job that never hands over (the process exited while it ran, with its instance never destroyed)
+// leaves a mark beside the library file, so that the next library to read that file knows it may
+// not agree with the patch files and rebuilds it from them.
 // Threads: any. Ending the jobs blocks the calling thread for the file a job has in hand.
+
+#include <juce_core/juce_core.h>
 
 #include <functional>
 #include <memory>
@@ -28,8 +33,17 @@ public:
         virtual void end() = 0;
     };
 
-    /** Adds a job about to start. False once endJobs has begun: the job must not start then. */
+    /** The file that exists while a job added has not handed its result over (none by default).
+        Set before the first job is added. */
+    void setUnfinishedMark (const juce::File& file);
+
+    /** Adds a job about to start (creating the unfinished mark if it is the only one). False once
+        endJobs has begun: the job must not start then. */
     bool add (const std::shared_ptr<Job>& job);
+
+    /** A job added has handed its result over, or ended without doing anything: once no job is
+        left unfinished, the unfinished mark goes. */
+    void handedOver();
 
     /** fn wrapped to run only until endJobs has ended the jobs; endJobs waits for one that is
         running. For the handover of a job's result to the library. */
@@ -43,6 +57,8 @@ private:
     std::mutex jobsLock;
     std::vector<std::weak_ptr<Job>> jobs;
     bool accepting = true;
+    juce::File unfinishedMark;
+    int unfinished = 0;
 
     std::mutex aliveLock;
     bool alive = true;

@@ -58,6 +58,12 @@ public:
         or not a library; the library is then empty and the file is left alone. */
     bool populateVTFromFile();
 
+    /** Beside the library file (none without one): exists while a job of the library has not
+        brought its result in. Found when a library is made, it tells that the file may not agree
+        with the patch files (a job was cut off by the process's end), and the library is then
+        rebuilt from them. */
+    juce::File unfinishedMark() const;
+
     /** Clears the current mark and marks the node of that name. With notify, listeners hear
         nodeSelected (and the patch manager loads the patch); without, the node is only marked. */
     void selectPatch (const juce::String& name, bool notify);

@@ -96,11 +96,15 @@ VKJuce_UniversalPatchManager::VKJuce_UniversalPatchManager (juce::AudioProcessor
 
     progChangeReceiver.callback = [this] (const juce::String& name) { selectFromProgramChange (name); };
 
-    // First fill of the library: its file when there is a usable one, else a scan, which writes it.
+    // First fill of the library: its file when there is a usable one that no job left behind
+    // unfinished, else a scan, which writes it.
     const bool haveLibraryFile = libraryFile.getFullPathName().isNotEmpty() && libraryFile.existsAsFile();
+    const auto unfinishedMark = mdlManager.unfinishedMark();
+    const bool jobCutOff = unfinishedMark != juce::File() && unfinishedMark.existsAsFile();
 
-    if (! haveLibraryFile || ! mdlManager.populateVTFromFile())
-        mdlManager.rescanFromPatchFiles (nullptr, patchFolders, scannedFiles, isLegacyFile);
+    if (! haveLibraryFile || jobCutOff || ! mdlManager.populateVTFromFile())
+        if (mdlManager.rescanFromPatchFiles (nullptr, patchFolders, scannedFiles, isLegacyFile) && jobCutOff)
+            unfinishedMark.deleteFile();
 
     mdlManager.listeners.add (this);
 }
