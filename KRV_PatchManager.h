@@ -34,7 +34,8 @@ public:
                       juce::File libraryFile,
                       KRV_MidiModCurves& curves);
 
-    /** What a job's result met of this manager ends here (see endLibraryJobs). */
+    /** Ends the library's jobs first, their results handed over while this manager is whole
+        (see endLibraryJobs); may wait for the file a job has in hand. */
     ~KRV_PatchManager() override;
 
     /** Patch files and legacy program files. */

@@ -51,4 +51,5 @@ juce::String getPathToPresetsFolder() { return getFactoryContentFolder().getChil
 juce::String getPathToUserPresetsFolder() { return dataHome().getChildFile ("Patches").getFullPathName(); }
 
 void setRootForTesting (const juce::File& root) { testRoot() = root; }
+juce::File getRootForTesting() { return testRoot(); }
 }

@@ -29,4 +29,6 @@ namespace Paths
 
     /** Points every location below one folder (tests), or back at the real locations with an empty file. */
     void setRootForTesting (const juce::File& root);
+    /** The folder setRootForTesting points every location below (none: the real locations). */
+    juce::File getRootForTesting();
 }

@@ -4,13 +4,18 @@
 // reach() (from any thread) waits until release() or for a set time, whatever stop request the job
 // has meanwhile. While a hold exists every patch file written (VKJuce_PatchFileIO::writePatchFile)
 // calls reach() just before it is written; a test may call reach() from a seam of its own too.
-// One hold at a time.
+// One hold at a time. It also tells which thread (by its system id) made the held call, so that a
+// test can see whether that thread still exists.
 
 #include "VK_Shared_Lib/patchbrowser/VKJuce_PatchFileIO.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <string>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace krvtest
 {
@@ -26,6 +31,7 @@ public:
         s.holdFor = holdForMs;
         s.held = false;
         s.passed = false;
+        s.heldThread = 0;
         s.released.reset();
         VKJuce_PatchFileIO::setWriteHookForTests (&onWrite);
     }
@@ -42,6 +48,7 @@ public:
 
         if (++s.calls == s.holdAt.load())
         {
+            s.heldThread = (int) ::syscall (SYS_gettid);
             s.held = true;
             s.released.wait (s.holdFor.load());
             s.passed = true;
@@ -55,10 +62,19 @@ public:
     int calls() const { return state().calls.load(); }
     void release() { state().released.signal(); }
 
+    /** The system id of the thread that made the held call (0 before it came). */
+    int heldThreadId() const { return state().heldThread.load(); }
+
+    /** True while the thread of that system id is one of this process's threads. */
+    static bool threadExists (int threadId)
+    {
+        return threadId > 0 && ::access (("/proc/self/task/" + std::to_string (threadId)).c_str(), F_OK) == 0;
+    }
+
 private:
     struct State
     {
-        std::atomic<int> calls { 0 }, holdAt { 0 }, holdFor { -1 };
+        std::atomic<int> calls { 0 }, holdAt { 0 }, holdFor { -1 }, heldThread { 0 };
         std::atomic<bool> held { false }, passed { false };
         juce::WaitableEvent released { true };
     };

@@ -1,7 +1,10 @@
 #include "VKJuce_AlertWithThread.h"
 
+#include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -19,39 +22,177 @@ public:
     std::atomic<double> progress { 0.0 };
 };
 
-/** One launch: held by the worker until the job has ended and by the message that hands it over. */
-struct VKJuce_AlertWithThread::Run
+/** One launch: its worker thread, its job and its handover. Kept by the list of workers until the
+    thread has been joined, by the task while it waits for the job, by the job's owner (weakly) and
+    by the message that hands it over. */
+struct VKJuce_AlertWithThread::Run final : public VKJuce_JobOwner::Job
 {
-    /** Message thread: runs the handover once the job has ended, then tells the task if it lives. */
-    void deliver()
+    ~Run() override
     {
-        if (delivered || running.load())
+        // Every run's thread is joined before the list of workers lets go of the run; should one
+        // not be, dropping it must not end the process, as std::thread's destructor would.
+        if (thread.joinable())
+            thread.detach();
+    }
+
+    /** The owner goes (any thread but the worker): the job is asked to stop, its worker joined and
+        the handover run here, unless the message thread has done so. */
+    void end() override
+    {
+        control->stop.store (true);
+        joinWorker();
+        handOver();
+    }
+
+    /** Waits until the worker thread has ended (at once when it has) and takes it off the list of workers. */
+    void joinWorker();
+
+    /** Runs the handover once, on whichever thread asks first; a second caller waits for it to end. */
+    void handOver()
+    {
+        const std::lock_guard<std::mutex> lock (handoverLock);
+
+        if (handedOver)
             return;
 
-        delivered = true;
+        handedOver = true;
         auto h = std::move (handover);
         handover = nullptr;
 
         if (h)
             h();
 
-        if (task != nullptr)
-            task->jobEnded (stoppedWhileRunning);
+        if (auto o = owner.lock())
+            o->handedOver();
 
         --unfinishedJobs;
     }
 
+    /** Message thread, once the job has ended: the worker is joined, the handover runs unless the
+        owner ran it, then the task hears of the end if it lives. */
+    void deliver()
+    {
+        if (delivered || running.load())
+            return;
+
+        delivered = true;
+        joinWorker();
+        handOver();
+
+        if (task != nullptr)
+            task->jobEnded (stoppedWhileRunning);
+    }
+
+    std::shared_ptr<Control> control;
     std::function<void()> job, handover;
+    /** The owner the job was added to (told when the handover has run). */
+    std::weak_ptr<VKJuce_JobOwner> owner;
     juce::WaitableEvent ended { true };
     std::atomic<bool> running { true };
     /** Written by the worker before it clears `running`. */
     bool stoppedWhileRunning = false;
+
+    std::mutex threadLock;
+    std::thread thread;
+
+    std::mutex handoverLock;
+    bool handedOver = false;
 
     // Message thread only.
     bool delivered = false;
     /** The task while it lives; its destructor clears this. */
     VKJuce_AlertWithThread* task = nullptr;
 };
+
+/** Every worker thread started and not joined yet. The plug-in's code must not run once its library
+    may be unloaded: a job's owner joins its workers before it goes, and when the process exits (or
+    the library is unloaded) with workers still running, they are asked to stop and joined before
+    the statics they may use are destroyed. */
+class VKJuce_AlertWithThread::Workers
+{
+public:
+    /** False once the workers have ended for good: the run must not start. */
+    bool add (const std::shared_ptr<Run>& run)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+
+        if (closed)
+            return false;
+
+        runs.push_back (run);
+        return true;
+    }
+
+    void remove (const Run* run)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        runs.erase (std::remove_if (runs.begin(), runs.end(), [run] (const auto& r) { return r.get() == run; }), runs.end());
+    }
+
+    /** The worker's last step: posts the run's delivery to the message thread, unless the workers
+        are ending for good (the framework may be going down with the process). */
+    void postDelivery (std::shared_ptr<Run> run)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+
+        if (! closed)
+            juce::MessageManager::callAsync ([r = std::move (run)] { r->deliver(); });
+    }
+
+    /** Asks every worker still running to stop and waits until each has ended. */
+    void endAll()
+    {
+        std::vector<std::shared_ptr<Run>> ending;
+
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            closed = true;
+            ending.swap (runs);
+        }
+
+        for (const auto& r : ending)
+        {
+            r->control->stop.store (true);
+            const std::lock_guard<std::mutex> l (r->threadLock);
+
+            if (r->thread.joinable())
+                r->thread.join();
+        }
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::shared_ptr<Run>> runs;
+    bool closed = false;
+};
+
+VKJuce_AlertWithThread::Workers& VKJuce_AlertWithThread::workers()
+{
+    // The list is never destroyed: a message a worker posted may reach it after the statics have gone.
+    static auto* const list = new Workers();
+
+    // Made at the first launch, so destroyed before every static that existed by then (JUCE's
+    // among them): ends the workers still running when the process exits or the library is unloaded.
+    struct EndAtExit
+    {
+        ~EndAtExit() { list->endAll(); }
+    };
+    static const EndAtExit endAtExit;
+
+    return *list;
+}
+
+void VKJuce_AlertWithThread::Run::joinWorker()
+{
+    {
+        const std::lock_guard<std::mutex> lock (threadLock);
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    workers().remove (this);
+}
 
 //==============================================================================
 VKJuce_AlertWithThread::VKJuce_AlertWithThread (const juce::String& t, bool progressBar, bool, int stopTimeout,
@@ -138,35 +279,46 @@ void VKJuce_AlertWithThread::launchThread (int)
     active = true;
 
     run = std::make_shared<Run>();
+    run->control = control;
     run->job = std::move (work.job);
     run->handover = std::move (work.handover);
     run->task = this;
     ++unfinishedJobs;
 
-    // A plain detached thread: it owns nothing but what it captured, so it may outlive the task.
-    // (The framework's self-deleting thread may delete itself while the launching thread still
-    // unlocks it, when the job ends at once.)
-    bool started = true;
+    // A thread of its own that owns nothing but what it captured, so it may outlive the task; it is
+    // joined, not detached: by the message thread when it has ended, by the job's owner when that
+    // goes first (see VKJuce_JobOwner), or when the process exits. A job whose owner has already
+    // ended its jobs does not start.
+    const bool added = work.owner != nullptr && work.owner->add (run);
+    bool started = (work.owner == nullptr || added) && workers().add (run);
 
-    try
+    if (added)
+        run->owner = work.owner;
+
+    if (started)
     {
-        std::thread ([r = run, c = control]
+        const std::lock_guard<std::mutex> lock (run->threadLock);
+
+        try
         {
-            juce::Thread::setCurrentThreadName ("VKJuce_AlertWithThread");
+            run->thread = std::thread ([r = run]() mutable
+            {
+                juce::Thread::setCurrentThreadName ("VKJuce_AlertWithThread");
 
-            if (r->job)
-                r->job();
+                if (r->job)
+                    r->job();
 
-            r->job = nullptr; // what the job captured goes here, on the worker
-            r->stoppedWhileRunning = c->shouldStop();
-            r->running.store (false);
-            r->ended.signal();
-            juce::MessageManager::callAsync ([r] { r->deliver(); });
-        }).detach();
-    }
-    catch (const std::system_error&)
-    {
-        started = false;
+                r->job = nullptr; // what the job captured goes here, on the worker
+                r->stoppedWhileRunning = r->control->shouldStop();
+                r->running.store (false);
+                r->ended.signal();
+                workers().postDelivery (std::move (r)); // the worker keeps nothing of the run
+            });
+        }
+        catch (const std::system_error&)
+        {
+            started = false;
+        }
     }
 
     if (! started)
@@ -174,6 +326,7 @@ void VKJuce_AlertWithThread::launchThread (int)
         run->job = nullptr;
         run->running.store (false);
         run->ended.signal();
+        workers().remove (run.get());
     }
 
     startTimer (100);

@@ -11,9 +11,14 @@
 // its own. Whatever became of the task, once the job has ended its `handover` runs on the message
 // thread (it gives the job's result to the object that owns the data, which it must reach through
 // a guard of its own); threadComplete and `completion` follow only while the task lives.
+// A job never outlives its owner (the library its result goes to, see VKJuce_JobOwner): the
+// owner's end asks it to stop, joins its worker and runs the handover on the owner's thread. No
+// worker is ever detached; one still running when the process exits is asked to stop and joined.
 // Threads: the job runs on the worker and reaches its progress and stop request through
-// jobProgress(); everything else runs on the message thread.
+// jobProgress(); the handover runs on the message thread or where the owner ends its jobs;
+// everything else runs on the message thread.
 
+#include "VKJuce_JobOwner.h"
 #include "VKJuce_JobProgress.h"
 #include "VKJuce_UPB_AlertManager.h"
 
@@ -76,17 +81,20 @@ public:
     /** Milliseconds a destructor waits for a job asked to stop before leaving it to finish. */
     const int stopTimeoutMs;
 
-    /** Jobs of any task whose worker has not ended yet, handovers still to come included. Tests
-        wait for this to reach 0 before they end. */
+    /** Jobs of any task whose worker has not been joined yet or whose handover is still to come.
+        Tests wait for this to reach 0 before they end. */
     static int getNumUnfinishedJobs() noexcept;
 
 protected:
     /** What launchThread runs: the job (worker thread) and its handover (message thread, after the
-        job, whether or not the task still exists). An empty job launches nothing. */
+        job, whether or not the task still exists; or the owner's thread when the owner ends the job
+        first). An empty job launches nothing. Without an owner, the job ends with its task, or
+        when the process exits. */
     struct Work
     {
         std::function<void()> job;
         std::function<void()> handover;
+        std::shared_ptr<VKJuce_JobOwner> owner;
     };
     virtual Work takeWork() = 0;
 
@@ -98,6 +106,8 @@ protected:
 private:
     class Control;
     struct Run;
+    class Workers;
+    static Workers& workers();
 
     void timerCallback() override;
     bool alertDismissed() const;
@@ -138,14 +148,16 @@ public:
 
     /** Set only while no job runs. The job and the handover may outlive the task: they capture
         what they need by value or shared ownership (the progress through jobProgress()), never
-        the task or an editor part. */
+        the task or an editor part. The handover reaches the library through its owner's guard
+        (VKJuce_JobOwner::whileAlive), and the job is added to that owner. */
     std::function<void()> job;
     std::function<void()> handover;
+    std::shared_ptr<VKJuce_JobOwner> owner;
     /** May use the editor: runs only while the task lives. */
     std::function<void()> completion;
 
 protected:
-    Work takeWork() override { return { job, handover }; }
+    Work takeWork() override { return { job, handover, owner }; }
 };
 
 /** "REFRESHING...": rescans the patch folders. */

@@ -657,7 +657,9 @@ void VKJuce_UPB_BrowserActions::renameCollection (const juce::Identifier& newNam
     };
 
     // The files are rewritten; the library follows them on the message thread, also when the
-    // browser has closed meanwhile (as long as the patch manager lives).
+    // browser has closed meanwhile, and when the patch manager goes first, in its destructor
+    // (which stops the job and waits for the file at hand first).
+    task.owner = metadataLibrary.libraryJobs;
     task.handover = parts.patchManager.whileAlive ([job, library = &metadataLibrary]
     {
         for (auto node : library->mdLib)

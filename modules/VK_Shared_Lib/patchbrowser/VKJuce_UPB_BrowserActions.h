@@ -10,7 +10,8 @@
 // on the rename task's worker. That job touches nothing but the patch files it rewrites and its own
 // result list: the library, the GUI state and the current patch are read before it starts and
 // updated after it ends, on the message thread; the library (and its file) also when the browser
-// closed before the job ended. Files rewritten in place (favourite, alpha, rename)
+// closed before the job ended, and when the plug-in goes first (the patch manager's destructor
+// ends the job and brings its result in). Files rewritten in place (favourite, alpha, rename)
 // go back to the path they were read from; every patch file is written through a temporary file
 // that replaces the old one, so a stopped job or a failed write never leaves a cut file.
 

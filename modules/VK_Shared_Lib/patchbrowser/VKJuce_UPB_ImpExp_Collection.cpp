@@ -308,14 +308,32 @@ void VKJuce_UPB_ImpExp_Collection::importFromFile (const juce::File& file)
         for (const auto& node : library->mdLib)
             job->libraryNames.insert (node[nameID].toString());
 
-    // The job may outlive the task (and this panel): it holds its progress, not the task.
+    // The job may outlive the task (and this panel): it holds its progress, not the task. It ends
+    // before the library does, which takes in whatever patches it wrote.
     importTask.job = [job, progress = importTask.jobProgress()] { runImport (*job, progress.get()); };
+    importTask.owner = library != nullptr ? library->libraryJobs : nullptr;
+    importTask.handover = library != nullptr ? library->libraryJobs->whileAlive ([job, library = library]
+    {
+        bool added = false;
+
+        for (const auto& node : job->importedNodes)
+        {
+            if (! library->findPatch (node[nameID].toString()).isValid())
+            {
+                library->mdLib.appendChild (node, nullptr);
+                added = true;
+            }
+        }
+
+        if (added)
+            library->writeToFile();
+    }) : std::function<void()>();
 
     juce::Component::SafePointer<VKJuce_UPB_ImpExp_Collection> safeThis (this);
     importTask.completion = [safeThis, job]
     {
         if (safeThis == nullptr)
-            return; // the files are whole; the next scan of the folders finds them
+            return;
 
         safeThis->importedCount = job->imported;
         if (safeThis->importCompletionCallback != nullptr)
@@ -339,9 +357,14 @@ void VKJuce_UPB_ImpExp_Collection::runImport (ImportJob& job, VKJuce_JobProgress
             return;
         }
 
-        switch (importPatch (job.collection.getChild (i), job.userDirectory, job.libraryNames, namesSoFar))
+        juce::ValueTree node;
+
+        switch (importPatch (job.collection.getChild (i), job.userDirectory, job.libraryNames, namesSoFar, &node))
         {
-            case PatchOutcome::imported:  ++job.imported; break;
+            case PatchOutcome::imported:
+                ++job.imported;
+                job.importedNodes.add (node);
+                break;
             case PatchOutcome::invalid:   ++job.invalid; break;
             case PatchOutcome::duplicate: ++job.duplicates; break;
         }
@@ -354,7 +377,8 @@ void VKJuce_UPB_ImpExp_Collection::runImport (ImportJob& job, VKJuce_JobProgress
 VKJuce_UPB_ImpExp_Collection::PatchOutcome VKJuce_UPB_ImpExp_Collection::importPatch (const juce::ValueTree& patch,
                                                                                        const juce::File& folder,
                                                                                        const std::set<juce::String>& libraryNames,
-                                                                                       std::set<juce::String>& namesSoFar)
+                                                                                       std::set<juce::String>& namesSoFar,
+                                                                                       juce::ValueTree* libraryNode)
 {
     // The framework writes element and attribute names into the text as they are: a name with
     // markup in it would write another document than the one checked here.
@@ -387,16 +411,20 @@ VKJuce_UPB_ImpExp_Collection::PatchOutcome VKJuce_UPB_ImpExp_Collection::importP
     // Kept only when the file reads back, as a scan reads it, to exactly the tree checked above
     // (its values as the text they were written as).
     auto error = juce::Result::ok();
-    const auto written = VKJuce_PatchFileIO::readPatchFile (target, error);
+    const auto readBack = VKJuce_PatchFileIO::readPatchFile (target, error);
 
-    if (! written.isValid() || ! written.isEquivalentTo (juce::ValueTree::fromXml (*xml))
-        || VKJuce_UPB_MDL_Manager::testForInvalidPatch (written, target))
+    if (! readBack.isValid() || ! readBack.isEquivalentTo (juce::ValueTree::fromXml (*xml))
+        || VKJuce_UPB_MDL_Manager::testForInvalidPatch (readBack, target))
     {
         target.deleteFile();
         return PatchOutcome::invalid;
     }
 
     namesSoFar.insert (patchName);
+
+    if (libraryNode != nullptr)
+        *libraryNode = VKJuce_UPB_MDL_Manager::parsePatchMetadata (readBack, target.getFullPathName());
+
     return PatchOutcome::imported;
 }
 

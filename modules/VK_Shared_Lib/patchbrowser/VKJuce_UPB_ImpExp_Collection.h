@@ -16,7 +16,10 @@
 // Threads: the file is read and checked on the message thread (bounded: at most
 // CollectionFile::maxPatches patches); the patches are then written by the "IMPORTING..." task's
 // worker, which works on the collection tree and copies taken before it starts, and touches
-// nothing else. The completion callback follows on the message thread, also after a stop.
+// nothing else. The patches it wrote join the library (and its file) when it has ended, also
+// after a stop and when the editor has closed meanwhile: on the message thread, or in the
+// destructor of the library's owner when that goes first (it stops the job and waits for the file
+// at hand). The completion callback follows on the message thread while the panel lives.
 
 #include "CollectionFile.h"
 #include "VKJuce_AlertWithThread.h"
@@ -69,6 +72,8 @@ public:
         int imported = 0, invalid = 0, duplicates = 0;
         /** The job saw a stop request before its last patch. */
         bool stopped = false;
+        /** A library node ("Patch") for each patch written, in the order written. */
+        juce::Array<juce::ValueTree> importedNodes;
     };
 
     /** What happened to one patch of an import. */
@@ -79,9 +84,12 @@ public:
     static void runImport (ImportJob& job, VKJuce_JobProgress* progress);
 
     /** Checks one patch of a collection and writes it as a new file in the folder. namesSoFar
-        holds the names imported before it from the same file and gains this one when it is written. */
+        holds the names imported before it from the same file and gains this one when it is
+        written; libraryNode (when given) then receives the file's library node, as a scan of
+        the folder would make it. */
     static PatchOutcome importPatch (const juce::ValueTree& patch, const juce::File& folder,
-                                     const std::set<juce::String>& libraryNames, std::set<juce::String>& namesSoFar);
+                                     const std::set<juce::String>& libraryNames, std::set<juce::String>& namesSoFar,
+                                     juce::ValueTree* libraryNode = nullptr);
 
     /** The list of collections: one row per child of the collection tree, drawn as a browser list row. */
     class ExportListBox : public juce::ListBox,
@@ -125,8 +133,8 @@ public:
     /** Gathers the selected collection and writes it into the file (what an export does with the chosen file). */
     void exportTo (const juce::File& target);
     /** Imports a collection file (what importCollection does with the chosen file): checks it,
-        then starts the import task, whose completion calls importCompletionCallback. Nothing
-        happens while an import runs. */
+        then starts the import task, whose handover adds the patches written to the library and
+        whose completion calls importCompletionCallback. Nothing happens while an import runs. */
     void importFromFile (const juce::File& file);
     /** Asks, then moves the patch files of the selected collection to the trash. */
     void deleteCollection();

@@ -11,9 +11,10 @@ namespace ThreadTasks
 //==============================================================================
 namespace
 {
-/** Gives a library job to the task: its work on the worker, with the task's progress (shared, so
-    that the work may outlive the task), and its finish as the task's handover. */
-void assign (JobTask& task, VKJuce_UniversalPatchManager::LibraryJob libraryJob)
+/** Gives a library job of the manager to the task: its work on the worker, with the task's
+    progress (shared, so that the work may outlive the task), its finish as the task's handover,
+    and the manager's library as its owner (the manager's end ends the job first). */
+void assign (JobTask& task, VKJuce_UniversalPatchManager& manager, VKJuce_UniversalPatchManager::LibraryJob libraryJob)
 {
     task.job = [work = std::move (libraryJob.work), progress = task.jobProgress()]
     {
@@ -21,6 +22,7 @@ void assign (JobTask& task, VKJuce_UniversalPatchManager::LibraryJob libraryJob)
             work (progress.get());
     };
     task.handover = std::move (libraryJob.finish);
+    task.owner = manager.mdlManager.libraryJobs;
 }
 } // namespace
 
@@ -29,7 +31,7 @@ void RefreshPatchesClass::startRescan (VKJuce_UniversalPatchManager& manager)
     if (isTaskActive())
         return;
 
-    assign (*this, manager.prepareRescan());
+    assign (*this, manager, manager.prepareRescan());
     launchThread (5);
 }
 
@@ -46,7 +48,7 @@ bool ScanLegacyPatchesClass::startConversion (VKJuce_UniversalPatchManager& mana
         return false;
     }
 
-    assign (*this, manager.prepareLegacyConversion (folder));
+    assign (*this, manager, manager.prepareLegacyConversion (folder));
     launchThread (5);
     return true;
 }

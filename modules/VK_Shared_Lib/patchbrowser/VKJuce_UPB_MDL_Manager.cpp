@@ -44,11 +44,19 @@ VKJuce_UPB_MDL_Manager::VKJuce_UPB_MDL_Manager (juce::UndoManager* um, const juc
       mdLib (MetadataLibraryID),
       libraryFilePath (libraryFile.getFullPathName())
 {
+    libraryJobs->setUnfinishedMark (unfinishedMark());
     mdLib.addListener (this);
+}
+
+juce::File VKJuce_UPB_MDL_Manager::unfinishedMark() const
+{
+    const auto file = fileFromPath (libraryFilePath);
+    return file == juce::File() ? juce::File() : file.getSiblingFile (file.getFileName() + ".unfinished");
 }
 
 VKJuce_UPB_MDL_Manager::~VKJuce_UPB_MDL_Manager()
 {
+    libraryJobs->endJobs();
     mdLib.removeListener (this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VKJuce_JobOwner.h"
 #include "VKJuce_JobProgress.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -15,7 +16,9 @@
 
     The library tree and its listeners belong to the message thread. A rescan may run on a worker:
     it builds a detached tree there and swaps it in on the message thread, and a cancelled rescan
-    leaves the library and its file as they were. */
+    leaves the library and its file as they were. The jobs that run on workers for the library
+    (rescans, conversions, collection renames and imports) are its `libraryJobs`: they end before
+    the library goes, their results brought in (see VKJuce_JobOwner). */
 class VKJuce_UPB_MDL_Manager : public juce::ValueTree::Listener
 {
 public:
@@ -40,6 +43,8 @@ public:
     using LegacyFileTest = std::function<bool (const juce::File&)>;
 
     VKJuce_UPB_MDL_Manager (juce::UndoManager* undoManager, const juce::File& libraryFile);
+
+    /** Ends the library's jobs (unless the owner did so first), which may wait for the file a job has in hand. */
     ~VKJuce_UPB_MDL_Manager() override;
 
     //==============================================================================
@@ -52,6 +57,12 @@ public:
         the file is then rewritten without them. Returns false when the file is missing, unreadable
         or not a library; the library is then empty and the file is left alone. */
     bool populateVTFromFile();
+
+    /** Beside the library file (none without one): exists while a job of the library has not
+        brought its result in. Found when a library is made, it tells that the file may not agree
+        with the patch files (a job was cut off by the process's end), and the library is then
+        rebuilt from them. */
+    juce::File unfinishedMark() const;
 
     /** Clears the current mark and marks the node of that name. With notify, listeners hear
         nodeSelected (and the patch manager loads the patch); without, the node is only marked. */
@@ -129,6 +140,11 @@ public:
     juce::Array<juce::File> legacyFiles;
     juce::Array<juce::File> duplicateFiles;
     int removedCount = 0;
+
+    /** The jobs running on workers for this library, and the guard their handovers go through.
+        The most derived owner ends them first thing in its destructor, while what their handovers
+        touch is whole. */
+    const std::shared_ptr<VKJuce_JobOwner> libraryJobs = std::make_shared<VKJuce_JobOwner>();
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

@@ -96,11 +96,15 @@ VKJuce_UniversalPatchManager::VKJuce_UniversalPatchManager (juce::AudioProcessor
 
     progChangeReceiver.callback = [this] (const juce::String& name) { selectFromProgramChange (name); };
 
-    // First fill of the library: its file when there is a usable one, else a scan, which writes it.
+    // First fill of the library: its file when there is a usable one that no job left behind
+    // unfinished, else a scan, which writes it.
     const bool haveLibraryFile = libraryFile.getFullPathName().isNotEmpty() && libraryFile.existsAsFile();
+    const auto unfinishedMark = mdlManager.unfinishedMark();
+    const bool jobCutOff = unfinishedMark != juce::File() && unfinishedMark.existsAsFile();
 
-    if (! haveLibraryFile || ! mdlManager.populateVTFromFile())
-        mdlManager.rescanFromPatchFiles (nullptr, patchFolders, scannedFiles, isLegacyFile);
+    if (! haveLibraryFile || jobCutOff || ! mdlManager.populateVTFromFile())
+        if (mdlManager.rescanFromPatchFiles (nullptr, patchFolders, scannedFiles, isLegacyFile) && jobCutOff)
+            unfinishedMark.deleteFile();
 
     mdlManager.listeners.add (this);
 }
@@ -206,19 +210,12 @@ VKJuce_UniversalPatchManager::LibraryJob VKJuce_UniversalPatchManager::prepareRe
 
 std::function<void()> VKJuce_UniversalPatchManager::whileAlive (std::function<void()> fn) const
 {
-    return [guard = jobGuard, fn = std::move (fn)]
-    {
-        const std::lock_guard<std::mutex> lock (guard->mutex);
-
-        if (guard->alive && fn)
-            fn();
-    };
+    return mdlManager.libraryJobs->whileAlive (std::move (fn));
 }
 
 void VKJuce_UniversalPatchManager::endLibraryJobs()
 {
-    const std::lock_guard<std::mutex> lock (jobGuard->mutex);
-    jobGuard->alive = false;
+    mdlManager.libraryJobs->endJobs();
 }
 
 bool VKJuce_UniversalPatchManager::isUndoingOrRedoing() const

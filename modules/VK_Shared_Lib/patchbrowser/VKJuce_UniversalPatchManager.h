@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 /** Everything the patch browser keeps for one plug-in instance, and the loading and saving of
     patches: the metadata library, the program-change slots with their receiver, the browser's
@@ -116,10 +115,12 @@ public:
 
     //==============================================================================
     /** A library job in two halves, for a worker: `work` runs on the worker on copies taken when
-        the job was prepared, touches nothing of this manager and may outlive it; `finish` then
-        hands the result to the manager on the message thread, and does nothing once the manager
-        has gone. A job whose work was stopped still finishes: whatever files it wrote whole join
-        the library. Prepared on the message thread. */
+        the job was prepared and touches nothing of this manager; `finish` then hands the result
+        to the manager on the message thread, or in the manager's destructor when the manager
+        goes first (see endLibraryJobs: the work is stopped and waited for then), and does nothing
+        after that. A job whose work was stopped still finishes: whatever files it wrote whole
+        join the library. Prepared on the message thread; the task that runs it adds it to
+        mdlManager.libraryJobs. */
     struct LibraryJob
     {
         std::function<void (VKJuce_JobProgress*)> work;
@@ -135,7 +136,8 @@ public:
     virtual LibraryJob prepareLegacyConversion (const juce::String& folder);
 
     /** fn wrapped to run only while this manager lives; the manager's destruction waits for one
-        that is running. For what a job hands back from a worker (see LibraryJob). */
+        that is running. For what a job hands back from a worker (see LibraryJob): the guard of
+        the library's jobs (mdlManager.libraryJobs), which the task adds the job to. */
     std::function<void()> whileAlive (std::function<void()> fn) const;
 
     /** Sets the library's file pattern. */
@@ -212,9 +214,11 @@ protected:
 
     bool isUndoingOrRedoing() const;
 
-    /** From here on, what whileAlive wrapped does nothing (waiting for one that is running). The
-        destructor of the most derived manager calls it first, so a job's result never meets a
-        manager that is partly gone; calling it again does nothing. */
+    /** Ends the library's jobs: each is asked to stop and waited for until its worker has ended
+        (it finishes the file in hand), and its result is handed to this manager here, on the
+        calling thread; from then on what whileAlive wrapped does nothing. The destructor of the
+        most derived manager calls it first, so a job's result never meets a manager that is
+        partly gone, and no job outlives its manager; calling it again does nothing. */
     void endLibraryJobs();
 
     juce::AudioProcessorValueTreeState& parameterTree;
@@ -230,13 +234,6 @@ protected:
     vantik::GatedUpdater patchChangedUpdate { [this] { deliverPatchChanged(); } };
 
 private:
-    struct JobGuard
-    {
-        std::mutex mutex;
-        bool alive = true;
-    };
-    const std::shared_ptr<JobGuard> jobGuard = std::make_shared<JobGuard>();
-
     void loadBrowserSettings();
     void selectFromProgramChange (const juce::String& patchName);
 

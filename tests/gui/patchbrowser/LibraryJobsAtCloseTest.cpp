@@ -2,7 +2,8 @@
 // closes while one is busy with a file for 5 s and does not look at the stop request meanwhile:
 // closing blocks the message thread no longer than the 3000 ms stop timeout, the job finishes its
 // file on its own, and then the library and its file agree with the patch files although no
-// browser is left; when the plug-in has gone too, the job only leaves every file whole.
+// browser is left; when the plug-in goes too, its destruction waits for that file and the job
+// leaves every file whole.
 
 #include "BrowserAssemblyFixture.h"
 
@@ -189,7 +190,7 @@ TEST_F (LibraryJobsAtClose, ClosingTheEditorDuringEachJobLeavesTheLibraryMatchin
     }
 }
 
-TEST_F (LibraryJobsAtClose, AJobThatOutlivesThePlugInLeavesEveryFileWhole)
+TEST_F (LibraryJobsAtClose, AJobWhosePlugInGoesWhileItIsAtAFileEndsWithItAndLeavesEveryFileWhole)
 {
     for (int i = 0; i < 60; ++i)
         krvtest::writePatch (userFolder(), "Big " + juce::String (i) + ".xml", krvtest::makePatch ("Big " + juce::String (i), "Big"));
@@ -204,9 +205,8 @@ TEST_F (LibraryJobsAtClose, AJobThatOutlivesThePlugInLeavesEveryFileWhole)
 
     closeMs (browser);
     processor.reset(); // the host removes the plug-in while the job is still at its file
-
-    ASSERT_TRUE (pumpUntil ([] { return VKJuce_AlertWithThread::getNumUnfinishedJobs() == 0; }, 30000));
-    EXPECT_TRUE (hold.hasPassed());
+    EXPECT_TRUE (hold.hasPassed()) << "the plug-in's destruction waited for the file in hand";
+    EXPECT_EQ (VKJuce_AlertWithThread::getNumUnfinishedJobs(), 0);
 
     const auto files = filesNow (folders, wildcard);
     EXPECT_TRUE (files.invalidFiles.isEmpty()) << files.invalidFiles[0].getFullPathName();

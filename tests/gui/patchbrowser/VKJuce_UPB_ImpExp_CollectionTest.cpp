@@ -641,8 +641,11 @@ TEST_F (CollectionFixture, PatchesHoldingNamesThatAreNotXmlNamesAreInvalidAndWri
         auto error = juce::Result::ok();
         EXPECT_TRUE (VKJuce_PatchFileIO::readPatchFile (user.getChildFile ("Good.xml"), error).isEquivalentTo (good));
 
+        // The imported patch joined the library; it goes with its file, so the next case can
+        // import the collection again.
         for (const auto& f : user.findChildFiles (juce::File::findFiles, false))
             f.deleteFile();
+        library.populateVTFromFile();
     }
 }
 
