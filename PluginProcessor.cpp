@@ -106,8 +106,13 @@ KRVAudioProcessor::KRVAudioProcessor()
 
     tempoCallback = [this]
     {
+        const auto tempo = storedTempo.load();
         for (auto* clock : { &xModTimeUnit, &delayTimeUnit, &globalLfoTimeUnit })
-            clock->set_host_bpm (storedTempo.load());
+            clock->set_host_bpm (tempo);
+        clocksTempo.store (tempo);
+        // A tempo stored meanwhile may have been passed over as the one the clocks had: push it next.
+        if (storedTempo.load() != tempo)
+            tempoCallbackPending.store (true);
     };
     tempoCallbackPending.store (true);
 
@@ -497,6 +502,11 @@ void KRVAudioProcessor::storeTempo (double bpm)
         return;
 
     storedTempo.store ((float) usable);
+
+    // The tempo the clocks hold already is no change for them (a restore hands over the stored
+    // tempo again): no push, so no clock tells its listeners of a tempo they have.
+    if ((float) usable == clocksTempo.load())
+        return;
 
     // Only the audio thread touches the clocks; any other thread leaves the push to the next block.
     if (vantik::currentChangeOrigin (getAudioThread()) == vantik::ChangeOrigin::audioThread && tempoCallback)

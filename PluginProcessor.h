@@ -210,6 +210,8 @@ private:
     std::atomic<bool> tempoCallbackPending { false };
     std::function<void()> tempoCallback;
     std::atomic<float> storedTempo { 120.0f };
+    /** The tempo last pushed into the clocks (audio thread); none before the first push. */
+    std::atomic<float> clocksTempo { -1.0f };
 
     /** The processor's own followers of the three sync switches, ticked at the start of every block. */
     vantik::StaticParameter delaySyncParameter, xModSyncParameter, globalLfoSyncParameter;

@@ -89,6 +89,37 @@ TEST_F (ProcessorTempo, FirstBlockAppliesTheSwitchesThenTheTempo)
     processor.globalLfoTimeUnit.removeListener (&lfo);
 }
 
+TEST_F (ProcessorTempo, AStoredTempoTheClocksHoldIsNoPushButAnotherOneIs)
+{
+    runBlock();
+    Listener xmod;
+    processor.xModTimeUnit.addListener (&xmod);
+
+    // A restore hands over the tempo again: the clocks have it, so none of them speaks.
+    processor.storeTempo (120.0f);
+    EXPECT_FALSE (processor.isTempoUpdatePending());
+    runBlock();
+    EXPECT_TRUE (xmod.heard.empty());
+
+    // Another tempo is pushed at the next block, and going back to the first one is a change again.
+    for (const float tempo : { 96.0f, 120.0f })
+    {
+        processor.storeTempo (tempo);
+        EXPECT_TRUE (processor.isTempoUpdatePending()) << tempo;
+        runBlock();
+        EXPECT_EQ (processor.xModTimeUnit.host_bpm.load(), (double) tempo);
+    }
+    EXPECT_EQ (xmod.heard, (std::vector<float> { 120.0f, 120.0f })); // unsynced: 120 each time
+
+    // Back and forth before a block: the last one stored reaches the clocks.
+    processor.storeTempo (100.0f);
+    processor.storeTempo (120.0f);
+    runBlock();
+    EXPECT_EQ (processor.xModTimeUnit.host_bpm.load(), 120.0);
+
+    processor.xModTimeUnit.removeListener (&xmod);
+}
+
 TEST_F (ProcessorTempo, SyncedClocksFollowTheHostTempoOthersStayAt120)
 {
     runBlock();

@@ -80,6 +80,8 @@ public:
     /** The owning module's change queues, handed on to the sub-parameters as they are wired. */
     ChangeQueues* queues = nullptr;
     bool ticking = false;
+    /** The tempo the time sub-parameters heard last; none yet. */
+    double heardTempo = -1.0;
 
 protected:
     /** Puts the owner on its module's second queue unless it waits there already. */
@@ -88,6 +90,25 @@ protected:
     void setActive (bool nowActive);
     /** Hands a sub-parameter's next value to its callback. */
     static void redeliver (Parameter& p);
+    /** Whether the clock's tempo differs from the one this modulator's time sub-parameters heard
+        last (always the first time); remembers it. Every tempo change reaches updateTempo, so a
+        callback has heard no other tempo since. */
+    bool tempoMovedSinceLastHeard (double bpm) noexcept
+    {
+        const bool moved = ! (bpm == heardTempo);
+        heardTempo = bpm;
+        return moved;
+    }
+    /** redeliver, unless that would hand the callback what it holds already: the tempo stayed, no
+        new value waits and no ramp runs. Only for callbacks that merely store what they compute
+        from the value and the tempo. A restore sends several notifications of one tempo through
+        every voice; they would otherwise call every envelope time again each time. */
+    static void redeliverIfMoved (Parameter& p, bool tempoMoved)
+    {
+        // An idle parameter's getValue gives its target, which its last tick delivered.
+        if (tempoMoved || p.hasNewValue.load (std::memory_order_relaxed) || p.rampStepsLeft > 0)
+            redeliver (p);
+    }
 
     JUCE_DECLARE_NON_COPYABLE (Modulator)
 };

@@ -64,10 +64,11 @@ void XAdsr::clearBuffers() { env.clear(); }
 
 void XAdsr::updateTempo()
 {
-    redeliver (attack_param);
-    redeliver (decay_param);
-    redeliver (sus_time_param);
-    redeliver (release_param);
+    const bool moved = tempoMovedSinceLastHeard (clock.bpm.load());
+    redeliverIfMoved (attack_param, moved);
+    redeliverIfMoved (decay_param, moved);
+    redeliverIfMoved (sus_time_param, moved);
+    redeliverIfMoved (release_param, moved);
 }
 
 void XAdsr::noteOn (float noteVelocity)

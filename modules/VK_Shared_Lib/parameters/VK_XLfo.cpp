@@ -88,8 +88,10 @@ void XLfo::clearBuffers()
 
 void XLfo::updateTempo()
 {
+    // The rate always: setting a period restarts what some shapes count within it.
+    const bool moved = tempoMovedSinceLastHeard (clock.bpm.load());
     redeliver (rate_param);
-    redeliver (fade_in_param);
+    redeliverIfMoved (fade_in_param, moved);
 }
 
 void XLfo::noteOn()

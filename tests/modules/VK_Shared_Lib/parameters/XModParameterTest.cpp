@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <thread>
@@ -220,6 +221,30 @@ TEST_F (XModFixture, TempoSyncChangesTheRate)
     EXPECT_FLOAT_EQ (module.add.xadsr.env.attack_time, 2.0f);
     clock.set_host_bpm (120.0f);
     EXPECT_FLOAT_EQ (module.add.xadsr.env.attack_time, 1.0f);
+}
+
+// A notification that leaves the tempo as it was passes over envelope and fade-in times that stand
+// still, but a waiting value and a running ramp move on at each one, as at a changed tempo: the
+// times after a restore, which sends several such notifications, are the ones they always were.
+TEST_F (XModFixture, UnchangedTempoStillMovesWaitingValuesAndRampsOfTimes)
+{
+    clock.set_host_bpm (90.0f); // not synced: the clock stays at 120 BPM, half a second a beat
+    const float attackBefore = module.add.xadsr.env.attack_time;
+    const float fadeBefore = module.add.xlfo.fade_time;
+    set ("AddEnvAttack", 2.0f);
+    set ("AddLfoFadeIn", 1.0f);
+
+    for (int step = 1; step <= 6; ++step) // four ramp steps at 48 kHz, then the targets stay
+    {
+        clock.set_host_bpm (90.0f);
+        const float part = (float) std::min (step, 4) / 4.0f;
+        EXPECT_NEAR (module.add.xadsr.env.attack_time, attackBefore + (1.0f - attackBefore) * part, 1e-5f) << step;
+        EXPECT_NEAR (module.add.xlfo.fade_time, fadeBefore + (0.5f - fadeBefore) * part, 1e-5f) << step;
+    }
+
+    settle();
+    EXPECT_FLOAT_EQ (module.add.xadsr.env.attack_time, 1.0f);
+    EXPECT_FLOAT_EQ (module.add.xlfo.fade_time, 0.5f);
 }
 
 TEST_F (XModFixture, FadeInRisesSixtyDecibelsOverItsTime)
