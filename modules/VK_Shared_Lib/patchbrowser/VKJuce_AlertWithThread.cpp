@@ -358,8 +358,9 @@ void VKJuce_AlertWithThread::setStatusText (const juce::String& text)
 bool VKJuce_AlertWithThread::alertDismissed() const
 {
     auto* a = alert.getComponent();
-    // An alert becomes modal on the message-loop turn after it is raised; before that it is not yet shown.
-    return a == nullptr || a->isFinished || (a->isVisible() && ! a->isCurrentlyModal());
+    // An alert becomes modal on the message-loop turn after it is raised; before that it is not yet
+    // shown. Another alert raised over it (another editor's job) leaves it modal beneath that one.
+    return a == nullptr || a->isFinished || (a->isVisible() && ! a->isCurrentlyModal (false));
 }
 
 void VKJuce_AlertWithThread::closeAlert()

@@ -123,6 +123,38 @@ TEST_F (AlertWithThread, DismissingTheAlertStopsTheJobAndTheCompletionStillRuns)
     EXPECT_TRUE (task.stoppedWhileRunning);
 }
 
+TEST_F (AlertWithThread, AnotherTasksAlertRaisedOverTheAlertDoesNotStopTheJob)
+{
+    // Two editors of a project each run a job (a rename in one, a refresh in the other): the second
+    // alert comes up over the first, which is still shown and modal beneath it, not dismissed.
+    juce::Component otherParent;
+    VKJuce_UPB_AlertManager otherAlerts { &otherParent };
+    juce::WaitableEvent releaseFirst, releaseSecond;
+    RecordingTask first (alerts), second (otherAlerts);
+    first.job = [&] { releaseFirst.wait(); };
+    second.job = [&] { releaseSecond.wait(); };
+
+    first.launchThread (5);
+    ASSERT_TRUE (pumpUntil ([&] { return first.getAlert() != nullptr && first.getAlert()->isCurrentlyModal(); }, 10000));
+    second.launchThread (5);
+    ASSERT_TRUE (pumpUntil ([&] { return second.getAlert() != nullptr && second.getAlert()->isCurrentlyModal(); }, 10000));
+
+    // The first alert's next tick, while the other alert is the foremost.
+    first.setStatusText ("still at work");
+    ASSERT_TRUE (pumpUntil ([&] { return first.shouldStop() || (first.getAlert() != nullptr && first.getAlert()->messageText == "still at work"); }, 10000));
+    EXPECT_FALSE (first.shouldStop());
+    EXPECT_NE (first.getAlert(), nullptr);
+
+    releaseSecond.signal();
+    ASSERT_TRUE (pumpUntil ([&] { return second.completions == 1; }, 10000));
+    EXPECT_FALSE (second.stoppedWhileRunning);
+    EXPECT_FALSE (first.shouldStop());
+
+    releaseFirst.signal();
+    ASSERT_TRUE (pumpUntil ([&] { return first.completions == 1; }, 10000));
+    EXPECT_FALSE (first.stoppedWhileRunning);
+}
+
 TEST_F (AlertWithThread, AJobStillBusyAfterTheStopTimeoutIsLeftToFinishBeforeTheCompletion)
 {
     juce::WaitableEvent release;
