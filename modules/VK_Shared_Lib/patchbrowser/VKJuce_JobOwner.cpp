@@ -1,11 +1,12 @@
 #include "VKJuce_JobOwner.h"
+#include "VKJuce_UnfinishedMarks.h"
 
 #include <algorithm>
 
-void VKJuce_JobOwner::setUnfinishedMark (const juce::File& file)
+void VKJuce_JobOwner::setLibraryFile (const juce::File& file)
 {
     const std::lock_guard<std::mutex> lock (jobsLock);
-    unfinishedMark = file;
+    libraryFile = file;
 }
 
 bool VKJuce_JobOwner::add (const std::shared_ptr<Job>& job)
@@ -15,8 +16,8 @@ bool VKJuce_JobOwner::add (const std::shared_ptr<Job>& job)
     if (! accepting)
         return false;
 
-    if (unfinished++ == 0 && unfinishedMark != juce::File())
-        unfinishedMark.create();
+    ++unfinished;
+    VKJuce_UnfinishedMarks::jobStarted (libraryFile);
 
     // Jobs that have ended and gone make room for the new one.
     jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [] (const std::weak_ptr<Job>& j) { return j.expired(); }), jobs.end());
@@ -28,8 +29,19 @@ void VKJuce_JobOwner::handedOver()
 {
     const std::lock_guard<std::mutex> lock (jobsLock);
 
-    if (unfinished > 0 && --unfinished == 0 && unfinishedMark != juce::File())
-        unfinishedMark.deleteFile();
+    if (unfinished > 0)
+    {
+        --unfinished;
+        VKJuce_UnfinishedMarks::jobHandedOver (libraryFile);
+    }
+}
+
+void VKJuce_JobOwner::libraryWriteFailed()
+{
+    const std::lock_guard<std::mutex> lock (jobsLock);
+
+    if (unfinished > 0)
+        VKJuce_UnfinishedMarks::keep (libraryFile);
 }
 
 std::function<void()> VKJuce_JobOwner::whileAlive (std::function<void()> fn)

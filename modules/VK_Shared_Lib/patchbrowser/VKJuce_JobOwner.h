@@ -7,9 +7,10 @@
 // waited for until its worker thread has ended (it finishes the file at hand first), and its result
 // is handed over there and then, so that the library and its file take in whatever the job did,
 // and no code of a job runs once its owner has gone.
-// A job that never hands over (the process exited while it ran, with its instance never destroyed)
-// leaves a mark beside the library file, so that the next library to read that file knows it may
-// not agree with the patch files and rebuilds it from them.
+// While a job has not handed over, the process keeps a mark beside the library file
+// (VKJuce_UnfinishedMarks); one left by a process that ended first (it exited while a job ran, with
+// its instance never destroyed) tells the next library to read that file that it may not agree
+// with the patch files, and it is rebuilt from them.
 // Threads: any. Ending the jobs blocks the calling thread for the file a job has in hand.
 
 #include <juce_core/juce_core.h>
@@ -33,17 +34,22 @@ public:
         virtual void end() = 0;
     };
 
-    /** The file that exists while a job added has not handed its result over (none by default).
-        Set before the first job is added. */
-    void setUnfinishedMark (const juce::File& file);
+    /** The library file the jobs' results go to (none by default): the process marks it while a
+        job added has not handed its result over (see VKJuce_UnfinishedMarks). Set before the first
+        job is added. */
+    void setLibraryFile (const juce::File& file);
 
-    /** Adds a job about to start (creating the unfinished mark if it is the only one). False once
-        endJobs has begun: the job must not start then. */
+    /** Adds a job about to start (the process marks the library file while it is unfinished).
+        False once endJobs has begun: the job must not start then. */
     bool add (const std::shared_ptr<Job>& job);
 
-    /** A job added has handed its result over, or ended without doing anything: once no job is
-        left unfinished, the unfinished mark goes. */
+    /** A job added has handed its result over, or ended without doing anything. */
     void handedOver();
+
+    /** The library file could not be written. While a job is unfinished (a handover writes the file
+        before it counts as handed over) the file now lags behind the patch files, and the process
+        keeps its mark, so that the library is rebuilt from them. */
+    void libraryWriteFailed();
 
     /** fn wrapped to run only until endJobs has ended the jobs; endJobs waits for one that is
         running. For the handover of a job's result to the library. */
@@ -57,7 +63,7 @@ private:
     std::mutex jobsLock;
     std::vector<std::weak_ptr<Job>> jobs;
     bool accepting = true;
-    juce::File unfinishedMark;
+    juce::File libraryFile;
     int unfinished = 0;
 
     std::mutex aliveLock;

@@ -662,10 +662,7 @@ void VKJuce_UPB_BrowserActions::renameCollection (const juce::Identifier& newNam
     task.owner = metadataLibrary.libraryJobs;
     task.handover = parts.patchManager.whileAlive ([job, library = &metadataLibrary]
     {
-        for (auto node : library->mdLib)
-            if (job->renamedPaths.contains (node[pathID].toString()))
-                node.setProperty (collectionID, job->newName, nullptr);
-
+        library->setCollectionOfPaths (job->renamedPaths, job->newName);
         job->libraryWritten = library->writeToFile();
     });
 

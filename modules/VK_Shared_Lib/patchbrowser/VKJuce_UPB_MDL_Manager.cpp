@@ -44,14 +44,13 @@ VKJuce_UPB_MDL_Manager::VKJuce_UPB_MDL_Manager (juce::UndoManager* um, const juc
       mdLib (MetadataLibraryID),
       libraryFilePath (libraryFile.getFullPathName())
 {
-    libraryJobs->setUnfinishedMark (unfinishedMark());
+    libraryJobs->setLibraryFile (fileFromPath (libraryFilePath));
     mdLib.addListener (this);
 }
 
-juce::File VKJuce_UPB_MDL_Manager::unfinishedMark() const
+juce::File VKJuce_UPB_MDL_Manager::getLibraryFile() const
 {
-    const auto file = fileFromPath (libraryFilePath);
-    return file == juce::File() ? juce::File() : file.getSiblingFile (file.getFileName() + ".unfinished");
+    return fileFromPath (libraryFilePath);
 }
 
 VKJuce_UPB_MDL_Manager::~VKJuce_UPB_MDL_Manager()
@@ -73,7 +72,11 @@ bool VKJuce_UPB_MDL_Manager::writeToFile()
     for (auto child : copy)
         child.removeProperty (selectedID, nullptr);
 
-    return VK_GzipHandler::writeValueTreeToFile (copy, file);
+    if (VK_GzipHandler::writeValueTreeToFile (copy, file))
+        return true;
+
+    libraryJobs->libraryWriteFailed();
+    return false;
 }
 
 void VKJuce_UPB_MDL_Manager::removeAllNodes()
@@ -398,7 +401,7 @@ VKJuce_UPB_MDL_Manager::ScanResult VKJuce_UPB_MDL_Manager::scanFolders (VKJuce_J
     return result;
 }
 
-void VKJuce_UPB_MDL_Manager::applyScanResult (ScanResult result)
+bool VKJuce_UPB_MDL_Manager::applyScanResult (ScanResult result)
 {
     removeAllNodes();
 
@@ -413,7 +416,67 @@ void VKJuce_UPB_MDL_Manager::applyScanResult (ScanResult result)
     legacyFiles = std::move (result.legacyFiles);
     duplicateFiles = std::move (result.duplicateFiles);
 
-    writeToFile();
+    return writeToFile();
+}
+
+bool VKJuce_UPB_MDL_Manager::rebuildAfterCutOffJob (const juce::Array<juce::File>& folders,
+                                                    juce::Array<juce::File>& scannedFiles,
+                                                    const LegacyFileTest& isLegacyFile)
+{
+    const auto file = fileFromPath (libraryFilePath);
+    const auto stored = file.existsAsFile() ? VK_GzipHandler::getValueTreeFromFile (file) : juce::ValueTree();
+    auto result = scanPatchFolders (nullptr, folders, scannedFiles, isLegacyFile);
+
+    if (stored.hasType (MetadataLibraryID))
+        addEntriesOutsideFolders (result, stored, folders);
+
+    return applyScanResult (std::move (result));
+}
+
+void VKJuce_UPB_MDL_Manager::addEntriesOutsideFolders (ScanResult& result, const juce::ValueTree& stored,
+                                                       const juce::Array<juce::File>& folders)
+{
+    // What the scan looked at is its own to judge, listed or not; so is anything below a folder.
+    std::unordered_set<juce::String> scannedPaths, names;
+
+    for (const auto& node : result.library)
+    {
+        scannedPaths.insert (node[pathID].toString());
+        names.insert (node[nameID].toString());
+    }
+
+    for (const auto* list : { &result.invalidFiles, &result.legacyFiles, &result.duplicateFiles })
+        for (const auto& f : *list)
+            scannedPaths.insert (f.getFullPathName());
+
+    auto belowAFolder = [&folders] (const juce::File& f)
+    {
+        for (const auto& folder : folders)
+            if (folder.getFullPathName().isNotEmpty() && f.isAChildOf (folder))
+                return true;
+
+        return false;
+    };
+
+    for (const auto& entry : stored)
+    {
+        const auto path = entry[pathID].toString();
+        const auto f = fileFromPath (path);
+
+        if (! entry.hasType (MdlChildID) || f == juce::File() || ! f.existsAsFile()
+            || scannedPaths.count (path) > 0 || belowAFolder (f))
+            continue;
+
+        // The file as it is now (a job cut off may have changed it); as listed when it is no
+        // patch now, since only the scan sorts files out.
+        auto error = juce::Result::ok();
+        const auto patch = VKJuce_PatchFileIO::readPatchFile (f, error);
+        auto node = patch.isValid() && ! testForInvalidPatch (patch, f) ? parsePatchMetadata (patch, path) : entry.createCopy();
+        node.removeProperty (selectedID, nullptr);
+
+        if (names.insert (node[nameID].toString()).second)
+            result.library.appendChild (node, nullptr);
+    }
 }
 
 bool VKJuce_UPB_MDL_Manager::rescanFromPatchFiles (VKJuce_JobProgress* job,
@@ -475,6 +538,15 @@ bool VKJuce_UPB_MDL_Manager::rescanFromPatchFiles (VKJuce_JobProgress* job,
     }
 
     return true;
+}
+
+void VKJuce_UPB_MDL_Manager::setCollectionOfPaths (const juce::StringArray& paths, const juce::String& collection)
+{
+    const std::unordered_set<juce::String> renamed (paths.begin(), paths.end());
+
+    for (auto node : mdLib)
+        if (renamed.count (node[pathID].toString()) > 0)
+            node.setProperty (collectionID, collection, nullptr);
 }
 
 juce::Result VKJuce_UPB_MDL_Manager::scanAndAddPatch (const juce::File& file)

@@ -58,11 +58,8 @@ public:
         or not a library; the library is then empty and the file is left alone. */
     bool populateVTFromFile();
 
-    /** Beside the library file (none without one): exists while a job of the library has not
-        brought its result in. Found when a library is made, it tells that the file may not agree
-        with the patch files (a job was cut off by the process's end), and the library is then
-        rebuilt from them. */
-    juce::File unfinishedMark() const;
+    /** The library file (none when its path is not a full path). */
+    juce::File getLibraryFile() const;
 
     /** Clears the current mark and marks the node of that name. With notify, listeners hear
         nodeSelected (and the patch manager loads the patch); without, the node is only marked. */
@@ -106,8 +103,18 @@ public:
         what was found so far, when the job asked to stop. */
     static bool findFilesUnder (const juce::File& folder, VKJuce_JobProgress* job, juce::Array<juce::File>& files);
 
-    /** Makes a scan's result the library and its lists and writes the library file (message thread). */
-    void applyScanResult (ScanResult result);
+    /** Makes a scan's result the library and its lists and writes the library file (message
+        thread); false when the file could not be written. */
+    bool applyScanResult (ScanResult result);
+
+    /** Rebuilds the library when its file may not agree with the patch files (a job was cut off,
+        see VKJuce_UnfinishedMarks): a scan of the folders as rescanFromPatchFiles makes it,
+        followed by every entry of the library file whose patch file exists outside the folders
+        (a patch saved elsewhere, listed only there), as that file reads now; entries whose file
+        is gone are dropped. Runs on the calling thread; true when the library file was written. */
+    bool rebuildAfterCutOffJob (const juce::Array<juce::File>& folders,
+                                juce::Array<juce::File>& scannedFiles,
+                                const LegacyFileTest& isLegacyFile);
 
     /** True when the tree is not a complete patch: it needs "metadata", "parameter_data" and
         "macro_data", metadata with "name", "author", a non-empty "collection", "notes",
@@ -123,6 +130,10 @@ public:
 
     /** Splits a comma-separated tag list into key0, key1, ... on the node and removes key itself. */
     static void convertList (juce::ValueTree& node, const juce::String& list, const juce::Identifier& key);
+
+    /** Gives every node whose "path" is one of paths the collection: one pass over the library
+        and one over the paths, so a large rename is handed over in time linear in both. */
+    void setCollectionOfPaths (const juce::StringArray& paths, const juce::String& collection);
 
     /** Adds (or replaces, by name) the node of a patch file just written and selects it with
         notification. Fails, changing nothing, for a file that cannot be read or is no patch. */
@@ -147,6 +158,10 @@ public:
     const std::shared_ptr<VKJuce_JobOwner> libraryJobs = std::make_shared<VKJuce_JobOwner>();
 
 private:
+    /** Adds the stored entries whose files exist outside the folders to a scan's library, after
+        it and under names it does not list yet. */
+    static void addEntriesOutsideFolders (ScanResult& result, const juce::ValueTree& stored, const juce::Array<juce::File>& folders);
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void removeAllNodes();
 

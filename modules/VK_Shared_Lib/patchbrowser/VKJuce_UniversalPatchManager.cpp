@@ -1,6 +1,7 @@
 #include "VKJuce_UniversalPatchManager.h"
 #include "VKJuce_PatchFileIO.h"
 #include "VKJuce_UPB_Identifiers.h"
+#include "VKJuce_UnfinishedMarks.h"
 #include "VK_GzipHandler.h"
 #include "VK_Shared_Lib/parameters/VK_ProcessorParameterBase.h"
 #include "VK_Shared_Lib/parameters/VK_StateNodes.h"
@@ -96,15 +97,22 @@ VKJuce_UniversalPatchManager::VKJuce_UniversalPatchManager (juce::AudioProcessor
 
     progChangeReceiver.callback = [this] (const juce::String& name) { selectFromProgramChange (name); };
 
-    // First fill of the library: its file when there is a usable one that no job left behind
-    // unfinished, else a scan, which writes it.
+    // First fill of the library: its file when there is a usable one, else a scan, which writes
+    // it. When a job that would have brought its result into the file was cut off, the file may
+    // not agree with the patch files: a scan then, which keeps what the file lists outside the
+    // folders, and the marks of those jobs go once the file is written anew.
     const bool haveLibraryFile = libraryFile.getFullPathName().isNotEmpty() && libraryFile.existsAsFile();
-    const auto unfinishedMark = mdlManager.unfinishedMark();
-    const bool jobCutOff = unfinishedMark != juce::File() && unfinishedMark.existsAsFile();
+    auto cutOff = VKJuce_UnfinishedMarks::findCutOff (mdlManager.getLibraryFile());
 
-    if (! haveLibraryFile || jobCutOff || ! mdlManager.populateVTFromFile())
-        if (mdlManager.rescanFromPatchFiles (nullptr, patchFolders, scannedFiles, isLegacyFile) && jobCutOff)
-            unfinishedMark.deleteFile();
+    if (cutOff.needsRebuild())
+    {
+        if (mdlManager.rebuildAfterCutOffJob (patchFolders, scannedFiles, isLegacyFile))
+            cutOff.rebuilt();
+    }
+    else if (! haveLibraryFile || ! mdlManager.populateVTFromFile())
+    {
+        mdlManager.rescanFromPatchFiles (nullptr, patchFolders, scannedFiles, isLegacyFile);
+    }
 
     mdlManager.listeners.add (this);
 }

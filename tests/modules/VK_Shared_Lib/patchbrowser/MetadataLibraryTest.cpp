@@ -421,6 +421,21 @@ TEST_F (LibrarySelection, OnlySelectedBecomingTrueSelects)
     EXPECT_FALSE (library.currentNode.isValid());
 }
 
+TEST_F (LibrarySelection, ARenamedCollectionReachesExactlyTheNodesOfTheRenamedPaths)
+{
+    for (auto node : library.mdLib)
+        node.setProperty ("collection", "Old", nullptr);
+
+    // A path twice, one no node has, and one differing from a node's only in case.
+    library.setCollectionOfPaths ({ "/p/A.xml", "/p/C.xml", "/p/A.xml", "/p/Gone.xml", "/P/B.XML" }, "New");
+
+    juce::StringArray collections;
+    for (const auto& node : library.mdLib)
+        collections.add (node["name"].toString() + "=" + node["collection"].toString());
+    EXPECT_EQ (collections, juce::StringArray ("A=New", "B=Old", "C=New"));
+    EXPECT_TRUE (listener.selected.isEmpty());
+}
+
 //==============================================================================
 TEST_F (LibraryScan, WorkerScanChangesTheLibraryOnlyOnTheMessageThread)
 {
