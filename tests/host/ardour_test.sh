@@ -17,7 +17,8 @@ fail() { echo "ardour_test: $*" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 # A home of the test's own: Ardour's settings and plug-in cache, and the plug-in's files, start empty.
-export HOME="$work/home"
+source "$here/test_home.sh"
+use_own_home "$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 ln -s "$vst3_bundle" "$HOME/.vst3/"
 ln -s "$lv2_bundle" "$HOME/.lv2/"
@@ -26,7 +27,7 @@ export LV2_PATH="$HOME/.lv2"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$HOME/.vst3/$(basename "$vst3_bundle")" >"$work/scan.log" 2>&1 \
     || fail "the VST3 scanner failed: $(tail -5 "$work/scan.log")"
-vst3_id="$(grep -oh 'VST3Info uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -1 | cut -d'"' -f2)"
+vst3_id="$(grep -oh 'VST3Info uid="[0-9A-F]*"' "$XDG_CACHE_HOME"/ardour7/vst/*.v3i | head -1 | cut -d'"' -f2)"
 [ -n "$vst3_id" ] || fail "the VST3 scanner listed no plug-in"
 
 # Ardour 7.3 headless is not always able to finish: now and then it crashes or loses its JACK server

@@ -28,8 +28,8 @@ rm -rf "$work"
 mkdir -p "$work"
 test_name=jalv_editor_test
 # A home of the test's own: the editor opens at its default size, whatever an earlier run stored.
-export HOME="$work/home"
-mkdir -p "$HOME"
+source "$(dirname "${BASH_SOURCE[0]}")/test_home.sh"
+use_own_home "$work/home"
 if [ -n "$archive" ]; then
     mkdir -p "$HOME/.local/share/Vantik/Korvalinde2/Factory"
     cp "$archive" "$HOME/.local/share/Vantik/Korvalinde2/Factory/data.cpt5"
