@@ -39,7 +39,8 @@ start_jack_server() {
         rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_* 2>/dev/null
     fi
 
-    jackd --no-realtime -d dummy -r 48000 -p "$1" >"$work/jackd.log" 2>&1 &
+    # Without the lock's descriptor: the server would hold the lock for as long as it runs.
+    jackd --no-realtime -d dummy -r 48000 -p "$1" >"$work/jackd.log" 2>&1 9>&- &
     pids+=($!)
     jack_wait -w -t 10 >/dev/null || fail "JACK server did not start"
     exec 9>&- # started: other runs may start theirs beside it
