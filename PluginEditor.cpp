@@ -127,8 +127,16 @@ bool KRVAudioProcessorEditor::takeHostArea()
         const auto area = hostWindowArea();
         if (! area.isEmpty() && (area.getWidth() != host->getWidth() || area.getHeight() != host->getHeight()))
         {
+            const auto before = getBounds();
             host->setSize (area.getWidth(), area.getHeight()); // the wrapper hands the editor that area
-            return true;
+            if (getBounds() != before)
+                return true;
+            // The wrapper passes that area through the constrainer, which can round it to the size the
+            // editor has now (the size asked for was a pixel off the area, and the constrainer had
+            // rounded it back into the area): no resize followed, and the view is still laid out for
+            // the size asked for. Below, the editor takes the area, or has it already and returns false
+            // so that resized() lays the view out.
+            lastHostArea = host->getLocalBounds();
         }
     }
 

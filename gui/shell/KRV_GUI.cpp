@@ -250,7 +250,7 @@ void KRV_GUI::toggleFxSectionView (bool extended)
         keyboard.setBounds (Layout::keyboardExtended);
         patchBrowser.setBounds (Layout::browserX, Layout::browserY, juce::jmax (0, w - Layout::browserMargin), Layout::browserHeightExtended);
 
-        editor.setSize ((int) std::ceil ((float) w * s), (int) std::ceil ((float) h * s));
+        showViewAtEditorSize ((int) std::ceil ((float) w * s), (int) std::ceil ((float) h * s));
         resourceMissingNotice.setBounds (0, 0, w, h);
     }
     else
@@ -265,8 +265,8 @@ void KRV_GUI::toggleFxSectionView (bool extended)
         patchBrowser.setBounds (Layout::browserX, Layout::browserY, juce::jmax (0, w - Layout::browserMargin), Layout::browserHeightNormal);
 
         const auto right = (float) front.getRight(), bottom = (float) front.getBottom();
-        editor.setSize ((int) std::ceil (right * s) - (int) std::floor ((float) front.getX() * s),
-                        (int) std::ceil (bottom * s) - (int) std::floor ((float) front.getY() * s));
+        showViewAtEditorSize ((int) std::ceil (right * s) - (int) std::floor ((float) front.getX() * s),
+                              (int) std::ceil (bottom * s) - (int) std::floor ((float) front.getY() * s));
         resourceMissingNotice.setBounds (0, h - juce::jmin (h, Layout::frontPanelHeight), w, juce::jmin (h, Layout::frontPanelHeight));
     }
 
@@ -275,6 +275,20 @@ void KRV_GUI::toggleFxSectionView (bool extended)
         || limits->getMinimumHeight() != Layout::minimumEditorHeight || limits->getMaximumWidth() != maxEditorWidth
         || limits->getMaximumHeight() != maxEditorHeight)
         editor.setResizeLimits (Layout::minimumEditorWidth, Layout::minimumEditorHeight, maxEditorWidth, maxEditorHeight);
+}
+
+void KRV_GUI::showViewAtEditorSize (int width, int height)
+{
+    // The view's size can be the size the editor has already. In an LV2 host the editor has the host's
+    // area, and the new view's size at the area's width, its edges rounded outwards, comes out as that
+    // very area at some sizes (1200 x 652 from the extended view to the normal one, 700 x 475 the other
+    // way). setSize does nothing then, and the editor would keep the old view's scale and place: the
+    // new view cut off, or in the old view's box. It lays the new view out as a resize would; there is
+    // nothing to ask the host for.
+    if (editor.getWidth() == width && editor.getHeight() == height)
+        editor.resized();
+    else
+        editor.setSize (width, height);
 }
 
 void KRV_GUI::skinChanged (SkinHandler::Skin newSkin)

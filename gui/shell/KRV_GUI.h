@@ -97,6 +97,9 @@ private:
     void showBrowserFontSize (const juce::var& setting);
     void toggleSetting (const juce::Identifier& property);
     void computeMaximumEditorSize();
+    /** Gives the editor the size of the view just shown, and has it lay the view out also when it has
+        that size already. */
+    void showViewAtEditorSize (int width, int height);
     void initialisePatchBrowser();
     bool isExtendedView() const;
 

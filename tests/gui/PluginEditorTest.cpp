@@ -504,6 +504,49 @@ TEST_F (Lv2EditorWindow, AViewSwitchShowsTheWholeViewWhetherOrNotTheHostFollowsI
         }
 }
 
+// At some areas the new view's size at the area's width (its edges rounded outwards) is the area itself,
+// the view filling it to within a pixel: the editor has that size already, and there is nothing to ask
+// the host for. The switch must still show the new view whole, and so must the switch back.
+TEST_F (Lv2EditorWindow, AViewSwitchShowsTheWholeViewAlsoWhereTheViewFillsTheArea)
+{
+    struct Case { int width, height; bool toExtended; };
+    // Areas of jalv.gtk3's where this was seen, and the areas a pixel beside them.
+    const Case cases[] = { { 700, 474, true },    { 700, 475, true },    { 700, 476, true },
+                           { 1000, 677, true },   { 1000, 678, true },   { 1000, 679, true },
+                           { 800, 542, true },    { 800, 543, true },    { 800, 544, true },
+                           { 1200, 651, false },  { 1200, 652, false },  { 1200, 653, false },
+                           { 700, 380, false },   { 700, 381, false },   { 700, 382, false },
+                           { 1241, 675, false },  { 1242, 675, false },  { 1243, 675, false },
+                           { 1244, 675, false },  { 1245, 675, false } };
+
+    auto& e = openEditor();
+    Lv2StyleWrapper host (e);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + (c.toExtended ? ", to extended" : ", to normal"));
+        setSetting (StateNodes::ExtendMode, ! c.toExtended);
+        host.setSize (c.width, c.height);
+        const auto area = host.getLocalBounds();
+        expectWholeViewInHostArea (e, host, c.toExtended ? 1448.0f : 1809.0f, settings());
+
+        for (bool extended : { c.toExtended, ! c.toExtended })
+        {
+            SCOPED_TRACE (extended == c.toExtended ? "the switch" : "the switch back");
+            const auto askedBefore = host.asked.size();
+            setSetting (StateNodes::ExtendMode, extended);
+
+            // The host ignores any request (as jalv.gtk3 does); one is made only for a size other than the area.
+            EXPECT_EQ (host.getLocalBounds(), area);
+            EXPECT_LE (host.asked.size(), askedBefore + 1);
+            if (host.asked.size() > askedBefore)
+                EXPECT_NE (host.asked.back(), juce::Point<int> (area.getWidth(), area.getHeight()));
+
+            expectWholeViewInHostArea (e, host, extended ? 1809.0f : 1448.0f, settings());
+        }
+    }
+}
+
 // Only the host sizes its window in an LV2 host: the editor's own corner could only ask, and a host
 // that ignores the request would leave it doing nothing. The VST3 and the Standalone keep theirs.
 TEST_F (EditorWindow, OffersItsResizeCornerOnlyWhereItSizesItsWindow)
