@@ -175,12 +175,17 @@ check_shown() { # check_shown NAME WHAT [VIEW]: the checks on the last look; VIE
         if (!fillsWidth && !fillsHeight) exit 2;
         dx = (p[1] - r[1]) - (r[1] + r[3] - p[1] - p[3]); dy = (p[2] - r[2]) - (r[2] + r[4] - p[2] - p[4]);
         if ((dx < -3 || dx > 3) || (dy < -3 || dy > 3)) exit 3;
+        # No row cut off, which the proportions above let pass: the drawn height is the height of the
+        # view at the drawn width, within half a pixel (the editor rounds the one side and fits the other).
+        d = p[4] - p[3] * (v == "extended" ? 1809 : 1448) / 2670;
+        if (d < -0.501 || d > 0.501) exit 4;
     }'
     case $? in
         0) ;;
         1) fail "$name: the drawn editor $drawn does not have a view's proportions (cut?) in the area $g_area" ;;
         2) fail "$name: the drawn editor $drawn fills neither the width nor the height of the area $g_area" ;;
-        *) fail "$name: the drawn editor $drawn is not centred in the area $g_area" ;;
+        3) fail "$name: the drawn editor $drawn is not centred in the area $g_area" ;;
+        *) fail "$name: the drawn $view view $drawn is not as tall as the view at its width (a row cut off?) in the area $g_area" ;;
     esac
 }
 
@@ -243,4 +248,28 @@ switch_view to-extended-key key extended
 check_size extended-wide 1800 600
 switch_view wide-to-normal-click click normal
 switch_view wide-to-extended-key key extended
+
+# View switches where the new view, fitted into the area, fills it to a pixel: its size at the area's
+# width (its edges rounded outwards) is the area itself, or a pixel off it and rounded back into it by
+# JUCE's wrapper. Each case is the host's area (the window's size: jalv runs here without its menu bar,
+# about 25 px, so with it these are the areas of windows that much taller) and the view switched to by a
+# click on FX | XMOD; the switch back is by Ctrl+X. Sizes where the old view's box stayed, and a pixel
+# beside each.
+fill_cases=(
+    "700x474 extended" "700x475 extended" "700x476 extended"
+    "1000x677 extended" "1000x678 extended" "1000x679 extended"
+    "800x542 extended" "800x543 extended" "800x544 extended"
+    "1200x651 normal" "1200x652 normal" "1200x653 normal"
+    "700x380 normal" "700x381 normal" "700x382 normal"
+    "1241x675 normal" "1242x675 normal" "1243x675 normal" "1244x675 normal" "1245x675 normal"
+)
+for fill_case in "${fill_cases[@]}"; do
+    read -r fill_size fill_view <<<"$fill_case"
+    fill_from=normal
+    [ "$fill_view" = normal ] && fill_from=extended
+    check_size "fill-$fill_size" "${fill_size%x*}" "${fill_size#*x}"
+    [ "$(view_of "$drawn")" = "$fill_from" ] || switch_view "fill-$fill_size-to-$fill_from" key "$fill_from"
+    switch_view "fill-$fill_size-to-$fill_view" click "$fill_view"
+    switch_view "fill-$fill_size-back-to-$fill_from" key "$fill_from"
+done
 echo "$test_name: $(tr '\n' ';' <"$work/results.txt")"
