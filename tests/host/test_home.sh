@@ -1,4 +1,4 @@
-# Sourced by the shell tests that run an outside host.
+# Sourced by the shell tests that run an outside host, and by tools/krv for what the build runs.
 # use_own_home DIR: makes DIR the home of everything the test starts, in full: HOME and the XDG
 # folders below it (settings, caches, data, state), so that the host and the plug-in read and write
 # nothing of the user's, wherever the user's XDG variables point, and the test finds what the host

@@ -1,4 +1,5 @@
 #include "VKJuce_UnfinishedMarks.h"
+#include "VK_GzipHandler.h"
 
 #include <map>
 #include <mutex>
@@ -19,10 +20,11 @@ bool sameFile (int descriptor, const juce::File& file)
 }
 
 /** Opens the file and takes its lock without waiting: the descriptor, or -1 when the file cannot be
-    opened or another open description (of any process, this one included) holds the lock. */
+    opened or another open description (of any process, this one included) holds the lock. Never
+    waits for a writer either, should a named pipe have taken the file's place. */
 int lockWithoutWaiting (const juce::File& file, int flags)
 {
-    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC, 0644);
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
 
     if (descriptor < 0)
         return -1;
@@ -205,10 +207,11 @@ juce::Array<juce::File> VKJuce_UnfinishedMarks::find (const juce::File& library)
     for (const auto& entry : juce::RangedDirectoryIterator (library.getParentDirectory(), false, prefix + "*",
                                                             juce::File::findFiles | juce::File::ignoreHiddenFiles))
     {
-        // "<prefix>" itself (an earlier version's) or "<prefix>.<anything>"; not "<prefix>x".
+        // "<prefix>" itself (an earlier version's) or "<prefix>.<anything>"; not "<prefix>x", nor
+        // a named pipe or a device of such a name, which no process makes a mark of.
         const auto name = entry.getFile().getFileName();
 
-        if (name == prefix || name.startsWith (prefix + "."))
+        if ((name == prefix || name.startsWith (prefix + ".")) && VK_GzipHandler::isRegularFile (entry.getFile()))
             marks.add (entry.getFile());
     }
 
@@ -254,32 +257,11 @@ VKJuce_UnfinishedMarks::CutOff::CutOff (CutOff&& other) noexcept
     other.marks.clear();
 }
 
-VKJuce_UnfinishedMarks::CutOff& VKJuce_UnfinishedMarks::CutOff::operator= (CutOff&& other) noexcept
-{
-    if (this != &other)
-    {
-        letGo();
-        library = std::move (other.library);
-        marks = std::move (other.marks);
-        ownKept = other.ownKept;
-        other.marks.clear();
-    }
-
-    return *this;
-}
-
 VKJuce_UnfinishedMarks::CutOff::~CutOff()
 {
-    letGo();
-}
-
-void VKJuce_UnfinishedMarks::CutOff::letGo()
-{
+    // Not rebuilt: the marks are let go, not removed, and stay for the next library.
     for (auto& mark : marks)
-        if (mark.descriptor >= 0)
-            ::close (mark.descriptor);
-
-    marks.clear();
+        ::close (mark.descriptor);
 }
 
 void VKJuce_UnfinishedMarks::CutOff::rebuilt()

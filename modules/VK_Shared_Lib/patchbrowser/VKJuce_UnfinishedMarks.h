@@ -50,7 +50,6 @@ public:
     public:
         CutOff() = default;
         CutOff (CutOff&&) noexcept;
-        CutOff& operator= (CutOff&&) noexcept;
         ~CutOff();
 
         /** True when a job was cut off, or a handover failed to write, so the library file may not
@@ -70,12 +69,11 @@ public:
             int descriptor = -1;
         };
 
-        void letGo();
-
         juce::File library;
         std::vector<Mark> marks;
         bool ownKept = false;
 
+        CutOff& operator= (CutOff&&) = delete;
         JUCE_DECLARE_NON_COPYABLE (CutOff)
     };
 

@@ -6,6 +6,7 @@
 #include "VK_Shared_Lib/patchbrowser/VKJuce_JobOwner.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UnfinishedMarks.h"
 #include "support/FileLocks.h"
+#include "support/PipeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,18 @@ TEST_F (UnfinishedMarks, ALibraryActsOnlyOnMarksNoLiveProcessHoldsAndRemovesJust
     EXPECT_TRUE (library.existsAsFile());
 
     VKJuce_UnfinishedMarks::jobHandedOver (library);
+    EXPECT_TRUE (VKJuce_UnfinishedMarks::find (library).isEmpty());
+}
+
+TEST_F (UnfinishedMarks, ANamedPipeOfAMarksNameIsNoMarkAndNeverOpened)
+{
+    const auto pipe = mark (".4000004");
+    ASSERT_TRUE (krvtest::makeNamedPipe (pipe));
+
+    bool needsRebuild = true;
+    EXPECT_TRUE (krvtest::returnsWithoutBlocking ([&] { needsRebuild = VKJuce_UnfinishedMarks::findCutOff (library).needsRebuild(); },
+                                                  { pipe }));
+    EXPECT_FALSE (needsRebuild);
     EXPECT_TRUE (VKJuce_UnfinishedMarks::find (library).isEmpty());
 }
 
