@@ -10,8 +10,13 @@
 
 namespace krvtest
 {
+/** How long a wait for a condition may take before the test fails: long enough for a machine busy
+    with other work (a build beside the tests, a shared CI machine). Waits end as soon as their
+    condition holds, so the time-out costs nothing when the code works. */
+inline constexpr int conditionTimeoutMs = 20000;
+
 /** Runs the message loop until the condition holds or the time is up; returns the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = conditionTimeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

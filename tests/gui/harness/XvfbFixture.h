@@ -6,6 +6,7 @@
 
 #include "harness/EditorProcessorFixture.h"
 #include "harness/GuiHarness.h"
+#include "harness/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,12 @@ struct XvfbDesktop : ::testing::Test
         krvgui::pump (20);
     }
 
-    /** Puts the component in a window of its own and waits until it shows. */
+    /** Puts the component in a window of its own and waits until the window shows and has the
+        keyboard focus (see krvgui::showWindow). */
     void showOnDesktop (juce::Component& c)
     {
-        c.setTopLeftPosition (100, 100);
-        c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        c.setVisible (true);
         onDesktop.push_back (&c);
-        ASSERT_TRUE (krvgui::pumpUntil ([&] { return c.isShowing() && c.getPeer() != nullptr; }));
-        c.toFront (true);
-        krvgui::pump (20);
+        ASSERT_TRUE (krvgui::showWindow (c, { 100, 100 }, juce::ComponentPeer::windowIsTemporary));
     }
 
     /** Windows on the desktop other than the given one that are showing (popup menus, alerts). */

@@ -3,6 +3,7 @@
 // nested alert hands modality and focus back to the older one when it closes.
 
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_AlertManager.h"
+#include "harness/RealDisplay.h"
 #include "harness/XvfbFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,17 +38,10 @@ struct AlertWindow : juce::Component
     VKJuce_UPB_AlertManager manager { this };
 };
 
-/** A real press and release through the window's peer, at a point of the window. */
-void clickThroughPeer (juce::Component& window, juce::Point<float> position)
+/** A click of the real pointer (through the X server) at a point of the window. */
+::testing::AssertionResult clickWithThePointer (juce::Component& window, juce::Point<float> position)
 {
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    juce::Desktop::setMousePosition (window.localPointToGlobal (position).roundToInt());
-    const auto now = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys::leftButtonModifier,
-                            juce::MouseInputSource::defaultPressure, 0.0f, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
-                            juce::MouseInputSource::defaultPressure, 0.0f, now + 20);
+    return krvgui::RealPointer (window).click (position);
 }
 
 juce::Point<float> centreOf (juce::Component& c, juce::Component& window)
@@ -60,7 +54,7 @@ TEST_F (XvfbDesktop, AnAlertTakesTheFocusBlocksTheEditorAndAnswersARealClick)
 {
     AlertWindow window;
     showOnDesktop (window);
-    clickThroughPeer (window, centreOf (window.behind, window));
+    ASSERT_TRUE (clickWithThePointer (window, centreOf (window.behind, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return window.behindClicks == 1; })) << "the window takes clicks";
 
     std::vector<int> reported;
@@ -70,18 +64,18 @@ TEST_F (XvfbDesktop, AnAlertTakesTheFocusBlocksTheEditorAndAnswersARealClick)
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return alert->isShowing() && alert->hasKeyboardFocus (true); }));
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), alert);
 
-    // The button behind the alert's transparent area gets nothing while the alert is modal.
-    clickThroughPeer (window, centreOf (window.behind, window));
-    krvgui::pump (50);
+    // The button behind the alert's transparent area gets nothing while the alert is modal (the click
+    // has been handled once its release has).
+    ASSERT_TRUE (clickWithThePointer (window, centreOf (window.behind, window)));
     EXPECT_EQ (window.behindClicks, 1);
     EXPECT_TRUE (reported.empty());
 
-    clickThroughPeer (window, centreOf (alert->button2, window));
+    ASSERT_TRUE (clickWithThePointer (window, centreOf (alert->button2, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! reported.empty(); }));
     EXPECT_EQ (reported, std::vector<int> { 1 });
     EXPECT_TRUE (window.manager.alerts.empty());
 
-    clickThroughPeer (window, centreOf (window.behind, window));
+    ASSERT_TRUE (clickWithThePointer (window, centreOf (window.behind, window)));
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return window.behindClicks == 2; })) << "the editor takes clicks again";
 }
 
@@ -103,7 +97,7 @@ TEST_F (XvfbDesktop, ANestedAlertClosesFirstAndHandsModalityAndFocusBack)
     EXPECT_TRUE (outer->isCurrentlyBlockedByAnotherModalComponent());
 
     // The outer alert's button lies under the inner alert's box: a real click there reaches the inner alert only.
-    clickThroughPeer (window, centreOf (inner->button3, window));
+    ASSERT_TRUE (clickWithThePointer (window, centreOf (inner->button3, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return events.size() == 1; }));
     EXPECT_EQ (events, std::vector<juce::String> { "inner 2" });
     ASSERT_EQ (window.newest(), outer);
@@ -111,7 +105,7 @@ TEST_F (XvfbDesktop, ANestedAlertClosesFirstAndHandsModalityAndFocusBack)
     EXPECT_FALSE (outer->isCurrentlyBlockedByAnotherModalComponent());
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return outer->hasKeyboardFocus (true); }));
 
-    clickThroughPeer (window, centreOf (outer->button1, window));
+    ASSERT_TRUE (clickWithThePointer (window, centreOf (outer->button1, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return events.size() == 2; }));
     EXPECT_EQ (events.back(), "outer 0");
     EXPECT_TRUE (window.manager.alerts.empty());

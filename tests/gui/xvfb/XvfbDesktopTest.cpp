@@ -46,18 +46,6 @@ TEST_F (XvfbDesktop, AWindowTakesKeyboardFocusAndAMenuOpensAndIsDismissedFromCod
 namespace
 {
 using XvfbControl = XvfbDesktopWithProcessor;
-
-/** A real press and release through the window's peer: the desktop's own routing, focus included. */
-void clickThroughPeer (juce::Component& window, juce::Point<float> position)
-{
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto now = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys::leftButtonModifier,
-                            juce::MouseInputSource::defaultPressure, 0.0f, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, 0.0f, now + 10);
-}
 } // namespace
 
 TEST_F (XvfbControl, ARealClickInLearnModeFocusesTheControlsOverlayAndMakesItTheTarget)
@@ -69,7 +57,7 @@ TEST_F (XvfbControl, ARealClickInLearnModeFocusesTheControlsOverlayAndMakesItThe
     showOnDesktop (window);
 
     controllers().getControllerTree().setProperty ("learn", true, nullptr);
-    clickThroughPeer (window, krvgui::knobCentre);
+    ASSERT_TRUE (krvgui::RealPointer (window).click (krvgui::knobCentre));
 
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return knob.slider.overlay.hasKeyboardFocus (false); }));
     EXPECT_EQ (controllers().getControllerTree()["param"].toString(), "Glide");
@@ -103,22 +91,18 @@ TEST_F (XvfbDesktop, ABlankImageButtonTintsUnderTheMouseAndTintsAgainWhilePresse
     button.isBlank = true;
     krvgui::Host window (button, { 0, 0, 60, 30 });
     showOnDesktop (window);
-    auto* peer = window.getPeer();
-    const auto now = juce::Time::currentTimeMillis();
-    const juce::Point<float> inside (30.0f, 15.0f);
+    krvgui::RealPointer pointer (window);
     auto alphaAtCentre = [&] { return krvgui::render (button).getPixelAt (30, 15).getAlpha(); };
 
     EXPECT_EQ (alphaAtCentre(), 0);
-    // The framework asks the display where the pointer really is: put it there first.
-    juce::Desktop::setMousePosition (window.localPointToGlobal (inside).roundToInt());
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, {}, 1.0f, 0.0f, now);
-    ASSERT_TRUE (krvgui::pumpUntil ([&] { return button.isMouseOver(); }));
+    ASSERT_TRUE (pointer.moveTo ({ 30.0f, 15.0f }));
+    ASSERT_TRUE (krvgui::pumpUntilHandled (window, [&] { return button.isMouseOver(); }));
     EXPECT_NEAR (alphaAtCentre(), 0x1a, 2);
 
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, now + 10);
-    ASSERT_TRUE (krvgui::pumpUntil ([&] { return button.isMouseButtonDown(); }));
+    ASSERT_TRUE (pointer.press());
+    EXPECT_TRUE (button.isMouseButtonDown());
     EXPECT_GT (alphaAtCentre(), 0x1a + 15);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inside, {}, 1.0f, 0.0f, now + 20);
+    EXPECT_TRUE (pointer.release());
 }
 
 TEST_F (XvfbControl, AModifierChangeOverAKnobShowsItsMacrosCoronasAndReleasingItOverAPlainKnobHidesThem)
@@ -143,12 +127,10 @@ TEST_F (XvfbControl, AModifierChangeOverAKnobShowsItsMacrosCoronasAndReleasingIt
     plain.slider.setBounds (150, 0, 140, 140);
     showOnDesktop (window);
 
+    krvgui::RealPointer pointer (window);
     auto pointAt = [&] (juce::Component& c) {
-        juce::Desktop::setMousePosition (c.localPointToGlobal (juce::Point<int> (70, 70)));
-        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                            window.getLocalPoint (&c, juce::Point<float> (70, 70)), {}, 1.0f, 0.0f,
-                                            juce::Time::currentTimeMillis());
-        return krvgui::pumpUntil ([&] { return c.isMouseOver (false); });
+        return pointer.moveTo (window.getLocalPoint (&c, juce::Point<float> (70, 70)))
+               && krvgui::pumpUntilHandled (window, [&] { return c.isMouseOver (false); });
     };
 
     ASSERT_TRUE (pointAt (assigned.slider));

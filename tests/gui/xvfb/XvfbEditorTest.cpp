@@ -19,14 +19,11 @@ namespace
 {
 struct XvfbEditor : XvfbDesktopWithProcessor
 {
-    /** Opens the editor as a host window does: on the desktop, at its own size. */
+    /** Opens the editor as a host window does: on the desktop, at its own size, shown and focused. */
     KRVAudioProcessorEditor& openOnDesktop()
     {
         editor.reset (dynamic_cast<KRVAudioProcessorEditor*> (fixture->processor->createEditor()));
-        editor->setTopLeftPosition (20, 20);
-        editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
-        editor->setVisible (true);
-        EXPECT_TRUE (pumpUntil ([&] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        EXPECT_TRUE (showWindow (*editor, { 20, 20 }, juce::ComponentPeer::windowIsResizable));
         return *editor;
     }
 
@@ -91,7 +88,7 @@ TEST_F (XvfbEditor, ResizesKeepingTheAspectSwitchesViewsAndSkinsAndCloses)
 
         // The window's corner is dragged to a size of another shape: the ratio holds, the size is stored.
         e.setBoundsConstrained (e.getBounds().withSize (700, 700));
-        pump (20);
+        EXPECT_TRUE (pumpUntil ([&] { return (int) settings()["width"] == e.getWidth() && (int) settings()["height"] == e.getHeight(); }));
         EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), c.ratio, 0.01);
         EXPECT_EQ ((int) settings()["width"], e.getWidth());
         EXPECT_EQ ((int) settings()["height"], e.getHeight());
@@ -241,7 +238,7 @@ struct XvfbEditorCycles : XvfbEditor
         controllers().getControllerTree().setProperty (vantik::MidiCCManager::StateNodes::MidiLearn, false, nullptr);
 
         // Whatever the processor's changes post to the message thread runs now.
-        pump (20);
+        EXPECT_TRUE (krvtest::drainMessages());
     }
 
     struct Patch { const char* name; double frequency; };

@@ -1,9 +1,11 @@
-// The Xvfb tier of the program-change slots: real mouse drags through a window, from the patch list
-// onto a slot and from one slot onto another, carried by the framework's drag and drop.
+// The Xvfb tier of the program-change slots: drags with the real pointer (moved and pressed through
+// the X server, as a user's mouse), from the patch list onto a slot and from one slot onto another,
+// carried by the framework's drag and drop.
 
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_PatchList.h"
 #include "VK_Shared_Lib/patchbrowser/VKJuce_UPB_ProgramChangeList.h"
 #include "harness/PatchLibraryFixture.h"
+#include "harness/RealDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,8 @@ using namespace krvgui;
 
 namespace
 {
-/** The patch list (in program-change mode) beside the slots, in a drag-and-drop container. */
+/** The patch list (in program-change mode) beside the slots, in a drag-and-drop container that
+    counts the drags it carried. */
 struct DragWindow : juce::Component, juce::DragAndDropContainer
 {
     DragWindow (VKJuce_UniversalPatchManager& manager, std::shared_ptr<juce::ValueTree>& gui, VKJuce_UPB_AlertManager& alerts)
@@ -28,8 +31,11 @@ struct DragWindow : juce::Component, juce::DragAndDropContainer
         setSize (640, 300);
     }
 
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override { ++dragsStarted; }
+
     VKJuce_UPB_PatchList patches;
     VKJuce_UPB_ProgramChangeList slots;
+    int dragsStarted = 0;
 };
 
 class XvfbSlotDrag : public PatchLibraryFixture
@@ -47,12 +53,7 @@ protected:
         PatchLibraryFixture::SetUp();
         makeLibrary ({ { "Arp" }, { "Bass" }, { "Choir" } });
         window = std::make_unique<DragWindow> (*manager, gui, alerts);
-        window->setTopLeftPosition (100, 100);
-        window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
-        window->toFront (true);
-        pump (20);
+        ASSERT_TRUE (showWindow (*window, { 100, 100 }, juce::ComponentPeer::windowIsTemporary));
     }
 
     void TearDown() override
@@ -82,30 +83,18 @@ protected:
         return *c;
     }
 
-    /** Presses in the middle of one component, moves in steps to the middle of the other and releases there. */
-    void dragThroughPeer (juce::Component& from, juce::Component& to)
+    /** The real pointer, through the X server: presses in the middle of one component, moves in steps
+        to the middle of the other and releases there, as a user drags. Returns once the drag (if one
+        started) has ended; its result is the number of drags that started. */
+    int dragWithThePointer (juce::Component& from, juce::Component& to)
     {
-        auto* peer = window->getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto start = window->getLocalPoint (&from, from.getLocalBounds().getCentre().toFloat());
-        const auto end = window->getLocalPoint (&to, to.getLocalBounds().getCentre().toFloat());
-        auto time = juce::Time::currentTimeMillis();
-        const auto send = [&] (juce::Point<float> p, juce::ModifierKeys mods)
-        {
-            juce::Desktop::setMousePosition (window->localPointToGlobal (p).roundToInt());
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
-                                    juce::MouseInputSource::defaultPressure, 0.0f, time += 20);
-            pump (5);
-        };
-        const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
-
-        send (start, {});
-        send (start, held);
-        for (int i = 1; i <= 10; ++i)
-            send (start + (end - start) * ((float) i / 10.0f), held);
-        send (end, {});
+        const auto before = window->dragsStarted;
+        RealPointer pointer (*window);
+        EXPECT_TRUE (pointer.drag (window->getLocalPoint (&from, from.getLocalBounds().getCentre().toFloat()),
+                                   window->getLocalPoint (&to, to.getLocalBounds().getCentre().toFloat())));
         // The drag image leaves with a short animation; the drag counts as active until it has gone.
-        ASSERT_TRUE (pumpUntil ([this] { return ! window->isDragAndDropActive(); }));
+        EXPECT_TRUE (pumpUntilHandled (*window, [this] { return ! window->isDragAndDropActive(); }));
+        return window->dragsStarted - before;
     }
 
     juce::String assigned (int row) { return manager->progChangeSlots.getChild (row)["assigned_patch"].toString(); }
@@ -116,18 +105,16 @@ protected:
 
 TEST_F (XvfbSlotDrag, RealDragsAssignAndMoveSlots)
 {
-    dragThroughPeer (patchRow ("Bass"), slotRow (2));
+    ASSERT_EQ (dragWithThePointer (patchRow ("Bass"), slotRow (2)), 1);
     EXPECT_EQ (assigned (2), "Bass");
     EXPECT_EQ (manager->progChangeSlots.getChild (2)["path"].toString(), node ("Bass")["path"].toString());
-    EXPECT_FALSE (window->isDragAndDropActive());
 
-    dragThroughPeer (slotRow (2), slotRow (5));
+    ASSERT_EQ (dragWithThePointer (slotRow (2), slotRow (5)), 1);
     EXPECT_EQ (assigned (5), "Bass");
     EXPECT_EQ (assigned (2), "Empty");
 
     // A free slot is no drag source: dragging it onto an assigned slot changes nothing.
-    dragThroughPeer (slotRow (0), slotRow (5));
+    EXPECT_EQ (dragWithThePointer (slotRow (0), slotRow (5)), 0);
     EXPECT_EQ (assigned (5), "Bass");
     EXPECT_EQ (newestAlert(), nullptr);
-    EXPECT_FALSE (window->isDragAndDropActive());
 }
