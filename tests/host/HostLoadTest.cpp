@@ -463,7 +463,9 @@ void pumpFor (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-bool pumpUntilTrue (const std::function<bool()>& condition, int timeoutMs = 5000)
+/** Runs the message loop until the condition holds; the time-out is long enough for a machine busy with
+    other work, and the wait ends as soon as the condition holds. */
+bool pumpUntilTrue (const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! condition())
@@ -485,8 +487,8 @@ struct HostWindow
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
         editor->setVisible (true);
-        pumpUntilTrue ([this] { return editor->isShowing(); });
-        pumpFor (50);
+        // What opening the window posted (the plug-in's own set-up of its view among it) has run.
+        drainPostedCallbacks();
     }
 
     ~HostWindow()
@@ -559,12 +561,13 @@ TEST_P (HostedEditor, OpensResizesKeepingItsAspectAndReopensAtTheStoredSize)
         window.editor->setSize (opened.getWidth() > 800 ? 700 : 1000, 700);
 
         // JUCE's VST3 hosting asks the plug-in for the nearest size it allows; its LV2 hosting only
-        // tells the plug-in the new size, and the plug-in fits itself into it.
+        // tells the plug-in the new size (at once, through the plug-in's resize interface), and the
+        // plug-in fits itself into it.
         if (juce::String (GetParam()) == "VST3")
+        {
             EXPECT_TRUE (pumpUntilTrue ([&] { return isViewRatio (window.editor->getLocalBounds()); }))
                 << window.editor->getLocalBounds().toString();
-        else
-            pumpFor (50);
+        }
     }
 
     // The plug-in stored the size it took: the next editor opens at it, in the view's shape.

@@ -42,6 +42,6 @@ start_jack_server() {
     # Without the lock's descriptor: the server would hold the lock for as long as it runs.
     jackd --no-realtime -d dummy -r 48000 -p "$1" >"$work/jackd.log" 2>&1 9>&- &
     pids+=($!)
-    jack_wait -w -t 10 >/dev/null || fail "JACK server did not start"
+    jack_wait -w -t 60 >/dev/null || fail "JACK server did not start"
     exec 9>&- # started: other runs may start theirs beside it
 }

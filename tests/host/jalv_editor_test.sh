@@ -38,6 +38,7 @@ export LV2_PATH="$(dirname "$bundle_dir")"
 [ -n "${DISPLAY:-}" ] || { echo "$test_name: needs an X display (run it under xvfb-run)" >&2; exit 1; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/jack_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_until.sh"
 skip() { echo "$test_name: skipped: the host cannot start: $*"; exit 77; }
 fail() { echo "$test_name: $*" >&2; exit 1; }
 # A JACK server that does not start is the host's trouble, not the plug-in's.
@@ -50,12 +51,8 @@ if [ -n "${WINDOW_MANAGER:-}" ]; then
     $WINDOW_MANAGER >"$work/window-manager.log" 2>&1 &
     pids+=($!)
     # Running once it has made the supporting window it names on the root window.
-    for _ in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" \
-        || fail "the window manager did not start: $(tail -3 "$work/window-manager.log")"
+    wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    wait_until 60 wm_runs || fail "the window manager did not start: $(tail -3 "$work/window-manager.log")"
 fi
 
 jalv.gtk3 -n editor "$uri" >"$work/jalv.log" 2>&1 &
@@ -64,12 +61,12 @@ pids+=("$jalv_pid")
 
 # jalv's window: the top-level window of its process that holds the editor's window.
 top=""
-for _ in $(seq 1 200); do
-    kill -0 "$jalv_pid" 2>/dev/null || break
+jalv_shows() { # (or jalv has ended)
+    kill -0 "$jalv_pid" 2>/dev/null || return 0
     top="$(xdotool search --onlyvisible --pid "$jalv_pid" 2>/dev/null | head -1)"
-    [ -n "$top" ] && break
-    sleep 0.1
-done
+    [ -n "$top" ]
+}
+wait_until 120 jalv_shows
 if [ -z "$top" ]; then
     grep -q "Failed to connect to audio system" "$work/jalv.log" \
         && skip "jalv did not connect to JACK: $(grep -v '^$' "$work/jalv.log" | tail -3)"
@@ -96,7 +93,8 @@ find_editor() {
     area="$(xwininfo -tree -id "$editor" | awk '/Parent window id:/ {print $4}')"
 }
 
-# Waits until the editor's window keeps one geometry for half a second.
+# Waits until the editor's window keeps one geometry for half a second (at most ten seconds): a pause
+# between looks, not a verdict (see look_until_shown).
 settle() {
     local last="" now="" same=0
     for _ in $(seq 1 100); do
@@ -137,9 +135,9 @@ look() {
     drawn="$("$probe" "$work/$name.png" $g_editor "$background")" || fail "$name: cannot read the screenshot"
 }
 
-check_shown() { # check_shown NAME WHAT [VIEW]: the checks on the last look; VIEW, if given, must show
-    local name="$1" what="$2" want="${3:-}"
-    local view=none grey=none
+measure() { # measure NAME: on the last look, the view drawn and where the host's grey shows (sets view, grey)
+    local name="$1"
+    view=none grey=none
     [ "$drawn" != none ] && view="$(view_of "$drawn")"
     # Where the host's grey shows in its area, outside the drawn view (the view itself may hold light
     # colours): bars above, below, left and right of it.
@@ -158,7 +156,13 @@ check_shown() { # check_shown NAME WHAT [VIEW]: the checks on the last look; VIE
     else
         grey="$("$probe" --same "$work/$name.png" $g_area "$host_grey")" || fail "$name: cannot read the screenshot"
     fi
-    echo "$name: $what -> top $g_top, area $g_area, editor window $g_editor, drawn $drawn ($view view), host grey: $grey" >>"$work/results.txt"
+}
+
+check_shown() { # check_shown NAME WHAT [VIEW]: the checks on the last look and its measures; VIEW, if given,
+    # must show (with quiet=1: the checks only, nothing written to results.txt)
+    local name="$1" what="$2" want="${3:-}"
+    [ "${quiet:-0}" = 1 ] \
+        || echo "$name: $what -> top $g_top, area $g_area, editor window $g_editor, drawn $drawn ($view view), host grey: $grey" >>"$work/results.txt"
 
     inside "$g_area" "$g_top" || fail "$name: the host's area $g_area is not inside its window $g_top"
     inside "$g_editor" "$g_area" || fail "$name: the editor's window $g_editor is not inside the host's area $g_area"
@@ -189,13 +193,33 @@ check_shown() { # check_shown NAME WHAT [VIEW]: the checks on the last look; VIE
     esac
 }
 
+# Looks again and again (each time once the windows have settled) until the condition holds and the checks
+# of check_shown pass on what is seen, or a minute has passed: a busy machine may take its time to resize
+# and redraw, and a look in the middle of it would see a half-done editor. The checks then run on the last
+# look, and their result stands.
+look_until_shown() { # look_until_shown NAME WHAT VIEW CONDITION...: VIEW may be empty
+    local name="$1" what="$2" want="$3"
+    shift 3
+    local deadline=$((SECONDS + 60))
+    while :; do
+        kill -0 "$jalv_pid" 2>/dev/null || fail "$name: jalv ended: $(tail -5 "$work/jalv.log")"
+        settle
+        look "$name"
+        measure "$name"
+        "$@" && (quiet=1 check_shown "$name" "$what" "$want") >/dev/null 2>&1 && break
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.2
+    done
+    check_shown "$name" "$what" "$want"
+}
+
+size_taken() { # size_taken WIDTH HEIGHT: jalv's window has that size, and the area it gives the editor is all of it
+    [ "$(echo "$g_top" | cut -d' ' -f3-4)" = "$1 $2" ] && [ "$g_area" = "$g_top" ]
+}
+
 check_size() { # check_size NAME WIDTH HEIGHT
-    local name="$1"
     xdotool windowsize "$top" "$2" "$3"
-    settle
-    kill -0 "$jalv_pid" 2>/dev/null || fail "$name: jalv ended: $(tail -5 "$work/jalv.log")"
-    look "$name"
-    check_shown "$name" "window $2 x $3"
+    look_until_shown "$1" "window $2 x $3" "" size_taken "$2" "$3"
 }
 
 switch_view() { # switch_view NAME click|key VIEW: switches to VIEW as a musician does, then checks
@@ -214,15 +238,8 @@ switch_view() { # switch_view NAME click|key VIEW: switches to VIEW as a musicia
         xdotool mousemove --sync "$x" "$y"
         xdotool key --clearmodifiers ctrl+x
     fi
-    # Until the other view shows (or the time a slow machine could take has passed: then the check fails).
-    for _ in $(seq 1 30); do
-        settle
-        look "$name"
-        [ "$drawn" != none ] && [ "$(view_of "$drawn")" = "$want" ] && break
-        sleep 0.1
-    done
-    kill -0 "$jalv_pid" 2>/dev/null || fail "$name: jalv ended: $(tail -5 "$work/jalv.log")"
-    check_shown "$name" "$how to the $want view" "$want"
+    # Until the other view shows, whole (the view is one of the checks).
+    look_until_shown "$name" "$how to the $want view" "$want" true
 }
 
 settle

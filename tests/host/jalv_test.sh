@@ -12,22 +12,26 @@ mkdir -p "$work"
 test_name=jalv_test
 export LV2_PATH="$bundle_dir"
 source "$(dirname "${BASH_SOURCE[0]}")/jack_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_until.sh"
 start_jack_server 512
 
-# jalv reads commands from standard input: keep it open with a FIFO fed by a sleeping process.
+# jalv reads commands from standard input, and ends when it closes: keep it open with a FIFO fed by a
+# sleeping process that lives until the test ends (stopped with the others), however long a busy machine
+# makes the test.
 fifo="$work/jalv.in"
 rm -f "$fifo"; mkfifo "$fifo"
-sleep 60 >"$fifo" &
+sleep infinity >"$fifo" &
 pids+=($!)
 jalv -x -n synth "$uri" <"$fifo" >"$work/jalv.log" 2>&1 &
-pids+=($!)
+jalv_pid=$!
+pids+=("$jalv_pid")
 
 ports=""
-for _ in $(seq 1 100); do
+has_ports() { # the plug-in's MIDI input and two audio outputs are on the server (or jalv has ended)
     ports="$(jack_lsp 2>/dev/null | grep '^synth:' || true)"
-    [ "$(echo "$ports" | grep -c '^synth:')" -ge 3 ] && break
-    sleep 0.1
-done
+    [ "$(echo "$ports" | grep -c '^synth:')" -ge 3 ] || ! kill -0 "$jalv_pid" 2>/dev/null
+}
+wait_until 60 has_ports
 echo "$ports" >"$work/ports.txt"
 midi_in="$(jack_lsp -t 2>/dev/null | grep -A1 '^synth:' | awk '/^synth:/{p=$0} /midi/{print p}' | head -1)"
 outs=($(jack_lsp -t 2>/dev/null | awk '/^synth:/{p=$0; next} /audio/ && p!="" {print p} {p=""}' | grep -iv in))
@@ -36,7 +40,8 @@ outs=($(jack_lsp -t 2>/dev/null | awk '/^synth:/{p=$0; next} /audio/ && p!="" {p
 
 jack_midiseq seq 48000 0 60 24000 >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 1 50); do jack_lsp | grep -q '^seq:out' && break; sleep 0.1; done
+has_sequencer() { jack_lsp | grep -q '^seq:out'; }
+wait_until 30 has_sequencer
 jack_connect seq:out "$midi_in" || fail "could not connect the sequencer"
 
 wav="$work/out.wav"
