@@ -43,7 +43,9 @@ bool pumpUntilHandled (juce::Component& window, const std::function<bool()>& con
 
     // (The screen's last pixel: no test window reaches it.)
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto corner = display != nullptr ? display->totalArea.getBottomRight() - juce::Point<int> (1, 1) : juce::Point<int> (1439, 899);
+    if (display == nullptr)
+        return ::testing::AssertionFailure() << "no display";
+    const auto corner = display->totalArea.getBottomRight() - juce::Point<int> (1, 1);
     if (! x11::movePointer (corner.x, corner.y))
         return ::testing::AssertionFailure() << "the pointer could not be moved";
     return ::testing::AssertionSuccess();
