@@ -98,19 +98,17 @@ bool pumpUntilHandled (juce::Component& window, const std::function<bool()>& con
 }
 
 //==============================================================================
-juce::Point<int> RealPointer::onScreen (juce::Point<float> position) const
-{
-    juce::Point<int> origin;
-    x11::getScreenOrigin (nativeWindowOf (window), origin.x, origin.y);
-    return origin + position.roundToInt();
-}
-
 ::testing::AssertionResult RealPointer::moveTo (juce::Point<float> position)
 {
     if (! x11::isAvailable())
         return noTestConnection();
 
-    at = onScreen (position);
+    // Where that point of the window is on the screen, as the X server has the window.
+    juce::Point<int> origin;
+    if (! x11::getScreenOrigin (nativeWindowOf (window), origin.x, origin.y))
+        return ::testing::AssertionFailure() << "the X server has no window for this component";
+
+    at = origin + position.roundToInt();
     if (! x11::movePointer (at.x, at.y))
         return ::testing::AssertionFailure() << "the pointer could not be moved to " << at.toString();
     return ::testing::AssertionSuccess();

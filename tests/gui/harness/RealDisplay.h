@@ -48,9 +48,6 @@ public:
     /** Presses at one point, moves in steps to the other and releases there. */
     ::testing::AssertionResult drag (juce::Point<float> from, juce::Point<float> to, int steps = 10);
 
-    /** The point of the screen that a point of the window is at, as the X server has the window. */
-    juce::Point<int> onScreen (juce::Point<float> position) const;
-
 private:
     ::testing::AssertionResult setButton (bool down);
 

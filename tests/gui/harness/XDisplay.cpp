@@ -3,7 +3,6 @@
 #include "harness/XDisplay.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace krvgui::x11
@@ -43,11 +42,7 @@ bool hasTestExtension() { return connection().hasTest; }
 Window idOf (void* window) { return (Window) reinterpret_cast<unsigned long> (window); }
 
 /** Waits until the server has carried out every request sent so far. */
-bool sync (Display* d)
-{
-    XSync (d, False);
-    return true;
-}
+bool sync (Display* d) { return XSync (d, False) != 0; }
 } // namespace
 
 bool isAvailable() { return display() != nullptr && hasTestExtension(); }

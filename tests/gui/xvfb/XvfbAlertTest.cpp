@@ -38,12 +38,6 @@ struct AlertWindow : juce::Component
     VKJuce_UPB_AlertManager manager { this };
 };
 
-/** A click of the real pointer (through the X server) at a point of the window. */
-::testing::AssertionResult clickWithThePointer (juce::Component& window, juce::Point<float> position)
-{
-    return krvgui::RealPointer (window).click (position);
-}
-
 juce::Point<float> centreOf (juce::Component& c, juce::Component& window)
 {
     return window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
@@ -54,7 +48,7 @@ TEST_F (XvfbDesktop, AnAlertTakesTheFocusBlocksTheEditorAndAnswersARealClick)
 {
     AlertWindow window;
     showOnDesktop (window);
-    ASSERT_TRUE (clickWithThePointer (window, centreOf (window.behind, window)));
+    ASSERT_TRUE (krvgui::RealPointer (window).click (centreOf (window.behind, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return window.behindClicks == 1; })) << "the window takes clicks";
 
     std::vector<int> reported;
@@ -66,16 +60,16 @@ TEST_F (XvfbDesktop, AnAlertTakesTheFocusBlocksTheEditorAndAnswersARealClick)
 
     // The button behind the alert's transparent area gets nothing while the alert is modal (the click
     // has been handled once its release has).
-    ASSERT_TRUE (clickWithThePointer (window, centreOf (window.behind, window)));
+    ASSERT_TRUE (krvgui::RealPointer (window).click (centreOf (window.behind, window)));
     EXPECT_EQ (window.behindClicks, 1);
     EXPECT_TRUE (reported.empty());
 
-    ASSERT_TRUE (clickWithThePointer (window, centreOf (alert->button2, window)));
+    ASSERT_TRUE (krvgui::RealPointer (window).click (centreOf (alert->button2, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return ! reported.empty(); }));
     EXPECT_EQ (reported, std::vector<int> { 1 });
     EXPECT_TRUE (window.manager.alerts.empty());
 
-    ASSERT_TRUE (clickWithThePointer (window, centreOf (window.behind, window)));
+    ASSERT_TRUE (krvgui::RealPointer (window).click (centreOf (window.behind, window)));
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return window.behindClicks == 2; })) << "the editor takes clicks again";
 }
 
@@ -97,7 +91,7 @@ TEST_F (XvfbDesktop, ANestedAlertClosesFirstAndHandsModalityAndFocusBack)
     EXPECT_TRUE (outer->isCurrentlyBlockedByAnotherModalComponent());
 
     // The outer alert's button lies under the inner alert's box: a real click there reaches the inner alert only.
-    ASSERT_TRUE (clickWithThePointer (window, centreOf (inner->button3, window)));
+    ASSERT_TRUE (krvgui::RealPointer (window).click (centreOf (inner->button3, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return events.size() == 1; }));
     EXPECT_EQ (events, std::vector<juce::String> { "inner 2" });
     ASSERT_EQ (window.newest(), outer);
@@ -105,7 +99,7 @@ TEST_F (XvfbDesktop, ANestedAlertClosesFirstAndHandsModalityAndFocusBack)
     EXPECT_FALSE (outer->isCurrentlyBlockedByAnotherModalComponent());
     EXPECT_TRUE (krvgui::pumpUntil ([&] { return outer->hasKeyboardFocus (true); }));
 
-    ASSERT_TRUE (clickWithThePointer (window, centreOf (outer->button1, window)));
+    ASSERT_TRUE (krvgui::RealPointer (window).click (centreOf (outer->button1, window)));
     ASSERT_TRUE (krvgui::pumpUntil ([&] { return events.size() == 2; }));
     EXPECT_EQ (events.back(), "outer 0");
     EXPECT_TRUE (window.manager.alerts.empty());
